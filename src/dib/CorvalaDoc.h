@@ -1,0 +1,35 @@
+#pragma once
+// The single document: the open image as a packed DIB block, and the palette built from its colour
+// table. Commands only read it.
+#include "platform/MemoryBlock.h"
+#include "platform/Palette.h"
+
+#include <memory>
+#include <string>
+
+class CCorvalaDoc {
+public:
+    CCorvalaDoc() = default;
+    ~CCorvalaDoc();
+    CCorvalaDoc(const CCorvalaDoc&) = delete;
+    CCorvalaDoc& operator=(const CCorvalaDoc&) = delete;
+
+    // Clears the image and palette.
+    bool OnNewDocument();
+    // Reads the file; tells the user "Problem opening file." or "Error reading DIB section." (or why
+    // the image is refused) and leaves the document open without an image. False when the file
+    // cannot be opened at all.
+    bool OnOpenDocument(const std::string& strPath);
+    void RebuildPalette();
+
+    HDIB GetImageHandle() const { return m_hImage; }
+    CPalette* GetImagePalette() const { return m_pPalette.get(); }
+    const std::string& GetPathName() const { return m_strPathName; }
+
+private:
+    void ReleaseImage();
+
+    std::unique_ptr<CPalette> m_pPalette;
+    HDIB m_hImage = nullptr;
+    std::string m_strPathName;
+};

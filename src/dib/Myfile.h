@@ -1,0 +1,22 @@
+#pragma once
+// Reading and writing .bmp files: a 14-byte file header, then the packed DIB.
+#include "platform/File.h"
+#include "platform/MemoryBlock.h"
+#include "platform/Raster.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A new block holding the file's DIB, or nullptr when the file is not a BMP that holds together.
+// strError, when given, receives the message for the user.
+HDIB ReadBmpFile(CFile& file, std::string* pstrError = nullptr);
+HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError = nullptr);
+// Writes a DIB with a 40-byte header; true when every byte was written.
+bool WriteBmpFile(HDIB hDib, CFile& file);
+
+// A 24-bit DIB of the raster's picture (its top nRows rows, all when nRows < 0).
+HDIB DibFromRaster(const CRaster& raster, int nRows = -1);
+// Writes the raster as a 24-bit BMP through a temporary file renamed into place, so a failure never
+// leaves a half-written file. False with the reason in strError.
+bool SaveRasterAsBmp(const CRaster& raster, const std::string& strPath, std::string& strError, int nRows = -1);

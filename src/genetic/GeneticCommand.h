@@ -1,0 +1,5 @@
+#pragma once
+// Command entry points of this subsystem, as the command table calls them.
+#include "view/CommandTypes.h"
+
+CCommandStatus RunGenetic(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress);

@@ -1,0 +1,54 @@
+#pragma once
+// The movable memory block behind an HDIB: allocated zero-filled, locked to a pointer, unlocked,
+// sized and freed. An empty handle (nullptr) means there is no block.
+#include <cstddef>
+#include <cstdint>
+
+struct CMemoryBlock;
+using HDIB = CMemoryBlock*;
+using HGLOBAL = CMemoryBlock*;
+
+// A zero-filled block of nBytes, or nullptr when it cannot be had (or does not fit the budget).
+HGLOBAL GlobalAlloc(std::size_t nBytes);
+std::uint8_t* GlobalLock(HGLOBAL hBlock);
+void GlobalUnlock(HGLOBAL hBlock);
+std::size_t GlobalSize(HGLOBAL hBlock);
+void GlobalFree(HGLOBAL hBlock);
+
+// Owns a block and frees it when it goes.
+class CBlockOwner {
+public:
+    explicit CBlockOwner(HGLOBAL hBlock = nullptr) : m_hBlock(hBlock) {}
+    ~CBlockOwner() { GlobalFree(m_hBlock); }
+    CBlockOwner(const CBlockOwner&) = delete;
+    CBlockOwner& operator=(const CBlockOwner&) = delete;
+    HGLOBAL Get() const { return m_hBlock; }
+    HGLOBAL Release()
+    {
+        HGLOBAL h = m_hBlock;
+        m_hBlock = nullptr;
+        return h;
+    }
+
+private:
+    HGLOBAL m_hBlock;
+};
+
+// Locks a block for a scope.
+class CBlockLock {
+public:
+    explicit CBlockLock(HGLOBAL hBlock) : m_hBlock(hBlock), m_pBytes(GlobalLock(hBlock)) {}
+    ~CBlockLock()
+    {
+        if (m_pBytes)
+            GlobalUnlock(m_hBlock);
+    }
+    CBlockLock(const CBlockLock&) = delete;
+    CBlockLock& operator=(const CBlockLock&) = delete;
+    std::uint8_t* Bytes() const { return m_pBytes; }
+    std::size_t Size() const { return GlobalSize(m_hBlock); }
+
+private:
+    HGLOBAL m_hBlock;
+    std::uint8_t* m_pBytes;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The one table of image commands. Menus, toolbar, the view's command map, the CLI's command list and
+// its help are all built from it; adding a command is one row plus its function.
+#include "platform/Colour.h"
+#include "view/CommandTypes.h"
+
+#include <span>
+#include <string_view>
+
+enum class EProgressControl {
+    Stepped,       // created and advanced by the command
+    NeverAdvanced, // created, left at 0
+    None,          // not created
+};
+
+inline constexpr int kKeepExtraHeight = -1;
+
+struct CCommandInfo {
+    int nId;                          // command id (res/Resource.h); menu text and prompt come from res/
+    const char* pszCliName;           // name in corvala-cli
+    EProgressControl eProgressControl;
+    COLORREF crBorder;                // the one-pixel frame drawn at the end
+    int nExtraResultRows;             // the result raster is h + this high
+    int nExtraHeight;                 // what m_nExtraHeight becomes, or kKeepExtraHeight
+    char cHistogramKind;              // 'r', 'g', 'b', 's' for the histogram commands, else 0
+    CommandFn pfnRun;                 // nullptr for the histograms, which show a window instead
+};
+
+std::span<const CCommandInfo> CommandTable();
+const CCommandInfo* FindCommand(int nId);
+const CCommandInfo* FindCommandByCliName(std::string_view name);
