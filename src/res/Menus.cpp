@@ -77,13 +77,37 @@ std::string MenuTextOf(int nId)
     return item ? item->strText : std::string();
 }
 
-std::string PlainMenuTextOf(int nId)
+namespace {
+std::string Plain(const std::string& strText)
 {
-    std::string text = MenuTextOf(nId);
-    text = text.substr(0, text.find('\t'));
     std::string plain;
-    for (char c : text)
+    for (char c : strText.substr(0, strText.find('\t')))
         if (c != '&')
             plain += c;
     return plain;
+}
+
+bool FindPath(const std::vector<CMenuItem>& items, int nId, std::string& strPath)
+{
+    for (const auto& item : items) {
+        if (item.nId == nId && nId != 0) {
+            strPath = Plain(item.strText);
+            return true;
+        }
+        std::string inner;
+        if (FindPath(item.children, nId, inner)) {
+            strPath = Plain(item.strText) + " > " + inner;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+std::string PlainMenuTextOf(int nId) { return Plain(MenuTextOf(nId)); }
+
+std::string MenuPathOf(int nId)
+{
+    std::string path;
+    return FindPath(MainMenu(), nId, path) ? path : std::string();
 }

@@ -19,3 +19,5 @@ const CMenuItem& ResolutionMenu();
 // The text of the main-menu item with this id ("" if none), and the same without "&" and hints.
 std::string MenuTextOf(int nId);
 std::string PlainMenuTextOf(int nId);
+// Where the item sits, e.g. "Pre-Processing > Fliping > Horizontally" ("" if nowhere).
+std::string MenuPathOf(int nId);

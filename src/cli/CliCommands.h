@@ -1,0 +1,19 @@
+#pragma once
+// The CLI's verbs. Each returns the process exit code.
+#include "view/CommandTable.h"
+
+#include <string>
+
+enum ECliExit : int {
+    kExitOk = 0,
+    kExitUsage = 1,
+    kExitBadInput = 2,
+    kExitRefused = 3,
+};
+
+int CliInfo(const std::string& strInput);
+int CliConvert(const std::string& strInput, const std::string& strOutput);
+int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
+           const std::string& strOutput);
+int CliHistogram(char cKind, const std::string& strInput);
+int CliList();

@@ -1,0 +1,28 @@
+#pragma once
+// Progress on a terminal: a bar on stderr, redrawn at most about 30 times a second; nothing at all
+// when stderr is not a terminal, so scripts and pipes see only results and errors.
+#include "platform/Progress.h"
+
+#include <chrono>
+#include <string>
+
+class CTerminalProgress : public CProgress {
+public:
+    explicit CTerminalProgress(bool bEnabled);
+    ~CTerminalProgress() override;
+
+    void ShowProgressPercent(float fPercent) override;
+    void SetStatusPaneText(const std::string& strText) override;
+    void SetIdleMessage(const std::string&) override {}
+
+private:
+    void Draw(const std::string& strLine, bool bForce);
+    void EndLine();
+
+    bool m_bEnabled;
+    bool m_bLineOpen = false;
+    std::chrono::steady_clock::time_point m_lastDraw{};
+};
+
+// Whether stderr is a terminal.
+bool StderrIsTerminal();
