@@ -1,8 +1,72 @@
 #include "dib/CorvalaDoc.h"
 
-// Placeholder until the document lands.
+#include "dib/Dib.h"
+#include "dib/Myfile.h"
+#include "platform/MessageBox.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+
+#include <new>
+
 CCorvalaDoc::~CCorvalaDoc() { ReleaseImage(); }
-bool CCorvalaDoc::OnNewDocument() { ReleaseImage(); return true; }
-bool CCorvalaDoc::OnOpenDocument(const std::string& p) { m_strPathName = p; return false; }
-void CCorvalaDoc::RebuildPalette() {}
-void CCorvalaDoc::ReleaseImage() { GlobalFree(m_hImage); m_hImage = nullptr; m_pPalette.reset(); }
+
+bool CCorvalaDoc::OnNewDocument()
+{
+    ReleaseImage();
+    m_strPathName.clear();
+    return true;
+}
+
+bool CCorvalaDoc::OpenFile(CFile& file, const std::string& strPath) { return file.Open(strPath, CFile::modeRead); }
+
+bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
+{
+    // The framework's own opening: a file that cannot be opened at all leaves the document as it was.
+    {
+        CFile probe;
+        if (!OpenFile(probe, strPath)) {
+            ShowDocumentMessage("Cannot open the file " + strPath + ".");
+            return false;
+        }
+    }
+    ReleaseImage();
+    m_strPathName = strPath;
+    CFile file;
+    if (!OpenFile(file, strPath)) {
+        ShowDocumentMessage("Problem opening file.");
+        return true;
+    }
+    std::string strError = "Error reading DIB section.";
+    m_hImage = ReadBmpFile(file, &strError);
+    RebuildPalette();
+    if (!m_hImage)
+        ShowDocumentMessage(strError);
+    return true;
+}
+
+void CCorvalaDoc::RebuildPalette()
+{
+    m_pPalette.reset();
+    if (!m_hImage)
+        return;
+    auto palette = std::unique_ptr<CPalette>(new (std::nothrow) CPalette);
+    if (!palette) {
+        GlobalFree(m_hImage);
+        m_hImage = nullptr;
+        return;
+    }
+    if (DibCreatePalette(m_hImage, *palette))
+        m_pPalette = std::move(palette);
+}
+
+void CCorvalaDoc::ReleaseImage()
+{
+    m_pPalette.reset();
+    GlobalFree(m_hImage);
+    m_hImage = nullptr;
+}
+
+void CCorvalaDoc::ShowDocumentMessage(const std::string& strText)
+{
+    ShowMessageBox(strText, LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The single document: the open image as a packed DIB block, and the palette built from its colour
 // table. Commands only read it.
+#include "platform/File.h"
 #include "platform/MemoryBlock.h"
 #include "platform/Palette.h"
 
@@ -10,7 +11,7 @@
 class CCorvalaDoc {
 public:
     CCorvalaDoc() = default;
-    ~CCorvalaDoc();
+    virtual ~CCorvalaDoc();
     CCorvalaDoc(const CCorvalaDoc&) = delete;
     CCorvalaDoc& operator=(const CCorvalaDoc&) = delete;
 
@@ -26,8 +27,13 @@ public:
     CPalette* GetImagePalette() const { return m_pPalette.get(); }
     const std::string& GetPathName() const { return m_strPathName; }
 
+protected:
+    // Opens the file for reading; tests override it to reach the failures of the second opening.
+    virtual bool OpenFile(CFile& file, const std::string& strPath);
+
 private:
     void ReleaseImage();
+    void ShowDocumentMessage(const std::string& strText);
 
     std::unique_ptr<CPalette> m_pPalette;
     HDIB m_hImage = nullptr;

@@ -16,11 +16,20 @@ bool CFile::Open(const std::string& strPath, EMode eMode)
     return m_pFile != nullptr;
 }
 
-void CFile::Close()
+bool CFile::AttachForWriting(int nDescriptor)
 {
-    if (m_pFile)
-        std::fclose(m_pFile);
+    Close();
+    m_pFile = fdopen(nDescriptor, "wb");
+    if (!m_pFile)
+        ::close(nDescriptor);
+    return m_pFile != nullptr;
+}
+
+bool CFile::Close()
+{
+    const bool bClosed = !m_pFile || std::fclose(m_pFile) == 0;
     m_pFile = nullptr;
+    return bClosed;
 }
 
 std::uint64_t CFile::GetLength() const

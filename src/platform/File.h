@@ -14,7 +14,10 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     bool Open(const std::string& strPath, EMode eMode);
-    void Close();
+    // Takes over an open descriptor for writing (closed here even when this fails).
+    bool AttachForWriting(int nDescriptor);
+    // False when closing reports an error (a write the system could not complete).
+    bool Close();
     bool IsOpen() const { return m_pFile != nullptr; }
     std::uint64_t GetLength() const;
     // Bytes actually read (fewer at the end of the file or on an error).
