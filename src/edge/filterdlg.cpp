@@ -10,27 +10,32 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
+#include <utility>
 
 namespace {
-// Converts the template's dialog units to pixels from the dialog's font, as the platform's dialog
-// manager does: a quarter of the average letter width across, an eighth of the line height down.
+// The template's dialog units in pixels. The platform's dialog manager takes a quarter of the average
+// letter width and an eighth of the line height; the unit is widened where this font's digits or
+// texts would not fit the boxes the template gives them, so the grid keeps its proportions.
 class CDialogUnits {
 public:
-    explicit CDialogUnits(const QWidget* pWidget)
+    CDialogUnits(const QWidget* pDialog, std::initializer_list<std::pair<int, int>> widthsInUnits)
     {
-        const QFontMetrics fm(pWidget->font());
+        const QFontMetrics fm(pDialog->font());
         const int nLetters = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        m_nBaseX = (nLetters / 26 + 1) / 2;
-        m_nBaseY = fm.height();
+        m_fX = ((nLetters / 26 + 1) / 2) / 4.0;
+        for (const auto& [nPixels, nUnits] : widthsInUnits)
+            m_fX = std::max(m_fX, double(nPixels) / nUnits);
+        m_fY = fm.height() / 8.0;
     }
-    int X(int nUnits) const { return (nUnits * m_nBaseX + 2) / 4; }
-    int Y(int nUnits) const { return (nUnits * m_nBaseY + 4) / 8; }
+    int X(int nUnits) const { return int(nUnits * m_fX + 0.5); }
+    int Y(int nUnits) const { return int(nUnits * m_fY + 0.5); }
     QRect Rect(int x, int y, int cx, int cy) const { return QRect(X(x), Y(y), X(cx), Y(cy)); }
 
 private:
-    int m_nBaseX = 6;
-    int m_nBaseY = 13;
+    double m_fX = 1.5;
+    double m_fY = 1.625;
 };
 
 // Edit boxes in template order: row by row, columns at x 8, 47, 84.
@@ -42,21 +47,16 @@ constexpr CEditPlace kEditPlaces[9] = {
     {8, 26, 12}, {47, 26, 12}, {84, 26, 12},
     {8, 47, 12}, {47, 47, 12}, {84, 47, 12},
 };
+constexpr int kEditWidth = 30;
 } // namespace
 
 CFilterDlg::CFilterDlg(QWidget* pParent) : QDialog(pParent)
 {
     setWindowTitle("Mask Settings");
-    const CDialogUnits du(this);
-    setFixedSize(du.X(191), du.Y(92));
-
     for (int i = 0; i < 9; ++i) {
-        const CEditPlace& place = kEditPlaces[i];
         m_pEdit[i] = new QLineEdit(this);
         m_pEdit[i]->setObjectName(QString("edit%1").arg(1000 + i));
-        m_pEdit[i]->setGeometry(du.Rect(place.x, place.y, 30, place.cy));
     }
-
     m_cbOperator = new QComboBox(this);
     m_cbOperator->setObjectName("combo1009");
     m_cbOperator->setEditable(true);
@@ -64,17 +64,23 @@ CFilterDlg::CFilterDlg(QWidget* pParent) : QDialog(pParent)
     for (const CMaskOperator& op : kMaskOperators)
         m_cbOperator->addItem(op.pszName);
     m_cbOperator->setMaxVisibleItems(int(kMaskOperators.size()));
-    m_cbOperator->setGeometry(du.X(9), du.Y(66), du.X(94), m_cbOperator->sizeHint().height());
-
     auto* pText = new QLabel("Select Operators\nfor edge detection", this);
-    pText->setGeometry(du.Rect(105, 65, 60, 16));
-
     auto* pOk = new QPushButton("OK", this);
     pOk->setObjectName("ok");
     pOk->setDefault(true);
-    pOk->setGeometry(du.Rect(128, 11, 50, 14));
     auto* pCancel = new QPushButton("Cancel", this);
     pCancel->setObjectName("cancel");
+
+    const QFontMetrics fm(font());
+    const int nEditText = fm.horizontalAdvance("-3.33333") + 14; // frame and text margins
+    const CDialogUnits du(this, {{nEditText, kEditWidth}, {m_cbOperator->sizeHint().width(), 94},
+                                 {pText->sizeHint().width(), 60}});
+    setFixedSize(du.X(191), du.Y(92));
+    for (int i = 0; i < 9; ++i)
+        m_pEdit[i]->setGeometry(du.Rect(kEditPlaces[i].x, kEditPlaces[i].y, kEditWidth, kEditPlaces[i].cy));
+    m_cbOperator->setGeometry(du.X(9), du.Y(66), du.X(94), m_cbOperator->sizeHint().height());
+    pText->setGeometry(du.Rect(105, 65, 60, 16));
+    pOk->setGeometry(du.Rect(128, 11, 50, 14));
     pCancel->setGeometry(du.Rect(128, 28, 50, 14));
 
     connect(pOk, &QPushButton::clicked, this, &CFilterDlg::OnOK);
