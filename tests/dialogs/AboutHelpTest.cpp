@@ -34,7 +34,6 @@ void CollectMenuTexts(const std::vector<CMenuItem>& items, QStringList& texts)
 
 TEST(AboutDlgTest, CaptionTitleCreditsAndOk)
 {
-    CDialogTestAppInit app;
     CAboutDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "About VESTRAKO");
     const QString title = dlg.findChild<QLabel*>("title")->text();
@@ -60,7 +59,6 @@ TEST(AboutDlgTest, CaptionTitleCreditsAndOk)
 
 TEST(HelpContentsTest, OneNonModalWindowListingEveryMenuCommand)
 {
-    CDialogTestAppInit app;
     auto pOwner = std::make_unique<QWidget>();
     ShowHelpContents(pOwner.get());
     QDialog* pHelp = FindHelpWindow();

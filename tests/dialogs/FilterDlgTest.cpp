@@ -43,7 +43,6 @@ protected:
         return mask;
     }
 
-    CDialogTestAppInit m_app;
     CFilterDlg m_dlg;
 };
 

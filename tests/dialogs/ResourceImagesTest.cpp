@@ -20,7 +20,6 @@ int OpaquePixels(const QImage& image)
 
 TEST(ResourceImagesTest, NineDistinctToolbarImagesOf16By15)
 {
-    CDialogTestAppInit app;
     std::set<QByteArray> seen;
     for (int i = 0; i < 9; ++i) {
         const QImage image = ToolbarImage(i);
@@ -37,7 +36,6 @@ TEST(ResourceImagesTest, NineDistinctToolbarImagesOf16By15)
 
 TEST(ResourceImagesTest, ApplicationIconAtEverySize)
 {
-    CDialogTestAppInit app;
     const QIcon icon = ApplicationIcon();
     for (int nSize : {16, 32, 48, 128}) {
         const QImage image = icon.pixmap(nSize, nSize).toImage();
@@ -50,7 +48,6 @@ TEST(ResourceImagesTest, ApplicationIconAtEverySize)
 
 TEST(ResourceImagesTest, NoImageCursorIs32By32WithItsHotSpotOnTheTip)
 {
-    CDialogTestAppInit app;
     const QCursor cursor = NoImageCursor();
     const QImage image = cursor.pixmap().toImage();
     ASSERT_EQ(image.size(), QSize(32, 32));
@@ -61,7 +58,6 @@ TEST(ResourceImagesTest, NoImageCursorIs32By32WithItsHotSpotOnTheTip)
 
 TEST(ResourceImagesTest, SplashIs560By341With256PaletteColours)
 {
-    CDialogTestAppInit app;
     const QImage splash = SplashPicture();
     ASSERT_EQ(splash.size(), QSize(560, 341));
     ASSERT_EQ(splash.format(), QImage::Format_Indexed8);
