@@ -4,6 +4,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,13 @@ void DrawKernel(QPainter& p, int nSize)
     const int nGap = std::max(1, int(std::lround(nSize * 3.0 / 128)));
     const int nGrid = 3 * nCell + 2 * nGap;
     const int nOrigin = (nSize - nGrid) / 2;
+    if (nSize >= 48) {
+        QRadialGradient glow(QPointF(nSize / 2.0, nSize / 2.0), nCell * 1.6);
+        glow.setColorAt(0, QColor(0xff, 0xa7, 0x33, 150));
+        glow.setColorAt(1, QColor(0xff, 0xa7, 0x33, 0));
+        p.setBrush(glow);
+        p.drawEllipse(QPointF(nSize / 2.0, nSize / 2.0), nCell * 1.6, nCell * 1.6);
+    }
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             const bool bCentre = r == 1 && c == 1;
