@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -39,6 +40,12 @@ QFont SplashFont(int nPixels, int nWeight)
     return font;
 }
 
+void FillPolygon(QPainter& p, const QPolygonF& polygon, QRgb colour)
+{
+    p.setBrush(QColor::fromRgb(colour));
+    p.drawPolygon(polygon);
+}
+
 QImage DrawScene()
 {
     QImage scene(kCardWidth, kCardHeight, QImage::Format_RGB32);
@@ -52,27 +59,9 @@ QImage DrawScene()
     p.setBrush(QColor::fromRgb(kSceneColours[1]));
     p.drawEllipse(QPointF(118, 26), 13, 13);
 
-    QPainterPath far;
-    far.moveTo(0, 72);
-    far.lineTo(28, 40);
-    far.lineTo(44, 52);
-    far.lineTo(70, 22);
-    far.lineTo(104, 62);
-    far.lineTo(kCardWidth, 52);
-    far.lineTo(kCardWidth, 92);
-    far.lineTo(0, 92);
-    p.setBrush(QColor::fromRgb(kSceneColours[2]));
-    p.drawPath(far);
-    QPainterPath snow;
-    snow.moveTo(70, 22);
-    snow.lineTo(80, 34);
-    snow.lineTo(72, 31);
-    snow.lineTo(66, 36);
-    snow.lineTo(61, 32);
-    snow.closeSubpath();
-    p.setBrush(QColor::fromRgb(kSceneColours[6]));
-    p.drawPath(snow);
-
+    FillPolygon(p, {{{0, 72}, {28, 40}, {44, 52}, {70, 22}, {104, 62}, {kCardWidth, 52}, {kCardWidth, 92}, {0, 92}}},
+                kSceneColours[2]);
+    FillPolygon(p, {{{70, 22}, {80, 34}, {72, 31}, {66, 36}, {61, 32}}}, kSceneColours[6]);
     QPainterPath hill;
     hill.moveTo(0, 84);
     hill.cubicTo(30, 56, 70, 58, 112, 90);
