@@ -9,5 +9,6 @@
 // RGB histogram, formula type, mask, watershed, genetic optimisation.
 QImage ToolbarImage(int nIndex);
 QIcon ApplicationIcon();          // icon 128
+QImage ApplicationIconImage(int nSize); // icon 128 drawn at nSize x nSize (ARGB)
 QCursor NoImageCursor();          // cursor 104, over the view while no image is loaded
 QImage SplashPicture();           // bitmap 165: 560 x 341, 256 colours (QImage::Format_Indexed8)

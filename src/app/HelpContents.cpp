@@ -1,0 +1,145 @@
+// Help > Help Contents: the program's own help window, one page describing every menu command.
+#include "app/AboutDlg.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kHelpPage = R"(
+<h2>Corvala Help</h2>
+<p>Corvala is a workbench for classic image-processing algorithms. Open one <b>.bmp</b> image, colour or
+grey; every command reads the image and shows its result beside it (or over it when the window is too
+narrow). The image itself never changes, so each command starts again from the file's pixels. While the
+mouse moves over the image, the status bar shows the pixel under it.</p>
+
+<h3>File</h3>
+<dl>
+<dt><b>New</b> (Ctrl+N)</dt><dd>Closes the image and starts with an empty window.</dd>
+<dt><b>Open...</b> (Ctrl+O)</dt><dd>Opens a .bmp image. The recent-file list below it reopens the last four images.</dd>
+<dt><b>Properties</b></dt><dd>Shows the image's size in pixels, its type and its number of pixels.</dd>
+<dt><b>Exit</b></dt><dd>Ends the program.</dd>
+</dl>
+
+<h3>Edit</h3>
+<dl>
+<dt><b>Edge Detect</b></dt><dd>Marks every pixel whose weighted 3 x 3 neighbourhood (the mask) exceeds the
+threshold, using the chosen formula and output type. The toolbar button runs it too.</dd>
+<dt><b>Prototyping</b></dt><dd>Learns nine texture prototypes from random patches of the image by competitive
+learning, then paints each tile of the image in the colour of the best-matching prototype. The prototypes
+are drawn below the result.</dd>
+<dt><b>Copy</b> (Ctrl+C, Ctrl+Insert)</dt><dd>Puts the last result on the clipboard, framed with a black border.
+Clicking the right mouse button in the window does the same.</dd>
+<dt><b>Output type</b>: Colour, Monochrome</dt><dd>Whether edge pixels keep the image's colour or are drawn in
+one colour. The toolbar's Output Type button switches between the two.</dd>
+<dt><b>Formula type</b>: Difference-AND, Difference-OR, Summation</dt><dd>How the three colour channels'
+responses are combined into the edge decision. The toolbar's Formula type button drops the same list.</dd>
+<dt><b>Inverse</b> (toolbar)</dt><dd>Switches between black edges on white and white edges on black.</dd>
+<dt><b>Mask...</b></dt><dd>Opens the Mask Settings dialog: choose one of six operators (Laplacian, Laplacian
+Approximation, Sobel Operator, Prewitt Operator, Krisch Edge Operator, Quick Operator) or type your own nine coefficients. OK takes the values in
+the boxes; Cancel keeps the operator last chosen in the list.</dd>
+<dt><b>Resolution</b>: Low, Medium, High</dt><dd>The tile size of Prototyping's classification: 15, 4 or 1
+pixels.</dd>
+<dt><b>Undo</b>, <b>Cut</b></dt><dd>Not available: commands never change the image.</dd>
+</dl>
+
+<h3>View</h3>
+<dl>
+<dt><b>Tool Bar</b>, <b>Status bar</b></dt><dd>Show or hide the toolbar and the status bar.</dd>
+</dl>
+
+<h3>Histogram</h3>
+<dl>
+<dt><b>Red</b>, <b>Green</b>, <b>Blue</b>, <b>RGB</b></dt><dd>Count the image's pixels by their red, green or blue
+value, or by a combined brightness, and draw the 256 counts as a line graph in a window of their own.</dd>
+</dl>
+
+<h3>Pre-Processing</h3>
+<dl>
+<dt><b>ColortoGrey</b></dt><dd>Shows the image in shades of grey.</dd>
+<dt><b>Robert operator</b></dt><dd>Roberts cross gradient: edges in black on white.</dd>
+<dt><b>Convolution</b></dt><dd>Smooths each colour channel with a 3 x 3 binomial kernel.</dd>
+<dt><b>Median Filter</b></dt><dd>Replaces each pixel by the neighbour of median brightness in its 3 x 3
+neighbourhood; removes speckle noise and keeps edges.</dd>
+<dt><b>Ne Averaging</b></dt><dd>Replaces each pixel by the mean colour of its 3 x 3 neighbourhood.</dd>
+<dt><b>Low Pass Filter</b>, <b>High Pass Filter</b></dt><dd>Rank filters: each pixel takes the colour of a
+neighbour chosen by ranking the neighbourhood's blue (low pass) or red (high pass) values.</dd>
+<dt><b>Invert Colors</b></dt><dd>Shows the colour negative of the image.</dd>
+<dt><b>Erosion</b> (Ctrl+E)</dt><dd>Treats the image as black shapes on white and shrinks the shapes.</dd>
+<dt><b>Dilation</b></dt><dd>Treats the image as black shapes on white and grows the shapes.</dd>
+<dt><b>Zoom image</b></dt><dd>Magnifies the upper left quarter of the image twice by repeating pixels.</dd>
+<dt><b>Edge Linking</b></dt><dd>Shows the gradient of each smoothed colour channel: flat areas turn black and
+edges light up in the colours that change across them.</dd>
+<dt><b>Fliping</b>: Horizontally, Vertically</dt><dd>Mirror the image top to bottom or left to right.</dd>
+</dl>
+
+<h3>Genetic Optimisation</h3>
+<dl>
+<dt><b>Gene</b></dt><dd>Evolves edge maps of the image with a genetic algorithm, starting from the edge-detection
+settings. A dialog asks for the population size, the number of generations, the crossover and mutation
+probabilities and the threshold range. The fittest edge map is shown black on white.</dd>
+</dl>
+
+<h3>Segmentation</h3>
+<dl>
+<dt><b>Watershed</b></dt><dd>Segments the image by a watershed on the gradient of each colour channel, merges
+regions over ten levels and fills every region with its mean value.</dd>
+<dt><b>Regiongrow</b></dt><dd>Asks for a seed pixel (the coordinates shown in the status bar) and grows one
+region of similar colour from it, painted with the region's mean colour.</dd>
+<dt><b>SplitandMerge</b></dt><dd>Splits the image into quadrants until each is uniform enough, merges
+neighbouring regions of similar colour and fills every region with its mean colour.</dd>
+</dl>
+
+<h3>Help</h3>
+<dl>
+<dt><b>About VESTRAKO</b></dt><dd>Shows the program's title, version and credits.</dd>
+<dt><b>Help Contents</b></dt><dd>Opens this window.</dd>
+</dl>
+
+<h3>Keyboard</h3>
+<table cellspacing="0" cellpadding="3">
+<tr><td><b>Ctrl+N</b></td><td>New</td></tr>
+<tr><td><b>Ctrl+O</b></td><td>Open</td></tr>
+<tr><td><b>Ctrl+S</b></td><td>Save the result picture as a 24-bit .bmp file</td></tr>
+<tr><td><b>Ctrl+P</b></td><td>Print the window's picture (not Prototyping)</td></tr>
+<tr><td><b>Ctrl+C</b>, <b>Ctrl+Insert</b></td><td>Copy the result</td></tr>
+<tr><td><b>Ctrl+E</b></td><td>Erosion (not Edge Detect, whatever the Edit menu shows)</td></tr>
+</table>
+<p>The other shortcuts shown beside menu items are hints only.</p>
+)";
+
+QPointer<QDialog>& HelpWindow()
+{
+    static QPointer<QDialog> pWindow;
+    return pWindow;
+}
+
+QDialog* CreateHelpWindow(QWidget* pParent)
+{
+    auto* pWindow = new QDialog(pParent, Qt::Window);
+    pWindow->setObjectName("helpWindow");
+    pWindow->setWindowTitle("Corvala Help");
+    pWindow->setModal(false);
+    pWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    auto* pBrowser = new QTextBrowser(pWindow);
+    pBrowser->document()->setDocumentMargin(14);
+    pBrowser->document()->setDefaultStyleSheet("dd { margin-bottom: 5px; } h3 { margin-top: 14px; }");
+    pBrowser->setHtml(kHelpPage);
+    auto* pLayout = new QVBoxLayout(pWindow);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(pBrowser);
+    pWindow->resize(560, 640);
+    return pWindow;
+}
+} // namespace
+
+void ShowHelpContents(QWidget* pParent)
+{
+    QPointer<QDialog>& pWindow = HelpWindow();
+    if (!pWindow)
+        pWindow = CreateHelpWindow(pParent);
+    pWindow->show();
+    pWindow->raise();
+    pWindow->activateWindow();
+}
