@@ -1,5 +1,6 @@
 #include "filters/NeighbourhoodFilters.h"
 
+#include "filters/GatherSelect.h"
 #include "filters/StripLoop.h"
 #include "histogram/HistogramCounts.h"
 
@@ -29,41 +30,35 @@ inline uint8_t MedianOfNine(uint8_t p[9])
     return p[4];
 }
 
-// a, b, c: ColourValues of rows y-1, y, y+1 from column x-1 of the first output pixel; ra, rb, rc the
-// colours of the same places.
+// a, b, c: ColourValues of rows y-1, y, y+1 from column x-1 of the first output pixel. pos[i]: the
+// gathering position of the first neighbour whose value is the median.
 CORVALA_KERNEL_CLONES
-void MedianRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, const COLORREF* ra, const COLORREF* rb,
-               const COLORREF* rc, COLORREF* out, int n)
+void MedianPositions(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
 {
     for (int i = 0; i < n; ++i) {
         const uint8_t v[9] = {a[i], b[i], c[i], a[i + 1], b[i + 1], c[i + 1], a[i + 2], b[i + 2], c[i + 2]};
         uint8_t sorted[9] = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
         const uint8_t median = MedianOfNine(sorted);
         // Backwards, so that the earliest neighbour with the median value is the one left.
-        COLORREF chosen = rc[i + 2];
-        chosen = v[7] == median ? rb[i + 2] : chosen;
-        chosen = v[6] == median ? ra[i + 2] : chosen;
-        chosen = v[5] == median ? rc[i + 1] : chosen;
-        chosen = v[4] == median ? rb[i + 1] : chosen;
-        chosen = v[3] == median ? ra[i + 1] : chosen;
-        chosen = v[2] == median ? rc[i] : chosen;
-        chosen = v[1] == median ? rb[i] : chosen;
-        chosen = v[0] == median ? ra[i] : chosen;
-        out[i] = chosen & 0x00FFFFFFu;
+        uint8_t first = 8;
+        for (int k = 7; k >= 0; --k)
+            first = v[k] == median ? uint8_t(k) : first;
+        pos[i] = first;
     }
 }
 
 void MedianStrip(const CRaster& source, CRaster& result, int xa, int xb)
 {
     const int n = xb - xa, h = source.Height();
-    uint8_t rows[3][kStripWidth + 2];
+    uint8_t rows[3][kStripWidth + 2], pos[kStripWidth];
     uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
     ColourValueRow(source.row(0).data() + xa - 1, prev, n + 2);
     ColourValueRow(source.row(1).data() + xa - 1, cur, n + 2);
     for (int y = 1; y < h - 1; ++y) {
         ColourValueRow(source.row(y + 1).data() + xa - 1, next, n + 2);
-        MedianRow(prev, cur, next, source.row(y - 1).data() + xa - 1, source.row(y).data() + xa - 1,
-                  source.row(y + 1).data() + xa - 1, result.row(y).data() + xa, n);
+        MedianPositions(prev, cur, next, pos, n);
+        SelectGathered(pos, source.row(y - 1).data() + xa - 1, source.row(y).data() + xa - 1,
+                       source.row(y + 1).data() + xa - 1, result.row(y).data() + xa, n);
         std::swap(prev, cur);
         std::swap(cur, next);
     }
@@ -78,8 +73,11 @@ void AverageRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* o
     const int nBytes = 4 * nPixels;
     for (int k = 0; k < nBytes + 8; ++k)
         column[k] = std::uint16_t(a[k] + b[k] + c[k]);
-    for (int k = 0; k < nBytes; ++k)
-        out[k] = uint8_t((column[k] + column[k + 4] + column[k + 8]) / 9);
+    // s * 7282 >> 16 equals s / 9 for every s up to 2295 (9 x 255), and stays in 16-bit lanes.
+    for (int k = 0; k < nBytes; ++k) {
+        const std::uint16_t nSum = std::uint16_t(column[k] + column[k + 4] + column[k + 8]);
+        out[k] = uint8_t((std::uint32_t(nSum) * 7282u) >> 16);
+    }
 }
 
 void AverageStrip(const CRaster& source, CRaster& result, int xa, int xb)

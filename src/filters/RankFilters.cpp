@@ -1,5 +1,6 @@
 #include "filters/RankFilters.h"
 
+#include "filters/GatherSelect.h"
 #include "filters/StripLoop.h"
 
 #include <algorithm>
@@ -28,11 +29,10 @@ inline void SortNine(uint8_t (&p)[9])
     SortPair(p[1], p[2]), SortPair(p[3], p[4]), SortPair(p[5], p[6]);
 }
 
-// a, b, c: the ranked channel of rows y-1, y, y+1 from column x-1 of the first output pixel; ra, rb,
-// rc the colours of the same places.
+// a, b, c: the ranked channel of rows y-1, y, y+1 from column x-1 of the first output pixel; pos[i]
+// receives the gathering position the pick rule names.
 template <bool bDescending>
-inline void RankRowBody(const uint8_t* a, const uint8_t* b, const uint8_t* c, const COLORREF* ra,
-                        const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n)
+inline void RankPositionsBody(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
 {
     for (int i = 0; i < n; ++i) {
         const uint8_t gathered[9] = {a[i], b[i], c[i], a[i + 1], b[i + 1], c[i + 1], a[i + 2], b[i + 2], c[i + 2]};
@@ -42,23 +42,20 @@ inline void RankRowBody(const uint8_t* a, const uint8_t* b, const uint8_t* c, co
         uint8_t ranked[9];
         for (int k = 0; k < 9; ++k)
             ranked[k] = sorted[bDescending ? 8 - k : k];
-        const COLORREF colours[9] = {ra[i], rb[i], rc[i], ra[i + 1], rb[i + 1], rc[i + 1], ra[i + 2], rb[i + 2], rc[i + 2]};
-        out[i] = PickRankedPixel(ranked, gathered, colours) & 0x00FFFFFFu;
+        pos[i] = PickRankedPosition(ranked, gathered);
     }
 }
 
 CORVALA_KERNEL_CLONES
-void RankRowAscending(const uint8_t* a, const uint8_t* b, const uint8_t* c, const COLORREF* ra,
-                      const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n)
+void RankPositionsAscending(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
 {
-    RankRowBody<false>(a, b, c, ra, rb, rc, out, n);
+    RankPositionsBody<false>(a, b, c, pos, n);
 }
 
 CORVALA_KERNEL_CLONES
-void RankRowDescending(const uint8_t* a, const uint8_t* b, const uint8_t* c, const COLORREF* ra,
-                       const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n)
+void RankPositionsDescending(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
 {
-    RankRowBody<true>(a, b, c, ra, rb, rc, out, n);
+    RankPositionsBody<true>(a, b, c, pos, n);
 }
 
 CORVALA_KERNEL_CLONES
@@ -72,18 +69,18 @@ template <bool bDescending>
 void RankStrip(const CRaster& source, CRaster& result, int xa, int xb, unsigned nShift)
 {
     const int n = xb - xa, h = source.Height();
-    uint8_t rows[3][kStripWidth + 2];
+    uint8_t rows[3][kStripWidth + 2], pos[kStripWidth];
     uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
     auto colours = [&](int y) { return source.row(y).data() + xa - 1; };
     ChannelRow(colours(0), prev, n + 2, nShift);
     ChannelRow(colours(1), cur, n + 2, nShift);
     for (int y = 1; y < h - 1; ++y) {
         ChannelRow(colours(y + 1), next, n + 2, nShift);
-        COLORREF* out = result.row(y).data() + xa;
         if (bDescending)
-            RankRowDescending(prev, cur, next, colours(y - 1), colours(y), colours(y + 1), out, n);
+            RankPositionsDescending(prev, cur, next, pos, n);
         else
-            RankRowAscending(prev, cur, next, colours(y - 1), colours(y), colours(y + 1), out, n);
+            RankPositionsAscending(prev, cur, next, pos, n);
+        SelectGathered(pos, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n);
         std::swap(prev, cur);
         std::swap(cur, next);
     }

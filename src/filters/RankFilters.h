@@ -5,16 +5,19 @@
 #include "platform/Progress.h"
 #include "platform/Raster.h"
 
+#include <cstdint>
+
 // The pick rule: k is the first index (0..8) at which the ranked list and the values in gathering
-// order agree, 9 when they never do. k = 0 names the centre pixel (gathering position 4), k = 1..9 the
-// pixel at gathering position k-1. Written as selects so that it vectorises across pixels.
-template <class Value, class Colour>
-inline Colour PickRankedPixel(const Value (&ranked)[9], const Value (&gathered)[9], const Colour (&colours)[9])
+// order agree, 9 when they never do. k = 0 names the centre pixel, k = 1..9 the pixel at gathering
+// position k-1. Returns that gathering position (the centre is position 4); written as selects so
+// that it vectorises across pixels.
+template <class Value>
+inline std::uint8_t PickRankedPosition(const Value (&ranked)[9], const Value (&gathered)[9])
 {
-    Colour chosen = colours[8];
+    std::uint8_t position = 8;
     for (int k = 8; k >= 1; --k)
-        chosen = ranked[k] == gathered[k] ? colours[k - 1] : chosen;
-    return ranked[0] == gathered[0] ? colours[4] : chosen;
+        position = ranked[k] == gathered[k] ? std::uint8_t(k - 1) : position;
+    return ranked[0] == gathered[0] ? std::uint8_t(4) : position;
 }
 
 // Each pixel with 1 <= x <= w-2, 1 <= y <= h-2 of `result` (at least w x h) takes the colour named by

@@ -12,8 +12,9 @@
 #define CORVALA_KERNEL_CLONES
 #endif
 
-// Columns per strip: a strip's row segment and its few working rows stay in the first-level cache.
-inline constexpr int kStripWidth = 512;
+// Columns per strip. Narrow strips would let progress move more often, but rows read in short pieces
+// stream from memory far slower; a strip this wide keeps its few working rows in cache.
+inline constexpr int kStripWidth = 4096;
 
 // The percentage shown after column x of w, computed in float as the status text expects.
 inline float ColumnPercent(int x, int w) { return float(x) / float(w) * 100.0f; }

@@ -8,10 +8,18 @@
 
 namespace {
 CORVALA_KERNEL_CLONES
+// Result columns X0..X1 (X0 odd) of one row: source column i fills 2i-1 and 2i.
 void ZoomRow(const COLORREF* in, COLORREF* out, int X0, int X1)
 {
-    for (int X = X0; X <= X1; ++X)
-        out[X] = in[(X + 1) / 2] & 0x00FFFFFFu;
+    const int i0 = (X0 + 1) / 2, nPairs = (X1 - X0 + 1) / 2;
+    COLORREF* pair = out + X0;
+    for (int n = 0; n < nPairs; ++n) {
+        const COLORREF c = in[i0 + n] & 0x00FFFFFFu;
+        pair[2 * n] = c;
+        pair[2 * n + 1] = c;
+    }
+    if ((X1 - X0 + 1) % 2)
+        out[X1] = in[i0 + nPairs] & 0x00FFFFFFu;
 }
 } // namespace
 

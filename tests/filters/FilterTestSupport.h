@@ -31,13 +31,13 @@ inline CRaster BlackLike(const CRaster& source)
     return result;
 }
 
-// The odd and tiny sizes every fast kernel is checked on; 600 crosses a column strip.
+// The odd and tiny sizes every fast kernel is checked on; 4099 crosses a column strip.
 struct CSize {
     int w, h;
 };
 inline const std::vector<CSize>& KernelTestSizes()
 {
     static const std::vector<CSize> sizes = {{1, 1}, {2, 2}, {3, 1}, {1, 3}, {3, 3}, {5, 4},
-                                              {17, 9}, {4, 17}, {33, 5}, {600, 4}, {1030, 3}};
+                                              {17, 9}, {4, 17}, {33, 5}, {600, 4}, {4099, 3}};
     return sizes;
 }
