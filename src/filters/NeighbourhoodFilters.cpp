@@ -17,7 +17,8 @@ inline void SortPair(uint8_t& a, uint8_t& b)
     a = lo, b = hi;
 }
 
-// The fifth smallest of nine (a 19-exchange selection network; the compiler drops the unused halves).
+// The fifth smallest of nine, which is what the exchange sort leaves at index 4 (it depends only on
+// the values): a 19-exchange selection network; the compiler drops the unused halves.
 inline uint8_t MedianOfNine(uint8_t p[9])
 {
     SortPair(p[1], p[2]), SortPair(p[4], p[5]), SortPair(p[7], p[8]);

@@ -117,8 +117,13 @@ TEST(HistogramTables, BlueHasItsOwnTable)
     EXPECT_NE(&HistogramCounts('b'), &HistogramCounts('r'));
     EXPECT_EQ(&HistogramCounts('r'), &HistogramCounts('g'));
     EXPECT_EQ(&HistogramCounts('r'), &HistogramCounts('s'));
-    HistogramKind() = 'g';
+
+    // Blue keeps its table when another kind is counted after it.
+    RecordHistogram('b', MakeUniform(12, 12, RGB(0, 0, 7)));
+    RecordHistogram('g', MakeUniform(12, 12, RGB(0, 5, 7)));
     EXPECT_EQ(HistogramKind(), 'g');
+    EXPECT_EQ(HistogramCounts('b'), Single(7, 4));
+    EXPECT_EQ(HistogramCounts('r'), Single(5, 4));
 }
 
 TEST(HistogramSummary, CountsMeanRangeAndMode)
