@@ -1,14 +1,75 @@
 #include "filters/FilterCommands.h"
 
-// Placeholder until the subsystem lands.
-CCommandStatus RunColourToGrey(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunInvertColours(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunMedianFilter(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunNeAveraging(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunLowPass(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunHighPass(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunErosion(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunDilation(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunZoom(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunFlipHorizontally(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunFlipVertically(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
+#include "filters/Flip.h"
+#include "filters/Morphology.h"
+#include "filters/NeighbourhoodFilters.h"
+#include "filters/PointFilters.h"
+#include "filters/RankFilters.h"
+#include "filters/Zoom.h"
+
+// None of these needs working memory beyond a few rows on the stack, so none can refuse.
+namespace {
+using CFilterFn = void (*)(const CRaster&, CRaster&, CProgress&);
+
+CCommandStatus RunFilter(CFilterFn pfnFilter, const CRaster& source, CRaster& result, CProgress& progress)
+{
+    pfnFilter(source, result, progress);
+    return CCommandStatus::Ok();
+}
+} // namespace
+
+CCommandStatus RunColourToGrey(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(ColourToGrey, source, result, progress);
+}
+
+CCommandStatus RunInvertColours(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(InvertColours, source, result, progress);
+}
+
+CCommandStatus RunMedianFilter(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(MedianFilter, source, result, progress);
+}
+
+CCommandStatus RunNeAveraging(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(NeighbourhoodAverage, source, result, progress);
+}
+
+CCommandStatus RunLowPass(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(LowPassFilter, source, result, progress);
+}
+
+CCommandStatus RunHighPass(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(HighPassFilter, source, result, progress);
+}
+
+CCommandStatus RunErosion(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(Erode, source, result, progress);
+}
+
+CCommandStatus RunDilation(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(Dilate, source, result, progress);
+}
+
+CCommandStatus RunZoom(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(Zoom, source, result, progress);
+}
+
+CCommandStatus RunFlipHorizontally(const CRaster& source, const CCommandParams&, CRaster& result, CProgress&)
+{
+    FlipHorizontally(source, result);
+    return CCommandStatus::Ok();
+}
+
+CCommandStatus RunFlipVertically(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    return RunFilter(FlipVertically, source, result, progress);
+}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 using CHistogramTable = std::array<std::int32_t, 256>;
 
@@ -11,15 +12,31 @@ using CHistogramTable = std::array<std::int32_t, 256>;
 enum : char { kHistogramRed = 'r', kHistogramGreen = 'g', kHistogramBlue = 'b', kHistogramRgb = 's' };
 
 // (R*R + G*G + B*B) div (R + G + B), 0 for black; 0..255. Shared with the median filter.
-int ColourValue(COLORREF c);
+// The quotient is below 256 and the divisor at most 765, so a fractional part is at least 1/765 from
+// the next integer, far more than float's rounding: the float division truncates to the integer
+// quotient, and it vectorises where an integer division cannot.
+inline int ColourValue(COLORREF c)
+{
+    const int r = int(c & 0xFFu), g = int((c >> 8) & 0xFFu), b = int((c >> 16) & 0xFFu);
+    const int sum = r + g + b;
+    return int(float(r * r + g * g + b * b) / float(sum > 0 ? sum : 1));
+}
 
-// Clears `counts`, then counts the kind's value over its scanned pixels of `source`.
+// ColourValue of n colours into out[0..n-1].
+void ColourValueRow(const COLORREF* in, std::uint8_t* out, int n);
+
+// Clears `counts`, then counts the kind's value over its scanned pixels of `source`: red over
+// 1 <= x, y; green and blue over 10 <= x, y; RGB over every pixel. Any other kind counts nothing.
 void CountHistogram(char cKind, const CRaster& source, CHistogramTable& counts);
 
 // The tables the histogram window draws: the blue histogram has its own, red, green and RGB share
 // one. They live for the whole program.
 char& HistogramKind();
 CHistogramTable& HistogramCounts(char cKind);
+
+// What a histogram command does before it shows the window: sets HistogramKind() to the kind and
+// counts `source` into the kind's table.
+void RecordHistogram(char cKind, const CRaster& source);
 
 // The summary line shown under the graph.
 struct CHistogramSummary {
@@ -30,3 +47,6 @@ struct CHistogramSummary {
     int nMode = 0;     // most frequent value (the lowest on ties)
 };
 CHistogramSummary SummariseHistogram(const CHistogramTable& counts);
+
+// The summary as the window shows it, two lines separated by '\n' ("No pixels counted" when empty).
+std::string FormatHistogramSummary(const CHistogramSummary& summary);

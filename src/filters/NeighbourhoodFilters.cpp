@@ -1,0 +1,120 @@
+#include "filters/NeighbourhoodFilters.h"
+
+#include "filters/GatherSelect.h"
+#include "filters/StripLoop.h"
+#include "histogram/HistogramCounts.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+
+namespace {
+using std::uint8_t;
+
+inline void SortPair(uint8_t& a, uint8_t& b)
+{
+    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo, b = hi;
+}
+
+// The fifth smallest of nine, which is what the exchange sort leaves at index 4 (it depends only on
+// the values): a 19-exchange selection network; the compiler drops the unused halves.
+inline uint8_t MedianOfNine(uint8_t p[9])
+{
+    SortPair(p[1], p[2]), SortPair(p[4], p[5]), SortPair(p[7], p[8]);
+    SortPair(p[0], p[1]), SortPair(p[3], p[4]), SortPair(p[6], p[7]);
+    SortPair(p[1], p[2]), SortPair(p[4], p[5]), SortPair(p[7], p[8]);
+    SortPair(p[0], p[3]), SortPair(p[5], p[8]), SortPair(p[4], p[7]);
+    SortPair(p[3], p[6]), SortPair(p[1], p[4]), SortPair(p[2], p[5]);
+    SortPair(p[4], p[7]), SortPair(p[2], p[4]), SortPair(p[4], p[6]);
+    SortPair(p[2], p[4]);
+    return p[4];
+}
+
+// a, b, c: ColourValues of rows y-1, y, y+1 from column x-1 of the first output pixel. pos[i]: the
+// gathering position of the first neighbour whose value is the median.
+CORVALA_KERNEL_CLONES
+void MedianPositions(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint8_t v[9] = {a[i], b[i], c[i], a[i + 1], b[i + 1], c[i + 1], a[i + 2], b[i + 2], c[i + 2]};
+        uint8_t sorted[9] = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+        const uint8_t median = MedianOfNine(sorted);
+        // Backwards, so that the earliest neighbour with the median value is the one left.
+        uint8_t first = 8;
+        for (int k = 7; k >= 0; --k)
+            first = v[k] == median ? uint8_t(k) : first;
+        pos[i] = first;
+    }
+}
+
+void MedianStrip(const CRaster& source, CRaster& result, int xa, int xb)
+{
+    const int n = xb - xa, h = source.Height();
+    uint8_t rows[3][kStripWidth + 2], pos[kStripWidth];
+    uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
+    ColourValueRow(source.row(0).data() + xa - 1, prev, n + 2);
+    ColourValueRow(source.row(1).data() + xa - 1, cur, n + 2);
+    for (int y = 1; y < h - 1; ++y) {
+        ColourValueRow(source.row(y + 1).data() + xa - 1, next, n + 2);
+        MedianPositions(prev, cur, next, pos, n);
+        SelectGathered(pos, source.row(y - 1).data() + xa - 1, source.row(y).data() + xa - 1,
+                       source.row(y + 1).data() + xa - 1, result.row(y).data() + xa, n);
+        std::swap(prev, cur);
+        std::swap(cur, next);
+    }
+}
+
+// Works on bytes: a, b, c are the bytes of rows y-1, y, y+1 from column x-1 of the first output
+// pixel; each output byte is the mean of its channel (the fourth byte is cleared afterwards).
+CORVALA_KERNEL_CLONES
+void AverageRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int nPixels)
+{
+    std::uint16_t column[4 * (kStripWidth + 2)];
+    const int nBytes = 4 * nPixels;
+    for (int k = 0; k < nBytes + 8; ++k)
+        column[k] = std::uint16_t(a[k] + b[k] + c[k]);
+    // s * 7282 >> 16 equals s / 9 for every s up to 2295 (9 x 255), and stays in 16-bit lanes.
+    for (int k = 0; k < nBytes; ++k) {
+        const std::uint16_t nSum = std::uint16_t(column[k] + column[k + 4] + column[k + 8]);
+        out[k] = uint8_t((std::uint32_t(nSum) * 7282u) >> 16);
+    }
+}
+
+void AverageStrip(const CRaster& source, CRaster& result, int xa, int xb)
+{
+    const int n = xb - xa, h = source.Height();
+    auto bytes = [&](int y) { return reinterpret_cast<const uint8_t*>(source.row(y).data() + xa - 1); };
+    for (int y = 1; y < h - 1; ++y) {
+        COLORREF* out = result.row(y).data() + xa;
+        AverageRow(bytes(y - 1), bytes(y), bytes(y + 1), reinterpret_cast<uint8_t*>(out), n);
+        for (int i = 0; i < n; ++i)
+            out[i] &= 0x00FFFFFFu;
+    }
+}
+
+template <class Strip>
+void RunNeighbourhood(const CRaster& source, CRaster& result, CProgress& progress, Strip strip)
+{
+    const int w = source.Width(), h = source.Height();
+    assert(result.Width() == w && result.Height() >= h);
+    ForEachColumnStrip(
+        1, w,
+        [&](int xa, int xb) {
+            xb = std::min(xb, w - 1);
+            if (xa < xb && h >= 3)
+                strip(source, result, xa, xb);
+        },
+        ColumnReporter(progress, w, true));
+}
+} // namespace
+
+void MedianFilter(const CRaster& source, CRaster& result, CProgress& progress)
+{
+    RunNeighbourhood(source, result, progress, MedianStrip);
+}
+
+void NeighbourhoodAverage(const CRaster& source, CRaster& result, CProgress& progress)
+{
+    RunNeighbourhood(source, result, progress, AverageStrip);
+}

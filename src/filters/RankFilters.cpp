@@ -1,0 +1,113 @@
+#include "filters/RankFilters.h"
+
+#include "filters/GatherSelect.h"
+#include "filters/StripLoop.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+
+namespace {
+using std::uint8_t;
+
+inline void SortPair(uint8_t& a, uint8_t& b)
+{
+    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo, b = hi;
+}
+
+// Ascending sort of nine (a 25-exchange network). Any correct sort gives the list the exchange sort
+// gives, since the list depends only on the values.
+inline void SortNine(uint8_t (&p)[9])
+{
+    SortPair(p[0], p[3]), SortPair(p[1], p[7]), SortPair(p[2], p[5]), SortPair(p[4], p[8]);
+    SortPair(p[0], p[7]), SortPair(p[2], p[4]), SortPair(p[3], p[8]), SortPair(p[5], p[6]);
+    SortPair(p[0], p[2]), SortPair(p[1], p[3]), SortPair(p[4], p[5]), SortPair(p[7], p[8]);
+    SortPair(p[1], p[4]), SortPair(p[3], p[6]), SortPair(p[5], p[7]);
+    SortPair(p[0], p[1]), SortPair(p[2], p[4]), SortPair(p[3], p[5]), SortPair(p[6], p[8]);
+    SortPair(p[2], p[3]), SortPair(p[4], p[5]), SortPair(p[6], p[7]);
+    SortPair(p[1], p[2]), SortPair(p[3], p[4]), SortPair(p[5], p[6]);
+}
+
+// a, b, c: the ranked channel of rows y-1, y, y+1 from column x-1 of the first output pixel; pos[i]
+// receives the gathering position the pick rule names.
+template <bool bDescending>
+inline void RankPositionsBody(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint8_t gathered[9] = {a[i], b[i], c[i], a[i + 1], b[i + 1], c[i + 1], a[i + 2], b[i + 2], c[i + 2]};
+        uint8_t sorted[9] = {gathered[0], gathered[1], gathered[2], gathered[3], gathered[4],
+                             gathered[5], gathered[6], gathered[7], gathered[8]};
+        SortNine(sorted);
+        uint8_t ranked[9];
+        for (int k = 0; k < 9; ++k)
+            ranked[k] = sorted[bDescending ? 8 - k : k];
+        pos[i] = PickRankedPosition(ranked, gathered);
+    }
+}
+
+CORVALA_KERNEL_CLONES
+void RankPositionsAscending(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
+{
+    RankPositionsBody<false>(a, b, c, pos, n);
+}
+
+CORVALA_KERNEL_CLONES
+void RankPositionsDescending(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
+{
+    RankPositionsBody<true>(a, b, c, pos, n);
+}
+
+CORVALA_KERNEL_CLONES
+void ChannelRow(const COLORREF* in, uint8_t* out, int n, unsigned nShift)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = uint8_t(in[i] >> nShift);
+}
+
+template <bool bDescending>
+void RankStrip(const CRaster& source, CRaster& result, int xa, int xb, unsigned nShift)
+{
+    const int n = xb - xa, h = source.Height();
+    uint8_t rows[3][kStripWidth + 2], pos[kStripWidth];
+    uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
+    auto colours = [&](int y) { return source.row(y).data() + xa - 1; };
+    ChannelRow(colours(0), prev, n + 2, nShift);
+    ChannelRow(colours(1), cur, n + 2, nShift);
+    for (int y = 1; y < h - 1; ++y) {
+        ChannelRow(colours(y + 1), next, n + 2, nShift);
+        if (bDescending)
+            RankPositionsDescending(prev, cur, next, pos, n);
+        else
+            RankPositionsAscending(prev, cur, next, pos, n);
+        SelectGathered(pos, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n);
+        std::swap(prev, cur);
+        std::swap(cur, next);
+    }
+}
+
+template <bool bDescending>
+void RunRankFilter(const CRaster& source, CRaster& result, CProgress& progress, unsigned nShift)
+{
+    const int w = source.Width(), h = source.Height();
+    assert(result.Width() == w && result.Height() >= h);
+    ForEachColumnStrip(
+        1, w,
+        [&](int xa, int xb) {
+            xb = std::min(xb, w - 1);
+            if (xa < xb && h >= 3)
+                RankStrip<bDescending>(source, result, xa, xb, nShift);
+        },
+        ColumnReporter(progress, w, true));
+}
+} // namespace
+
+void LowPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
+{
+    RunRankFilter<false>(source, result, progress, 16);
+}
+
+void HighPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
+{
+    RunRankFilter<true>(source, result, progress, 0);
+}

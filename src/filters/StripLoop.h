@@ -1,0 +1,44 @@
+#pragma once
+// Shared plumbing of the filter kernels: run-time AVX2 clones of hot loops, and the column-strip loop
+// that lets a kernel walk rows while progress still goes out once per column.
+#include "platform/Progress.h"
+
+#include <algorithm>
+
+// Hot kernels are built for AVX2 and for the baseline; the loader picks one at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CORVALA_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CORVALA_KERNEL_CLONES
+#endif
+
+// Columns per strip. Narrow strips would let progress move more often, but rows read in short pieces
+// stream from memory far slower; a strip this wide keeps its few working rows in cache.
+inline constexpr int kStripWidth = 4096;
+
+// The percentage shown after column x of w, computed in float as the status text expects.
+inline float ColumnPercent(int x, int w) { return float(x) / float(w) * 100.0f; }
+
+// Runs work(xa, xb) over consecutive strips [xa, xb) of the columns [x0, x1), and after each strip
+// report(x) for each of its columns in order.
+template <class Work, class Report>
+void ForEachColumnStrip(int x0, int x1, Work&& work, Report&& report)
+{
+    for (int xa = x0; xa < x1;) {
+        const int xb = x1 - xa > kStripWidth ? xa + kStripWidth : x1;
+        work(xa, xb);
+        for (int x = xa; x < xb; ++x)
+            report(x);
+        xa = xb;
+    }
+}
+
+// The usual per-column report: the percentage, then one step of the progress control when asked.
+inline auto ColumnReporter(CProgress& progress, int w, bool bStep)
+{
+    return [&progress, w, bStep](int x) {
+        progress.ShowProgressPercent(ColumnPercent(x, w));
+        if (bStep)
+            progress.StepProgress();
+    };
+}
