@@ -28,6 +28,16 @@ constexpr std::array kCommandDialogs = {
     CCommandDialog{ID_REGION_GROW, AskSeedPixel, false},
 };
 
+// A command holds the event loop until it ends: paint the window once first, so that a menu or dialog
+// that just closed leaves no picture of itself behind.
+void SettleWindow(QWidget& view)
+{
+    if (QWidget* pWindow = view.window(); pWindow->isVisible()) {
+        pWindow->repaint();
+        view.repaint();
+    }
+}
+
 const CCommandDialog* DialogOf(int nId)
 {
     for (const CCommandDialog& dialog : kCommandDialogs)
@@ -42,6 +52,7 @@ void CCorvalaView::RunCommand(int nId)
     const CCommandInfo* pCommand = FindCommand(nId);
     if (!pCommand)
         return;
+    SettleWindow(*this);
     if (pCommand->cHistogramKind)
         RunHistogram(*pCommand);
     else
@@ -56,8 +67,9 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
         wait.emplace();
     AskParamsFn askParams;
     if (pDialog)
-        askParams = [pDialog, &wait](CCommandParams& params, int nWidth, int nHeight) {
+        askParams = [this, pDialog, &wait](CCommandParams& params, int nWidth, int nHeight) {
             const bool bRun = pDialog->pfnAsk(params, nWidth, nHeight);
+            SettleWindow(*this);
             if (!wait)
                 wait.emplace();
             return bRun;
