@@ -1,5 +1,10 @@
 #include "app/Corvala.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The font library keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 int main(int argc, char* argv[])
 {
     CCorvalaApp app(argc, argv);
