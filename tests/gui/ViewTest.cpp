@@ -81,6 +81,27 @@ TEST(View, ResultBesideTheImageOnlyWhenTwiceItsWidthFits)
     }
 }
 
+TEST(View, InTheFrameThePlacementUsesTheViewportWidth)
+{
+    CFrameFixture f;
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("frame200.bmp", 200, 100, kImage))));
+    CCorvalaView& view = f.View();
+    view.m_bmpResult = MakeUniform(200, 100, kResult);
+    view.ResultChanged();
+    QWidget* pViewport = f.frame->ViewScrollArea()->viewport();
+    for (auto [nWidth, nResultX] : {std::pair{500, 200}, std::pair{400, 0}, std::pair{300, 0}}) {
+        f.frame->resize(f.frame->width() + nWidth - pViewport->width(), 500);
+        QApplication::processEvents();
+        ASSERT_EQ(pViewport->width(), nWidth);
+        EXPECT_EQ(view.VisibleWidth(), nWidth);
+        EXPECT_EQ(view.ResultOrigin(), QPoint(nResultX, 0)) << nWidth;
+        EXPECT_EQ(ColourFromQRgb(view.grab().toImage().pixel(10, 10)), nResultX ? kImage : kResult) << nWidth;
+    }
+    // File New drops the result.
+    f.frame->OnCmdMsg(ID_FILE_NEW);
+    EXPECT_TRUE(view.m_bmpResult.IsEmpty());
+}
+
 TEST(View, ExtraHeightShowsThatManyResultRowsBelowTheImageHeight)
 {
     CViewFixture f;
