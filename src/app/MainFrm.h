@@ -12,11 +12,13 @@
 #include <string>
 #include <unordered_map>
 
+struct CMenuItem;
 class CCorvalaDoc;
 class CCorvalaView;
 class CEditToolBar;
 class CStatusPane;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QScrollArea;
 class QStatusBar;
@@ -84,14 +86,14 @@ protected:
 private:
     void OnCreate();
     void BuildMenus();
-    void BuildMenu(QMenu* pMenu, const struct CMenuItem& item);
+    void BuildMenu(QMenu* pMenu, const CMenuItem& item);
     void BuildAccelerators();
     void RebuildRecentFileMenu();
     void OnFileMruFile(int nIndex);
     void UpdateFrameTitle();
     void PlaceProgressControl();
     void RepaintStatusThrottled();
-    static QString DroppedBmpFile(const class QMimeData* pData);
+    static QString DroppedBmpFile(const QMimeData* pData);
 
     CCorvalaDoc& m_doc;
     CEditToolBar* m_wndToolBar = nullptr;

@@ -19,8 +19,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 QTemporaryDir& TempDir()
 {
-    static QTemporaryDir* pDir = new QTemporaryDir;
-    return *pDir;
+    static QTemporaryDir dir;
+    return dir;
 }
 
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)

@@ -16,6 +16,8 @@
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QtEndian>
@@ -244,6 +246,24 @@ TEST(View, SaveWritesTheShownRowsOfTheResultAsA24BitBmp)
     EXPECT_EQ(u32(18), 200u);
     EXPECT_EQ(std::abs(int(u32(22))), 150);
     EXPECT_EQ(u16(28), 24);
+}
+
+TEST(View, PrintingDrawsTheViewOnThePrinter)
+{
+    CViewFixture f;
+    const QString path = QString::fromStdString(TempPath("printed.pdf"));
+    CModalRecorder modals([&](QDialog& dialog) {
+        QPrinter* pPrinter = dynamic_cast<QPrintDialog&>(dialog).printer();
+        pPrinter->setOutputFormat(QPrinter::PdfFormat);
+        pPrinter->setOutputFileName(path);
+        return int(QDialog::Accepted);
+    });
+    f.view->OnCommand(ID_FILE_PRINT);
+    ASSERT_EQ(modals.classes.size(), 1u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_GT(file.size(), 1000);
 }
 
 TEST(View, HistogramRowsCountTheImageAndLeaveTheResult)
