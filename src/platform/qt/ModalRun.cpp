@@ -1,5 +1,7 @@
 #include "platform/qt/ModalRun.h"
 
+#include <QApplication>
+
 #include <utility>
 
 namespace {
@@ -8,10 +10,31 @@ ModalHook& CurrentHook()
     static ModalHook hook;
     return hook;
 }
+
+// A command's hourglass would otherwise cover its own dialogs and messages too.
+class CArrowWhileModal {
+public:
+    CArrowWhileModal() : m_bActive(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_bActive)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~CArrowWhileModal()
+    {
+        if (m_bActive)
+            QApplication::restoreOverrideCursor();
+    }
+    CArrowWhileModal(const CArrowWhileModal&) = delete;
+    CArrowWhileModal& operator=(const CArrowWhileModal&) = delete;
+
+private:
+    bool m_bActive;
+};
 } // namespace
 
 int RunModal(QDialog& dialog)
 {
+    CArrowWhileModal arrow;
     if (const ModalHook& hook = CurrentHook())
         return hook(dialog);
     return dialog.exec();

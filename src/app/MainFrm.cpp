@@ -1,0 +1,222 @@
+#include "app/MainFrm.h"
+
+#include "app/EditToolBar.h"
+#include "app/StatusPane.h"
+#include "dib/CorvalaDoc.h"
+#include "platform/Progress.h"
+#include "res/Resource.h"
+#include "res/ResourceImages.h"
+#include "res/StringTable.h"
+#include "view/CorvalaView.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStatusBar>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+// Status texts arrive once per column; painting them more often than the display refreshes would
+// cost more than the command.
+constexpr qint64 kStatusRepaintMs = 16;
+constexpr int kProgressWidth = 230;
+constexpr int kProgressHeight = 12;
+constexpr int kProgressLeft = 150;
+} // namespace
+
+CMainFrame::CMainFrame(CCorvalaDoc& doc) : m_doc(doc)
+{
+    setWindowIcon(ApplicationIcon());
+    setAcceptDrops(true);
+    resize(1100, 760);
+    OnCreate();
+    BuildMenus();
+    BuildAccelerators();
+    UpdateFrameTitle();
+    UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::OnCreate()
+{
+    m_wndToolBar = new CEditToolBar(this);
+    m_wndToolBar->LoadToolBar(
+        IDR_MAINFRAME, [this](int nId) { OnCmdMsg(nId); },
+        [this](int nId) { OnSetMessageString(nId ? nId : int(AFX_IDS_IDLEMESSAGE)); });
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    m_wndStatusBar = new QStatusBar(this);
+    m_wndStatusBar->setSizeGripEnabled(true);
+    m_pMessagePane = new CStatusPane(m_wndStatusBar);
+    m_pAuthorPane = new CStatusPane(m_wndStatusBar);
+    const QString author = QString::fromStdString(LoadString(ID_INDICATOR_AUTHOR));
+    m_pAuthorPane->SetText(author);
+    m_pAuthorPane->SetFixedWidthFor(author);
+    m_wndStatusBar->addWidget(m_pMessagePane, 1);
+    m_wndStatusBar->addPermanentWidget(m_pAuthorPane);
+    setStatusBar(m_wndStatusBar);
+
+    m_pScrollArea = new QScrollArea(this);
+    m_pScrollArea->setWidgetResizable(true);
+    m_pScrollArea->setBackgroundRole(QPalette::Base);
+    m_pView = new CCorvalaView(m_doc);
+    m_pScrollArea->setWidget(m_pView);
+    setCentralWidget(m_pScrollArea);
+}
+
+// Status operations ----------------------------------------------------------------------------
+
+void CMainFrame::ShowProgressPercent(float fPercent) { SetStatusPaneText(FormatProgressPercent(fPercent)); }
+
+void CMainFrame::ShowStatusMessage(int nId) { SetStatusPaneText(LoadString(nId)); }
+
+void CMainFrame::SetStatusPaneText(const std::string& strText)
+{
+    m_pMessagePane->SetText(QString::fromStdString(strText));
+    RepaintStatusThrottled();
+}
+
+void CMainFrame::RepaintStatusThrottled()
+{
+    // The pane's update() above shows the last text at the next paint in any case; while a command
+    // holds the event loop, paint now at most about 60 times a second.
+    if (m_lastStatusRepaint.isValid() && m_lastStatusRepaint.elapsed() < kStatusRepaintMs)
+        return;
+    m_lastStatusRepaint.start();
+    if (m_pMessagePane->isVisible())
+        m_pMessagePane->repaint();
+    if (m_pProgress && m_pProgress->isVisible())
+        m_pProgress->repaint();
+}
+
+void CMainFrame::SetIdleMessage(const char* pszFormat, ...)
+{
+    char text[256] = {};
+    va_list args;
+    va_start(args, pszFormat);
+    std::vsnprintf(text, sizeof text, pszFormat, args);
+    va_end(args);
+    m_strMessage = text;
+    const std::string strText = m_strMessage;
+    OnSetMessageString(0, &strText);
+}
+
+int CMainFrame::OnSetMessageString(int nId, const std::string* pText)
+{
+    const int nPrevious = m_nIDLastMessage;
+    if (m_wndStatusBar) {
+        std::string strShown;
+        if (pText) {
+            m_strMessage = *pText;
+            strShown = m_strMessage;
+        } else if (nId != 0) {
+            strShown = nId == AFX_IDS_IDLEMESSAGE ? m_strMessage : PromptOf(nId);
+        }
+        SetStatusPaneText(strShown);
+    }
+    m_nIDLastMessage = nId;
+    return nPrevious;
+}
+
+QString CMainFrame::StatusPaneText(int nPane) const
+{
+    const CStatusPane* pPane = nPane == 0 ? m_pMessagePane : nPane == 1 ? m_pAuthorPane : nullptr;
+    return pPane ? pPane->Text() : QString();
+}
+
+// Progress control -----------------------------------------------------------------------------
+
+void CMainFrame::CreateProgressControl(int nUpper, int nStep)
+{
+    DestroyProgressControl();
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setObjectName("CommandProgress");
+    m_pProgress->setTextVisible(false);
+    m_pProgress->setRange(0, nUpper);
+    m_pProgress->setValue(0);
+    m_nProgressStep = nStep;
+    PlaceProgressControl();
+    m_pProgress->show();
+    m_pProgress->raise();
+    m_pProgress->repaint();
+}
+
+void CMainFrame::StepProgress()
+{
+    if (!m_pProgress)
+        return;
+    // Like the platform's stepping: past the end it starts again from the beginning.
+    int nValue = m_pProgress->value() + m_nProgressStep;
+    if (nValue > m_pProgress->maximum())
+        nValue = m_pProgress->minimum() + (nValue - m_pProgress->maximum());
+    m_pProgress->setValue(nValue);
+    RepaintStatusThrottled();
+}
+
+void CMainFrame::DestroyProgressControl()
+{
+    delete m_pProgress;
+    m_pProgress = nullptr;
+}
+
+void CMainFrame::PlaceProgressControl()
+{
+    if (!m_pProgress)
+        return;
+    const int nBottom = m_wndStatusBar->isVisible() ? m_wndStatusBar->geometry().top() : height();
+    m_pProgress->setGeometry(kProgressLeft, nBottom - kProgressHeight - 6, kProgressWidth, kProgressHeight);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* pEvent)
+{
+    QMainWindow::resizeEvent(pEvent);
+    PlaceProgressControl();
+}
+
+// Events ---------------------------------------------------------------------------------------
+
+bool CMainFrame::event(QEvent* pEvent)
+{
+    // Prompts come through OnSetMessageString; Qt's own status tips would overwrite pane 0.
+    if (pEvent->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(pEvent);
+}
+
+QString CMainFrame::DroppedBmpFile(const QMimeData* pData)
+{
+    if (!pData || !pData->hasUrls())
+        return {};
+    for (const QUrl& url : pData->urls())
+        if (url.isLocalFile() && url.toLocalFile().endsWith(".bmp", Qt::CaseInsensitive))
+            return url.toLocalFile();
+    return {};
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (!DroppedBmpFile(pEvent->mimeData()).isEmpty())
+        pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    const QString path = DroppedBmpFile(pEvent->mimeData());
+    if (path.isEmpty())
+        return;
+    pEvent->acceptProposedAction();
+    activateWindow();
+    OpenDocumentFile(path);
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    const QString name = m_strPathName.isEmpty() ? tr("Untitled") : QFileInfo(m_strPathName).fileName();
+    setWindowTitle(name + " - " + QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)));
+}

@@ -1,0 +1,117 @@
+#pragma once
+// CMainFrame, the main window: menus, accelerators, the main toolbar, the status bar with the status
+// operations every command uses, the view in a scroll area, and the document commands.
+#include "platform/qt/UserSettings.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMainWindow>
+#include <QMultiHash>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+struct CMenuItem;
+class CCorvalaDoc;
+class CCorvalaView;
+class CEditToolBar;
+class CStatusPane;
+class QMenu;
+class QMimeData;
+class QProgressBar;
+class QScrollArea;
+class QStatusBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CCorvalaDoc& doc);
+    ~CMainFrame() override;
+
+    // Status operations (pane 0).
+    void ShowProgressPercent(float fPercent);
+    void ShowStatusMessage(int nId);
+    void SetStatusPaneText(const std::string& strText);
+    void SetIdleMessage(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    // The framework's message-string request: a text (stored as the idle text), or a prompt id
+    // (57345, the idle message, shows the stored text). Returns the previous id.
+    int OnSetMessageString(int nId, const std::string* pText = nullptr);
+    QString StatusPaneText(int nPane) const;
+
+    // The progress control of a running command.
+    void CreateProgressControl(int nUpper, int nStep);
+    void StepProgress();
+    void DestroyProgressControl();
+    QProgressBar* ProgressControl() const { return m_pProgress; }
+
+    CEditToolBar* GetToolBar() const { return m_wndToolBar; }
+    // The prototyping toolbar is not offered; the resolution drop-down finds nothing to drop from.
+    CEditToolBar* GetPrototypingToolBar() const { return nullptr; }
+    CCorvalaView* GetActiveView() const { return m_pView; }
+    QScrollArea* ViewScrollArea() const { return m_pScrollArea; }
+    CCorvalaDoc& GetDocument() const { return m_doc; }
+
+    // Sends a command to the view, then to the frame. False when nothing handles it.
+    bool OnCmdMsg(int nId);
+    bool HasCommandHandler(int nId) const;
+    // Check marks, pressed buttons and enabled states from the update rules.
+    void UpdateCommandUI();
+    // The menu actions of a command id (the main menu; the toolbar's are in GetToolBar()).
+    QList<QAction*> MenuActionsOf(int nId) const { return m_menuActions.values(nId); }
+    QMenu* TopMenu(int nIndex) const;
+
+    // Opens a file into the document as File Open does; false when it could not be opened at all.
+    bool OpenDocumentFile(const QString& strPath);
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppAbout();
+    void OnHelpFinder();
+    void OnViewToolBar();
+    void OnViewStatusBar();
+    const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+
+    std::string m_strMessage;
+
+signals:
+    // Every command that reaches OnCmdMsg, and whether something handled it.
+    void CommandRouted(int nId, bool bHandled);
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    void OnCreate();
+    void BuildMenus();
+    void BuildMenu(QMenu* pMenu, const CMenuItem& item);
+    void BuildAccelerators();
+    void RebuildRecentFileMenu();
+    void OnFileMruFile(int nIndex);
+    void UpdateFrameTitle();
+    void PlaceProgressControl();
+    void RepaintStatusThrottled();
+    static QString DroppedBmpFile(const QMimeData* pData);
+
+    CCorvalaDoc& m_doc;
+    CEditToolBar* m_wndToolBar = nullptr;
+    QStatusBar* m_wndStatusBar = nullptr;
+    CStatusPane* m_pMessagePane = nullptr;
+    CStatusPane* m_pAuthorPane = nullptr;
+    QScrollArea* m_pScrollArea = nullptr;
+    CCorvalaView* m_pView = nullptr;
+    QProgressBar* m_pProgress = nullptr;
+    int m_nProgressStep = 0;
+    QElapsedTimer m_lastStatusRepaint;
+    int m_nIDLastMessage = 0;
+
+    QMenu* m_pFileMenu = nullptr;
+    QList<QAction*> m_recentFileActions;
+    QAction* m_pRecentFilePlaceholder = nullptr;
+    QMultiHash<int, QAction*> m_menuActions;
+    std::unordered_map<int, std::function<void()>> m_commandMap;
+    CRecentFileList m_recentFiles;
+    QString m_strPathName;
+};

@@ -1,0 +1,281 @@
+// The frame's menus, accelerators and commands.
+#include "app/AboutDlg.h"
+#include "app/EditToolBar.h"
+#include "app/MainFrm.h"
+#include "dib/CorvalaDoc.h"
+#include "platform/MessageBox.h"
+#include "platform/qt/ModalRun.h"
+#include "res/Menus.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "view/CorvalaView.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include <array>
+#include <utility>
+
+namespace {
+struct CAccelerator {
+    QKeyCombination key;
+    int nId;
+};
+
+// Accelerator table 128. Paste, undo, cut and the pane keys reach no handler.
+const std::array<CAccelerator, 15> kAccelerators = {{
+    {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
+    {Qt::CTRL | Qt::Key_E, ID_EROSION},
+    {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+    {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+    {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
+    {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
+    {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
+    {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
+    {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
+    {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
+    {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+    {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
+    {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+    {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
+    {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+}};
+
+// Counts the message boxes shown while it lives, passing them on.
+class CMessageCounter {
+public:
+    CMessageCounter()
+    {
+        m_previous = SetMessageBoxHandler([this](const CMessageBoxRequest& request) {
+            ++m_nCount;
+            return m_previous(request);
+        });
+    }
+    ~CMessageCounter() { SetMessageBoxHandler(std::move(m_previous)); }
+    CMessageCounter(const CMessageCounter&) = delete;
+    CMessageCounter& operator=(const CMessageCounter&) = delete;
+    int Count() const { return m_nCount; }
+
+private:
+    MessageBoxHandler m_previous;
+    int m_nCount = 0;
+};
+} // namespace
+
+// Menus ----------------------------------------------------------------------------------------
+
+void CMainFrame::BuildMenus()
+{
+    m_commandMap = {
+        {ID_FILE_NEW, [this] { OnFileNew(); }},
+        {ID_FILE_OPEN, [this] { OnFileOpen(); }},
+        {ID_APP_EXIT, [this] { close(); }},
+        {ID_APP_ABOUT, [this] { OnAppAbout(); }},
+        {ID_HELP_FINDER, [this] { OnHelpFinder(); }},
+        {ID_HELP, [this] { OnHelpFinder(); }},
+        {ID_VIEW_TOOLBAR, [this] { OnViewToolBar(); }},
+        {ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); }},
+    };
+    for (int i = 0; i < kRecentFileCount; ++i)
+        m_commandMap[ID_FILE_MRU_FILE1 + i] = [this, i] { OnFileMruFile(i); };
+
+    for (const CMenuItem& popup : MainMenu()) {
+        QMenu* pMenu = menuBar()->addMenu(QString::fromStdString(popup.strText));
+        BuildMenu(pMenu, popup);
+        // A closed menu hands pane 0 back to the idle text.
+        connect(pMenu, &QMenu::aboutToHide, this, [this] { OnSetMessageString(AFX_IDS_IDLEMESSAGE); });
+        if (!m_pFileMenu)
+            m_pFileMenu = pMenu;
+    }
+    RebuildRecentFileMenu();
+}
+
+void CMainFrame::BuildMenu(QMenu* pMenu, const CMenuItem& item)
+{
+    connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    connect(pMenu, &QMenu::hovered, this, [this](QAction* pAction) {
+        OnSetMessageString(pAction->data().isValid() ? pAction->data().toInt() : 0);
+    });
+    for (const CMenuItem& child : item.children) {
+        if (!child.children.empty()) {
+            BuildMenu(pMenu->addMenu(QString::fromStdString(child.strText)), child);
+        } else if (child.nId == 0) {
+            pMenu->addSeparator();
+        } else {
+            // The text after "\t" is only a hint: the keys that work are the accelerators.
+            QAction* pAction = pMenu->addAction(QString::fromStdString(child.strText));
+            pAction->setData(child.nId);
+            if (child.bGreyed) {
+                pAction->setEnabled(false);
+                m_pRecentFilePlaceholder = pAction;
+                continue;
+            }
+            connect(pAction, &QAction::triggered, this, [this, nId = child.nId] { OnCmdMsg(nId); });
+            m_menuActions.insert(child.nId, pAction);
+        }
+    }
+}
+
+QMenu* CMainFrame::TopMenu(int nIndex) const
+{
+    const QList<QAction*> actions = menuBar()->actions();
+    return nIndex >= 0 && nIndex < actions.size() ? actions[nIndex]->menu() : nullptr;
+}
+
+void CMainFrame::RebuildRecentFileMenu()
+{
+    if (!m_pFileMenu || !m_pRecentFilePlaceholder)
+        return;
+    for (QAction* pAction : std::as_const(m_recentFileActions)) {
+        m_menuActions.remove(pAction->data().toInt(), pAction);
+        delete pAction;
+    }
+    m_recentFileActions.clear();
+    const QStringList& entries = m_recentFiles.Entries();
+    m_pRecentFilePlaceholder->setVisible(entries.isEmpty());
+    const QList<QAction*> items = m_pFileMenu->actions();
+    const qsizetype nAt = items.indexOf(m_pRecentFilePlaceholder);
+    QAction* pBefore = nAt + 1 < items.size() ? items[nAt + 1] : nullptr;
+    for (int i = 0; i < entries.size(); ++i) {
+        auto* pAction = new QAction(RecentFileMenuText(i, entries[i]), m_pFileMenu);
+        pAction->setData(ID_FILE_MRU_FILE1 + i);
+        pAction->setToolTip(entries[i]);
+        connect(pAction, &QAction::triggered, this, [this, nId = ID_FILE_MRU_FILE1 + i] { OnCmdMsg(nId); });
+        m_pFileMenu->insertAction(pBefore, pAction);
+        m_menuActions.insert(ID_FILE_MRU_FILE1 + i, pAction);
+        m_recentFileActions.append(pAction);
+    }
+}
+
+void CMainFrame::BuildAccelerators()
+{
+    for (const CAccelerator& accel : kAccelerators) {
+        auto* pShortcut = new QShortcut(QKeySequence(accel.key), this);
+        pShortcut->setContext(Qt::WindowShortcut);
+        pShortcut->setProperty("commandId", accel.nId);
+        connect(pShortcut, &QShortcut::activated, this, [this, nId = accel.nId] { OnCmdMsg(nId); });
+    }
+}
+
+// Command routing ------------------------------------------------------------------------------
+
+bool CMainFrame::OnCmdMsg(int nId)
+{
+    bool bHandled = m_pView && m_pView->OnCommand(nId);
+    if (!bHandled) {
+        const auto it = m_commandMap.find(nId);
+        if (it != m_commandMap.end()) {
+            it->second();
+            bHandled = true;
+        }
+    }
+    UpdateCommandUI();
+    emit CommandRouted(nId, bHandled);
+    return bHandled;
+}
+
+bool CMainFrame::HasCommandHandler(int nId) const
+{
+    return (m_pView && m_pView->HasCommandHandler(nId)) || m_commandMap.count(nId) > 0;
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    auto apply = [this](int nId, QAction* pAction) {
+        pAction->setEnabled(HasCommandHandler(nId));
+        bool bCheckable = true;
+        bool bChecked = false;
+        if (nId == ID_VIEW_TOOLBAR) {
+            bChecked = m_wndToolBar->isVisibleTo(this);
+        } else if (nId == ID_VIEW_STATUS_BAR) {
+            bChecked = m_wndStatusBar->isVisibleTo(this);
+        } else {
+            const std::optional<bool> rule = m_pView ? m_pView->CommandCheckState(nId) : std::nullopt;
+            bCheckable = rule.has_value();
+            bChecked = rule.value_or(false);
+        }
+        pAction->setCheckable(bCheckable);
+        pAction->setChecked(bChecked);
+    };
+    for (auto it = m_menuActions.cbegin(); it != m_menuActions.cend(); ++it)
+        apply(it.key(), it.value());
+    if (m_wndToolBar)
+        for (auto it = m_wndToolBar->Actions().cbegin(); it != m_wndToolBar->Actions().cend(); ++it)
+            apply(it.key(), it.value());
+}
+
+// Document and frame commands ------------------------------------------------------------------
+
+bool CMainFrame::OpenDocumentFile(const QString& strPath)
+{
+    const QString path = QFileInfo(strPath).absoluteFilePath();
+    bool bOpened = false;
+    {
+        CMessageCounter counter;
+        bOpened = m_doc.OnOpenDocument(path.toStdString());
+        if (!bOpened && counter.Count() == 0)
+            ShowMessageBox("Failed to open document.", LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (!bOpened) {
+        m_recentFiles.Remove(path);
+        RebuildRecentFileMenu();
+        m_pView->OnUpdate();
+        return false;
+    }
+    m_strPathName = path;
+    m_recentFiles.Add(path);
+    RebuildRecentFileMenu();
+    UpdateFrameTitle();
+    m_pView->OnInitialUpdate();
+    return true;
+}
+
+void CMainFrame::OnFileNew()
+{
+    if (!m_doc.OnNewDocument())
+        return;
+    m_strPathName.clear();
+    UpdateFrameTitle();
+    m_pView->OnInitialUpdate();
+}
+
+void CMainFrame::OnFileOpen()
+{
+    QFileDialog dialog(this, tr("Open"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(tr("All Files (*)"));
+    if (!m_strPathName.isEmpty())
+        dialog.setDirectory(QFileInfo(m_strPathName).absolutePath());
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenDocumentFile(dialog.selectedFiles().constFirst());
+}
+
+void CMainFrame::OnFileMruFile(int nIndex)
+{
+    const QStringList& entries = m_recentFiles.Entries();
+    if (nIndex < entries.size())
+        OpenDocumentFile(QString(entries[nIndex]));
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutDlg dialog(this);
+    RunModal(dialog);
+}
+
+void CMainFrame::OnHelpFinder() { ShowHelpContents(this); }
+
+void CMainFrame::OnViewToolBar() { m_wndToolBar->setVisible(!m_wndToolBar->isVisibleTo(this)); }
+
+void CMainFrame::OnViewStatusBar()
+{
+    m_wndStatusBar->setVisible(!m_wndStatusBar->isVisibleTo(this));
+    PlaceProgressControl();
+}

@@ -1,0 +1,15 @@
+#include "app/Corvala.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The font library keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+int main(int argc, char* argv[])
+{
+    CCorvalaApp app(argc, argv);
+    CCommandLineInfo info;
+    if (!app.ParseCommandLine(info) || !app.InitInstance(info))
+        return 1;
+    return app.exec();
+}

@@ -1,0 +1,14 @@
+#include "platform/qt/Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+void PutImageOnClipboard(const QImage& image)
+{
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    if (!pClipboard)
+        return;
+    pClipboard->clear();
+    if (!image.isNull())
+        pClipboard->setImage(image);
+}

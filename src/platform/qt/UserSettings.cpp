@@ -1,0 +1,51 @@
+#include "platform/qt/UserSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+constexpr const char* kRecentKey = "Recent File List/Files";
+}
+
+CRecentFileList::CRecentFileList()
+{
+    const QSettings settings;
+    for (const QString& path : settings.value(kRecentKey).toStringList())
+        if (!path.isEmpty() && !m_entries.contains(path) && m_entries.size() < kRecentFileCount)
+            m_entries.append(path);
+}
+
+void CRecentFileList::Add(const QString& strPath)
+{
+    const QString path = QFileInfo(strPath).absoluteFilePath();
+    m_entries.removeAll(path);
+    m_entries.prepend(path);
+    while (m_entries.size() > kRecentFileCount)
+        m_entries.removeLast();
+    Save();
+}
+
+void CRecentFileList::Remove(const QString& strPath)
+{
+    if (m_entries.removeAll(strPath) > 0)
+        Save();
+}
+
+void CRecentFileList::Save() const
+{
+    QSettings settings;
+    settings.setValue(kRecentKey, m_entries);
+}
+
+QString RecentFileMenuText(int nIndex, const QString& strPath)
+{
+    constexpr int kMaxShown = 48;
+    QString shown = QDir::toNativeSeparators(strPath);
+    if (shown.size() > kMaxShown) {
+        const QString name = QFileInfo(strPath).fileName();
+        shown = QStringLiteral("...") + QDir::separator() + name;
+    }
+    shown.replace('&', QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(nIndex + 1).arg(shown);
+}

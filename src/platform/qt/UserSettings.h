@@ -1,0 +1,26 @@
+#pragma once
+// The per-user settings of the program (QSettings under organisation and application "Corvala"):
+// only the recent-file list.
+#include <QString>
+#include <QStringList>
+
+inline constexpr int kRecentFileCount = 4;
+
+class CRecentFileList {
+public:
+    // Loads the list from the settings.
+    CRecentFileList();
+
+    const QStringList& Entries() const { return m_entries; }
+    // Puts the file first (moving it up if it is there already), keeps at most kRecentFileCount.
+    void Add(const QString& strPath);
+    void Remove(const QString& strPath);
+
+private:
+    void Save() const;
+
+    QStringList m_entries;
+};
+
+// The text of a recent-file menu entry: "&1 name", with the folder shortened when the path is long.
+QString RecentFileMenuText(int nIndex, const QString& strPath);

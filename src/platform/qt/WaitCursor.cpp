@@ -1,0 +1,6 @@
+#include "platform/qt/WaitCursor.h"
+
+#include <QApplication>
+
+CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }

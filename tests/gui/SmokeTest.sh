@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# End-to-end: starts the real program on a virtual X server with a photo, answers the information box,
+# takes a screenshot and checks that the photo's pixels sit at the top left of the view.
+# Usage: SmokeTest.sh CORVALA IMAGE.bmp WORKDIR. Exits 77 (skipped) when the X tools are missing.
+set -euo pipefail
+
+program=$1
+image=$2
+work=$3
+for tool in Xvfb xdotool import convert compare; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+mkdir -p "$work"
+rm -f "$work"/*.png
+
+# A free display number: no lock file and no socket.
+display=
+for n in $(seq 90 160); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "SKIP: no free X display"; exit 77; }
+
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getmouselocation >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
+
+export QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME="$work/config"
+"$program" --splash-ms 0 "$image" >"$work/corvala.log" 2>&1 &
+app_pid=$!
+
+# Waits for a window whose name matches and prints its id.
+wait_window() {
+  for _ in $(seq 100); do
+    if id=$(xdotool search --name "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then echo "$id"; return 0; fi
+    kill -0 "$app_pid" 2>/dev/null || { echo "corvala exited early:" >&2; cat "$work/corvala.log" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "no window named '$1'" >&2
+  return 1
+}
+
+info=$(wait_window '^Corvala-Information$')
+xdotool windowfocus --sync "$info" key Return
+for _ in $(seq 50); do xdotool search --name '^Corvala-Information$' >/dev/null 2>&1 || break; sleep 0.1; done
+frame=$(wait_window ' - Corvala$')
+sleep 0.5
+xdotool mousemove 1270 1010
+sleep 0.3
+import -window root "$work/screen.png"
+
+eval "$(xdotool getwindowgeometry --shell "$frame")"   # X, Y, WIDTH, HEIGHT of the frame
+read -r img_w img_h < <(identify -format '%w %h\n' "$image")
+
+# Where does the photo's top-left corner appear in the upper left part of the frame?
+convert "$image" -crop 32x32+0+0 +repage "$work/corner.png"
+convert "$work/screen.png" -crop 80x200+"$X"+"$Y" +repage "$work/area.png"
+found=$(compare -metric AE -fuzz 3% -subimage-search "$work/area.png" "$work/corner.png" null: 2>&1 || true)
+echo "corner search: $found"
+at=${found##*@ }
+case "$at" in *,*) ;; *) echo "FAIL: the photo's corner is not in the view (only white?)"; exit 1 ;; esac
+off_x=${at%,*}
+off_y=${at#*,}
+metric=${found%% *}
+if [ "${metric%.*}" -gt 20 ] || [ "$off_x" -gt 4 ]; then
+  echo "FAIL: corner found at $off_x,$off_y with $metric differing pixels"
+  exit 1
+fi
+
+# The whole photo, 1:1, from there.
+shown_h=$(( img_h < HEIGHT - off_y - 40 ? img_h : HEIGHT - off_y - 40 ))
+convert "$image" -crop "${img_w}x${shown_h}+0+0" +repage "$work/expected.png"
+convert "$work/screen.png" -crop "${img_w}x${shown_h}+$((X + off_x))+$((Y + off_y))" +repage "$work/shown.png"
+diff_px=$(compare -metric AE -fuzz 3% "$work/expected.png" "$work/shown.png" null: 2>&1 || true)
+total=$(( img_w * shown_h ))
+echo "photo at $off_x,$off_y in the frame; $diff_px of $total pixels differ"
+if [ "${diff_px%.*}" -gt $(( total / 100 )) ]; then
+  echo "FAIL: the view does not show the photo 1:1 at its top left"
+  exit 1
+fi
+echo "PASS"

@@ -1,0 +1,305 @@
+// The view: placement of the result, the guard, Properties, mouse position, cursors, copy, save and
+// the histogram rows of the command table.
+#include "GuiTestSupport.h"
+
+#include "histogram/HistogramCounts.h"
+#include "platform/qt/RasterImage.h"
+#include "res/ResourceImages.h"
+#include "support/TestSupport.h"
+#include "view/CommandTable.h"
+#include "view/CorvalaView.h"
+#include "view/FrameProgress.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr COLORREF kImage = RGB(200, 30, 40);
+constexpr COLORREF kResult = RGB(20, 40, 220);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+COLORREF DrawnPixel(const CCorvalaView& view, int x, int y)
+{
+    QImage surface(view.size(), QImage::Format_RGB32);
+    surface.fill(Qt::gray);
+    QPainter painter(&surface);
+    view.OnDraw(painter, surface.size());
+    painter.end();
+    return ColourFromQRgb(surface.pixel(x, y));
+}
+
+// A 200 x 100 image with a 200 x 100 result of another colour.
+struct CViewFixture {
+    CViewFixture()
+    {
+        EnsureApplication();
+        EXPECT_TRUE(doc.OnOpenDocument(UniformBmp("view200.bmp", 200, 100, kImage)));
+        view = std::make_unique<CCorvalaView>(doc);
+        view->OnInitialUpdate();
+        view->m_bmpResult = MakeUniform(200, 100, kResult);
+        view->ResultChanged();
+    }
+    CCorvalaDoc doc;
+    std::unique_ptr<CCorvalaView> view;
+};
+
+void MoveMouse(QWidget& widget, QPoint point)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), widget.mapToGlobal(QPointF(point)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+}
+} // namespace
+
+TEST(View, ResultBesideTheImageOnlyWhenTwiceItsWidthFits)
+{
+    CViewFixture f;
+    struct {
+        int nVisibleWidth;
+        COLORREF crAt10, crAt210;
+    } const cases[] = {
+        {500, kImage, kResult},  // 400 < 500: beside, at x = 200
+        {400, kResult, kWhite},  // 400 is not less than 400: over the image
+        {300, kResult, kWhite},
+    };
+    for (const auto& c : cases) {
+        f.view->resize(c.nVisibleWidth, 300);
+        EXPECT_EQ(DrawnPixel(*f.view, 10, 10), c.crAt10) << c.nVisibleWidth;
+        if (c.nVisibleWidth > 210) {
+            EXPECT_EQ(DrawnPixel(*f.view, 210, 10), c.crAt210) << c.nVisibleWidth;
+        }
+        EXPECT_EQ(DrawnPixel(*f.view, 100, 150), kWhite) << c.nVisibleWidth;
+    }
+}
+
+TEST(View, InTheFrameThePlacementUsesTheViewportWidth)
+{
+    CFrameFixture f;
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("frame200.bmp", 200, 100, kImage))));
+    CCorvalaView& view = f.View();
+    view.m_bmpResult = MakeUniform(200, 100, kResult);
+    view.ResultChanged();
+    QWidget* pViewport = f.frame->ViewScrollArea()->viewport();
+    for (auto [nWidth, nResultX] : {std::pair{500, 200}, std::pair{400, 0}, std::pair{300, 0}}) {
+        f.frame->resize(f.frame->width() + nWidth - pViewport->width(), 500);
+        QApplication::processEvents();
+        ASSERT_EQ(pViewport->width(), nWidth);
+        EXPECT_EQ(view.VisibleWidth(), nWidth);
+        EXPECT_EQ(view.ResultOrigin(), QPoint(nResultX, 0)) << nWidth;
+        EXPECT_EQ(ColourFromQRgb(view.grab().toImage().pixel(10, 10)), nResultX ? kImage : kResult) << nWidth;
+    }
+    // File New drops the result.
+    f.frame->OnCmdMsg(ID_FILE_NEW);
+    EXPECT_TRUE(view.m_bmpResult.IsEmpty());
+}
+
+TEST(View, ExtraHeightShowsThatManyResultRowsBelowTheImageHeight)
+{
+    CViewFixture f;
+    f.view->m_bmpResult = MakeUniform(200, 200, kResult);
+    f.view->m_nExtraHeight = 50;
+    f.view->ResultChanged();
+    f.view->resize(500, 300);
+    EXPECT_EQ(DrawnPixel(*f.view, 210, 149), kResult);
+    EXPECT_EQ(DrawnPixel(*f.view, 210, 150), kWhite);
+    EXPECT_EQ(DrawnPixel(*f.view, 10, 100), kWhite);
+}
+
+TEST(View, NewDocumentDropsTheResult)
+{
+    CViewFixture f;
+    ASSERT_TRUE(f.doc.OnOpenDocument(UniformBmp("second.bmp", 30, 20, kImage)));
+    f.view->OnInitialUpdate();
+    EXPECT_TRUE(f.view->m_bmpResult.IsEmpty());
+    f.view->resize(500, 300);
+    EXPECT_EQ(DrawnPixel(*f.view, 50, 10), kWhite);
+    EXPECT_EQ(DrawnPixel(*f.view, 5, 5), kImage);
+}
+
+TEST(View, EveryCommandWithoutAnImageWarnsOnceAndShowsNoWindow)
+{
+    CFrameFixture f;
+    for (const CCommandInfo& command : CommandTable()) {
+        CMessageBoxRecorder messages;
+        CModalRecorder modals;
+        EXPECT_TRUE(f.frame->OnCmdMsg(command.nId));
+        ASSERT_EQ(messages.messages.size(), 1u) << command.nId;
+        EXPECT_EQ(messages.messages[0].strText, "Please open any  .bmp file and then run this function.");
+        EXPECT_EQ(messages.messages[0].strCaption, "Error-Corvala");
+        EXPECT_EQ(messages.messages[0].nType, unsigned(MB_OK | MB_ICONWARNING));
+        EXPECT_TRUE(modals.classes.empty()) << command.nId;
+    }
+    CMessageBoxRecorder messages;
+    f.frame->OnCmdMsg(ID_PROPERTIES);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].strCaption, "Error-Corvala");
+}
+
+TEST(View, PropertiesOfA640By480Image)
+{
+    CFrameFixture f;
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("vga.bmp", 640, 480, kImage))));
+    CMessageBoxRecorder messages;
+    f.frame->OnCmdMsg(ID_PROPERTIES);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].strText, "640 x 480 pixels\nType MS .bmp\nTotal Pixels=307200");
+    EXPECT_EQ(messages.messages[0].strCaption, "Image size and type");
+    EXPECT_EQ(messages.messages[0].nType, unsigned(MB_OK | MB_ICONINFORMATION));
+}
+
+TEST(View, MousePositionOnlyInsideTheImage)
+{
+    CFrameFixture f;
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("mouse.bmp", 200, 100, kImage))));
+    CCorvalaView& view = f.View();
+    MoveMouse(view, {199, 99});
+    EXPECT_EQ(f.frame->StatusPaneText(0), "X=199,Y=99 ; ");
+    MoveMouse(view, {200, 10});
+    MoveMouse(view, {10, 100});
+    EXPECT_EQ(f.frame->StatusPaneText(0), "X=199,Y=99 ; ");
+    MoveMouse(view, {0, 0});
+    EXPECT_EQ(f.frame->StatusPaneText(0), "X=0,Y=0 ; ");
+}
+
+TEST(View, CursorIsTheNoImageCursorUntilAnImageIsOpen)
+{
+    CFrameFixture f;
+    EXPECT_EQ(f.View().cursor().shape(), NoImageCursor().shape());
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("cursor.bmp", 20, 10, kImage))));
+    EXPECT_EQ(f.View().cursor().shape(), Qt::CrossCursor);
+    // The view fills the visible area, so the cross shows outside the image too.
+    EXPECT_GE(f.View().width(), f.frame->ViewScrollArea()->viewport()->width());
+    f.frame->OnCmdMsg(ID_FILE_NEW);
+    EXPECT_EQ(f.View().cursor().shape(), NoImageCursor().shape());
+}
+
+TEST(View, CopyPutsTheFramedResultOnTheClipboard)
+{
+    CViewFixture f;
+    f.view->m_bmpResult = MakeUniform(200, 150, kResult);
+    f.view->ResultChanged();
+    for (bool bRightButton : {false, true}) {
+        QApplication::clipboard()->clear();
+        if (bRightButton) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), f.view->mapToGlobal(QPointF(5, 5)),
+                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(f.view.get(), &press);
+        } else {
+            f.view->OnCommand(ID_EDIT_COPY);
+        }
+        const QImage copied = QApplication::clipboard()->image();
+        ASSERT_EQ(copied.size(), QSize(200, 100)) << bRightButton;
+        EXPECT_EQ(ColourFromQRgb(copied.pixel(0, 0)), RGB(0, 0, 0));
+        EXPECT_EQ(ColourFromQRgb(copied.pixel(199, 99)), RGB(0, 0, 0));
+        EXPECT_EQ(ColourFromQRgb(copied.pixel(100, 99)), RGB(0, 0, 0));
+        EXPECT_EQ(ColourFromQRgb(copied.pixel(1, 1)), kResult);
+        EXPECT_EQ(ColourFromQRgb(copied.pixel(198, 98)), kResult);
+    }
+}
+
+TEST(View, SaveWithoutAResultSaysSoAndAsksNothing)
+{
+    CFrameFixture f;
+    CMessageBoxRecorder messages;
+    CModalRecorder modals;
+    f.frame->OnCmdMsg(ID_FILE_SAVE);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].strText, "There is no result to save. Run a command first.");
+    EXPECT_TRUE(modals.classes.empty());
+}
+
+TEST(View, SaveWritesTheShownRowsOfTheResultAsA24BitBmp)
+{
+    CViewFixture f;
+    f.view->m_bmpResult = MakeUniform(200, 200, kResult);
+    f.view->m_nExtraHeight = 50;
+    f.view->ResultChanged();
+    const QString path = QString::fromStdString(TempPath("saved.bmp"));
+    CMessageBoxRecorder messages;
+    CModalRecorder modals([&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+        files.selectFile(path);
+        dialog.accept();
+        return files.result();
+    });
+    f.view->OnCommand(ID_FILE_SAVE);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].strText;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 54);
+    auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    EXPECT_EQ(bytes.left(2), "BM");
+    EXPECT_EQ(u32(18), 200u);
+    EXPECT_EQ(std::abs(int(u32(22))), 150);
+    EXPECT_EQ(u16(28), 24);
+}
+
+TEST(View, PrintingDrawsTheViewOnThePrinter)
+{
+    CViewFixture f;
+    const QString path = QString::fromStdString(TempPath("printed.pdf"));
+    CModalRecorder modals([&](QDialog& dialog) {
+        QPrinter* pPrinter = dynamic_cast<QPrintDialog&>(dialog).printer();
+        pPrinter->setOutputFormat(QPrinter::PdfFormat);
+        pPrinter->setOutputFileName(path);
+        return int(QDialog::Accepted);
+    });
+    f.view->OnCommand(ID_FILE_PRINT);
+    ASSERT_EQ(modals.classes.size(), 1u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_GT(file.size(), 1000);
+}
+
+TEST(View, HistogramRowsCountTheImageAndLeaveTheResult)
+{
+    CFrameFixture f;
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("hist.bmp", 20, 15, kImage))));
+    CCorvalaView& view = f.View();
+    view.m_bmpResult = MakeUniform(20, 15, kResult);
+    view.ResultChanged();
+    view.m_nExtraHeight = 7;
+
+    CModalRecorder modals;
+    f.frame->OnCmdMsg(ID_HISTOGRAM_BLUE);
+    EXPECT_EQ(HistogramKind(), 'b');
+    EXPECT_EQ(view.m_nExtraHeight, 7);
+    EXPECT_EQ(HistogramCounts('b')[GetBValue(kImage)], (20 - 10) * (15 - 10));
+    f.frame->OnCmdMsg(ID_HISTOGRAM_RED);
+    EXPECT_EQ(HistogramKind(), 'r');
+    EXPECT_EQ(view.m_nExtraHeight, 0);
+    EXPECT_EQ(HistogramCounts('r')[GetRValue(kImage)], (20 - 1) * (15 - 1));
+    EXPECT_EQ(modals.classes, (std::vector<std::string>{"CHistogramDlg", "CHistogramDlg"}));
+    EXPECT_EQ(view.m_bmpResult, MakeUniform(20, 15, kResult));
+}
+
+TEST(View, FrameProgressForwardsToTheMainFrame)
+{
+    CFrameFixture f;
+    CFrameProgress progress(f.frame.get());
+    progress.CreateProgressControl(100, 3);
+    ASSERT_NE(f.frame->ProgressControl(), nullptr);
+    progress.StepProgress();
+    EXPECT_EQ(f.frame->ProgressControl()->value(), 3);
+    progress.ShowProgressPercent(50.0f);
+    EXPECT_EQ(f.frame->StatusPaneText(0), "50.0 percent complete...");
+    progress.SetIdleMessage("This text will always appear in place of Ready");
+    EXPECT_EQ(f.frame->m_strMessage, "This text will always appear in place of Ready");
+    progress.DestroyProgressControl();
+    EXPECT_EQ(f.frame->ProgressControl(), nullptr);
+}
