@@ -1,14 +1,13 @@
 #include "edge/EdgeDetect.h"
 
 #include "edge/ColumnProgress.h"
-#include "edge/EdgeResponse.h"
+#include "edge/EdgeKernel.h"
 
-#include <algorithm>
 #include <cassert>
-#include <span>
+#include <cmath>
 
 namespace {
-constexpr int kChunk = 256;
+using namespace edge_kernel;
 
 struct CEdgeColours {
     COLORREF crBackground;
@@ -17,14 +16,17 @@ struct CEdgeColours {
 };
 
 template <bool (*IsEdgeOf)(int, int, int, int)>
-inline void DecideRow(const int* __restrict pRed, const int* __restrict pGreen, const int* __restrict pBlue,
-                      const COLORREF* __restrict pSource, int n, const CEdgeColours& colours,
+inline void DecideRow(const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down, int n,
+                      const CTapWeights& w, const COLORREF* __restrict pSource, const CEdgeColours& colours,
                       COLORREF* __restrict pOut)
 {
     const COLORREF crBackground = colours.crBackground, crKeep = colours.crKeep, crFixed = colours.crFixed;
     for (int i = 0; i < n; ++i) {
+        const int nRed = ChannelResponse(up.red, mid.red, down.red, i, w);
+        const int nGreen = ChannelResponse(up.green, mid.green, down.green, i, w);
+        const int nBlue = ChannelResponse(up.blue, mid.blue, down.blue, i, w);
         // The program's argument order: red, blue, green.
-        const COLORREF crEdgeMask = -COLORREF(IsEdgeOf(pRed[i], pBlue[i], pGreen[i], kEdgeThreshold));
+        const COLORREF crEdgeMask = -COLORREF(IsEdgeOf(nRed, nBlue, nGreen, kEdgeThreshold));
         // Reading the source whatever the decision keeps the loop free of masked loads.
         const COLORREF crEdge = (pSource[i] & crKeep) | crFixed;
         pOut[i] = (crEdge & crEdgeMask) | (crBackground & ~crEdgeMask);
@@ -33,24 +35,47 @@ inline void DecideRow(const int* __restrict pRed, const int* __restrict pGreen, 
 
 bool IsEdgeNever(int, int, int, int) { return false; }
 
-// Colours n pixels from their responses; pSource and pOut start at the first of them.
-__attribute__((target_clones("avx2", "default"))) void DecideChunk(const int* pRed, const int* pGreen,
-                                                                   const int* pBlue, const COLORREF* pSource,
-                                                                   int n, int nFormula,
-                                                                   const CEdgeColours& colours, COLORREF* pOut)
+// Summation in 32 bits, for masks whose responses stay below 2^29 in size (see SumFits32Bits).
+bool IsEdgeSum32(int a, int b, int c, int t) { return a + b + c > t; }
+
+// Every response is at most 255 x the sum of the mask's magnitudes (float rounding adds far less than
+// a factor of 2), so below 2^28 here the three responses stay below 2^29 and their total fits 32 bits.
+// Huge, infinite or NaN coefficients fail the test and take the 64-bit total.
+bool SumFits32Bits(const float (&fMask)[9])
 {
+    double dTotal = 0;
+    for (float f : fMask)
+        dTotal += std::fabs(double(f));
+    return dTotal * 255 <= double(1 << 28);
+}
+
+// The formulas the row kernel knows: 0, 1, 2 as the program numbers them, 3 Summation in 32 bits.
+constexpr int kSummation32 = 3;
+
+// Colours the n pixels centred on columns 1..n of the three rows; pSource and pOut start at the
+// first of them.
+__attribute__((target_clones("avx2", "default"))) void EdgeRow(const CUnpackedRow& up, const CUnpackedRow& mid,
+                                                               const CUnpackedRow& down, int n,
+                                                               const CTapWeights& weights, int nFormula,
+                                                               const COLORREF* pSource,
+                                                               const CEdgeColours& colours, COLORREF* pOut)
+{
+    const CTapWeights w = weights;
     switch (nFormula) {
     case 0:
-        DecideRow<IsEdgeAnd>(pRed, pGreen, pBlue, pSource, n, colours, pOut);
+        DecideRow<IsEdgeAnd>(up, mid, down, n, w, pSource, colours, pOut);
         break;
     case 1:
-        DecideRow<IsEdgeOr>(pRed, pGreen, pBlue, pSource, n, colours, pOut);
+        DecideRow<IsEdgeOr>(up, mid, down, n, w, pSource, colours, pOut);
         break;
     case 2:
-        DecideRow<IsEdgeSum>(pRed, pGreen, pBlue, pSource, n, colours, pOut);
+        DecideRow<IsEdgeSum>(up, mid, down, n, w, pSource, colours, pOut);
+        break;
+    case kSummation32:
+        DecideRow<IsEdgeSum32>(up, mid, down, n, w, pSource, colours, pOut);
         break;
     default:
-        DecideRow<IsEdgeNever>(pRed, pGreen, pBlue, pSource, n, colours, pOut);
+        DecideRow<IsEdgeNever>(up, mid, down, n, w, pSource, colours, pOut);
         break;
     }
 }
@@ -60,18 +85,15 @@ void EdgeDetect(const CRaster& source, const CViewSettings& settings, CRaster& r
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
+    const CTapWeights weights = TapWeights(settings.m_fMask);
     const CEdgeColours colours{settings.m_crBackground, settings.m_bColourOutput ? ~COLORREF(0) : COLORREF(0),
                                settings.m_bColourOutput ? COLORREF(0) : settings.m_crEdge};
-    int red[kChunk], green[kChunk], blue[kChunk];
-    for (int y = 1; y <= h - 2; ++y) {
-        const COLORREF* pSource = source.row(y).data();
-        COLORREF* pOut = result.row(y).data();
-        for (int x = 1; x <= w - 2; x += kChunk) {
-            const int n = std::min(kChunk, w - 1 - x);
-            ComputeEdgeResponseRow(source, x, y, settings.m_fMask, std::span(red, n), std::span(green, n),
-                                   std::span(blue, n));
-            DecideChunk(red, green, blue, pSource + x, n, settings.m_nFormula, colours, pOut + x);
-        }
-    }
+    const int nFormula =
+        settings.m_nFormula == 2 && SumFits32Bits(settings.m_fMask) ? kSummation32 : settings.m_nFormula;
+    WalkStrips(source, 1, w - 2, 1, h - 2,
+               [&](int x, int y, int n, const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down) {
+                   EdgeRow(up, mid, down, n, weights, nFormula, source.row(y).data() + x, colours,
+                           result.row(y).data() + x);
+               });
     ReportInteriorColumns(progress, w);
 }
