@@ -90,7 +90,7 @@ void EdgeDetect(const CRaster& source, const CViewSettings& settings, CRaster& r
                                settings.m_bColourOutput ? COLORREF(0) : settings.m_crEdge};
     const int nFormula =
         settings.m_nFormula == 2 && SumFits32Bits(settings.m_fMask) ? kSummation32 : settings.m_nFormula;
-    WalkStrips(source, 1, w - 2, 1, h - 2,
+    WalkStrips(source, 1, w - 2, 1, h - 2, kBandRows,
                [&](int x, int y, int n, const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down) {
                    EdgeRow(up, mid, down, n, weights, nFormula, source.row(y).data() + x, colours,
                            result.row(y).data() + x);

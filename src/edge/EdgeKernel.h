@@ -10,7 +10,8 @@ namespace edge_kernel {
 
 // Columns per strip: three unpacked rows of a strip stay in the first-level caches.
 inline constexpr int kStripColumns = 512;
-// Rows per band: few enough pages per strip for the address translation caches.
+// Rows per band when the output is one raster: few enough pages per strip for the address
+// translation caches. Outputs of several planes are written faster band by band of one row.
 inline constexpr int kBandRows = 64;
 
 // One source row of a strip, its channels as floats; entry i is column x - 1 + i of the strip at x.
@@ -58,15 +59,15 @@ inline int ChannelResponse(const float* up, const float* mid, const float* down,
     return TruncateToInt(s);
 }
 
-// Calls row(x, y, n, up, mid, down) for every row y0..y1 of every strip of the columns x0..x1 (all
-// interior), where up, mid and down hold the source rows y-1, y, y+1 from column x-1 on; each
-// source row of a strip is unpacked once.
+// Calls row(x, y, n, up, mid, down) for the interior block x0..x1, y0..y1 in bands of nBandRows rows,
+// each band in strips of kStripColumns, each strip from the top down, where up, mid and down hold the
+// source rows y-1, y, y+1 from column x-1 on; within a band each source row is unpacked once.
 template <class RowFn>
-void WalkStrips(const CRaster& source, int x0, int x1, int y0, int y1, RowFn&& row)
+void WalkStrips(const CRaster& source, int x0, int x1, int y0, int y1, int nBandRows, RowFn&& row)
 {
     CUnpackedRow ring[3];
-    for (int yBand = y0; yBand <= y1; yBand += kBandRows) {
-        const int yLast = std::min(y1, yBand + kBandRows - 1);
+    for (int yBand = y0; yBand <= y1; yBand += nBandRows) {
+        const int yLast = std::min(y1, yBand + nBandRows - 1);
         for (int x = x0; x <= x1; x += kStripColumns) {
             const int n = std::min(kStripColumns, x1 + 1 - x);
             UnpackRow(source.row(yBand - 1).data() + (x - 1), n + 2, ring[0]);

@@ -65,7 +65,7 @@ void ComputeEdgeResponseRow(const CRaster& source, int x0, int y, const float (&
     assert(x0 >= 1 && x0 + n <= source.Width() - 1 && y >= 1 && y <= source.Height() - 2);
     assert(green.size() >= red.size() && blue.size() >= red.size());
     const CTapWeights weights = TapWeights(fMask);
-    WalkStrips(source, x0, x0 + n - 1, y, y,
+    WalkStrips(source, x0, x0 + n - 1, y, y, 1,
                [&](int x, int, int nStrip, const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down) {
                    const int i = x - x0;
                    RowResponses(up, mid, down, nStrip, weights, red.data() + i, green.data() + i, blue.data() + i);
@@ -74,7 +74,10 @@ void ComputeEdgeResponseRow(const CRaster& source, int x0, int y, const float (&
 
 bool ComputeEdgeResponses(const CRaster& source, const float (&fMask)[9], CEdgeResponsePlanes& planes)
 {
-    planes = {};
+    planes.nWidth = planes.nHeight = 0;
+    planes.red.clear(); // keeps the capacity of an earlier run
+    planes.green.clear();
+    planes.blue.clear();
     const int w = source.Width(), h = source.Height();
     const std::uint64_t nPixels = std::uint64_t(w) * std::uint64_t(h);
     if (!FitsMemoryBudget(nPixels, 3 * sizeof(int)))
@@ -84,10 +87,8 @@ bool ComputeEdgeResponses(const CRaster& source, const float (&fMask)[9], CEdgeR
     planes.red.assign(nPixels, 0);
     planes.green.assign(nPixels, 0);
     planes.blue.assign(nPixels, 0);
-    if (w < 3 || h < 3)
-        return true;
     const CTapWeights weights = TapWeights(fMask);
-    WalkStrips(source, 1, w - 2, 1, h - 2,
+    WalkStrips(source, 1, w - 2, 1, h - 2, 1,
                [&](int x, int y, int n, const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down) {
                    const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
                    RowResponses(up, mid, down, n, weights, &planes.red[i], &planes.green[i], &planes.blue[i]);

@@ -16,10 +16,19 @@ namespace {
 constexpr int kChunk = 256;
 constexpr int kRobertsThreshold = 20;
 
+// ColourMagnitude in single precision, which vectorises twice as wide. It gives the same integers: the
+// sum is below 2^18, so exact in float, and the root of a non-square n lies at least 1 / (2 x 442)
+// below the next integer, far more than float's rounding there; the roots of squares are exact.
+inline int FastColourMagnitude(COLORREF c)
+{
+    const int r = int(c & 0xFFu), g = int((c >> 8) & 0xFFu), b = int((c >> 16) & 0xFFu);
+    return int(std::sqrt(float(r * r + g * g + b * b)));
+}
+
 inline void Magnitudes(const COLORREF* __restrict pRow, int n, int* __restrict pOut)
 {
     for (int i = 0; i < n; ++i)
-        pOut[i] = ColourMagnitude(pRow[i]);
+        pOut[i] = FastColourMagnitude(pRow[i]);
 }
 
 // n pixels whose 2 x 2 blocks start at pTop[i] / pBottom[i]; each row holds n + 1 pixels.
