@@ -8,14 +8,14 @@
 #include <limits>
 
 namespace {
-using Mask = std::array<float, 9>;
-
-const float (&AsArray(const Mask& mask))[9] { return *reinterpret_cast<const float(*)[9]>(mask.data()); }
+struct Mask {
+    float f[9];
+};
 
 Mask OperatorMask(int nIndex)
 {
     Mask mask;
-    std::copy(std::begin(kMaskOperators[nIndex].fMask), std::end(kMaskOperators[nIndex].fMask), mask.begin());
+    std::copy(std::begin(kMaskOperators[nIndex].fMask), std::end(kMaskOperators[nIndex].fMask), mask.f);
     return mask;
 }
 
@@ -30,21 +30,21 @@ std::vector<Mask> TestMasks()
     std::uniform_real_distribution<float> coefficient(-4.0f, 4.0f);
     for (int k = 0; k < 4; ++k) {
         Mask mask;
-        for (float& f : mask)
+        for (float& f : mask.f)
             f = coefficient(random);
         if (k % 2) {
             float fTotal = 0;
             for (int i = 0; i < 9; ++i)
-                fTotal += i == 4 ? 0 : mask[i];
-            mask[4] = -fTotal;
+                fTotal += i == 4 ? 0 : mask.f[i];
+            mask.f[4] = -fTotal;
         }
         masks.push_back(mask);
     }
     const float inf = std::numeric_limits<float>::infinity();
-    masks.push_back({1e30f, 0, -1e30f, 0, 0, 0, 0, 0, 0});
-    masks.push_back({inf, 0, 0, 0, 1, 0, 0, 0, 0});
-    masks.push_back({inf, 0, -inf, 0, 0, 0, 0, 0, 0});
-    masks.push_back({3e7f, 3e7f, 3e7f, 3e7f, 3e7f, 3e7f, 3e7f, 3e7f, 3e7f});
+    masks.push_back({{1e30f, 0, -1e30f, 0, 0, 0, 0, 0, 0}});
+    masks.push_back({{inf, 0, 0, 0, 1, 0, 0, 0, 0}});
+    masks.push_back({{inf, 0, -inf, 0, 0, 0, 0, 0, 0}});
+    masks.push_back({{3e7f, 3e7f, 3e7f, 3e7f, 3e7f, 3e7f, 3e7f, 3e7f, 3e7f}});
     return masks;
 }
 
@@ -108,7 +108,7 @@ TEST(EdgeResponse, SinglePixelShowsTheEffectiveWeights)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 // The bright pixel sits at offset (dx, dy) from the centre (2 - dx, 2 - dy).
-                const CEdgeResponse response = EdgeResponseAt(source, 2 - dx, 2 - dy, AsArray(mask));
+                const CEdgeResponse response = EdgeResponseAt(source, 2 - dx, 2 - dy, mask.f);
                 const int n = c.nExpected[dy + 1][dx + 1];
                 EXPECT_EQ(response, (CEdgeResponse{n, n, n})) << kMaskOperators[c.nOperator].pszName << " " << dx << "," << dy;
             }
@@ -135,13 +135,13 @@ TEST(EdgeResponse, RowsAndPlanesEqualThePerPixelReference)
             const CRaster source = RandomRaster(w, h, nSeed++, lo, hi);
             for (const Mask& mask : masks) {
                 CEdgeResponsePlanes planes;
-                ASSERT_TRUE(ComputeEdgeResponses(source, AsArray(mask), planes));
+                ASSERT_TRUE(ComputeEdgeResponses(source, mask.f, planes));
                 ASSERT_EQ(planes.red.size(), std::size_t(w) * h);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         const bool bInterior = x >= 1 && y >= 1 && x <= w - 2 && y <= h - 2;
                         const CEdgeResponse expected =
-                            bInterior ? EdgeResponseAt(source, x, y, AsArray(mask)) : CEdgeResponse{};
+                            bInterior ? EdgeResponseAt(source, x, y, mask.f) : CEdgeResponse{};
                         ASSERT_EQ(planes.At(x, y), expected) << w << "x" << h << " at " << x << "," << y;
                     }
                 if (w < 5 || h < 3)
@@ -149,7 +149,7 @@ TEST(EdgeResponse, RowsAndPlanesEqualThePerPixelReference)
                 // A part of a row, starting past the first interior column.
                 const int y = h / 2, x0 = 2, n = w - 4;
                 std::vector<int> red(n), green(n), blue(n);
-                ComputeEdgeResponseRow(source, x0, y, AsArray(mask), red, green, blue);
+                ComputeEdgeResponseRow(source, x0, y, mask.f, red, green, blue);
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ((CEdgeResponse{red[i], green[i], blue[i]}), planes.At(x0 + i, y)) << w << "x" << h;
             }
