@@ -1,6 +1,23 @@
 #include "edge/EdgeCommands.h"
 
-// Placeholder until the subsystem lands.
-CCommandStatus RunEdgeDetect(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunRobertOperator(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunConvolution(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
+#include "edge/Convolution.h"
+#include "edge/EdgeDetect.h"
+#include "edge/Roberts.h"
+
+CCommandStatus RunEdgeDetect(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress)
+{
+    EdgeDetect(source, params.settings, result, progress);
+    return CCommandStatus::Ok();
+}
+
+CCommandStatus RunRobertOperator(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    RobertOperator(source, result, progress);
+    return CCommandStatus::Ok();
+}
+
+CCommandStatus RunConvolution(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    Convolution(source, result, progress);
+    return CCommandStatus::Ok();
+}
