@@ -90,14 +90,18 @@ bool CGeneticDlg::DoDataExchange(bool bSaveAndValidate)
     return true;
 }
 
+void CGeneticDlg::SetSettings(const CGeneticSettings& settings)
+{
+    m_nCrossoverProb = settings.m_nCrossoverProb;
+    m_nGenerationSize = settings.m_nGenerationSize;
+    m_nMutationProb = settings.m_nMutationProb;
+    m_nGenerations = settings.m_nGenerations;
+    m_nThreshold = settings.m_nThreshold;
+}
+
 void CGeneticDlg::OnInitDialog()
 {
-    const CGeneticSettings defaults;
-    m_nCrossoverProb = defaults.m_nCrossoverProb;
-    m_nGenerationSize = defaults.m_nGenerationSize;
-    m_nMutationProb = defaults.m_nMutationProb;
-    m_nGenerations = defaults.m_nGenerations;
-    m_nThreshold = defaults.m_nThreshold;
+    SetSettings(CGeneticSettings{});
     DoDataExchange(false);
 }
 
@@ -120,9 +124,14 @@ QLineEdit* CGeneticDlg::EditOf(EGeneticField eField) const
 
 void CGeneticDlg::OnOK()
 {
-    if (!DoDataExchange(true))
+    // A refused OK keeps the values the dialog had, so a Cancel afterwards still runs the defaults.
+    const CGeneticSettings before = Settings();
+    if (!DoDataExchange(true)) {
+        SetSettings(before);
         return;
+    }
     if (const auto problem = ValidateGeneticSettings(Settings(), m_nImageWidth, m_nImageHeight)) {
+        SetSettings(before);
         QLineEdit* pEdit = EditOf(problem->eField);
         ShowMessageBox(problem->strMessage, LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
         pEdit->setFocus();

@@ -35,6 +35,7 @@ protected:
     void OnCancel();
 
 private:
+    void SetSettings(const CGeneticSettings& settings);
     QLineEdit* EditOf(EGeneticField eField) const;
     QLineEdit* AddField(QGridLayout* pLayout, int nRow, const char* pszLabel, const char* pszName);
 
