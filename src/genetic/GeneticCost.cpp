@@ -1,5 +1,6 @@
 #include "genetic/GeneticEngine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -46,21 +47,48 @@ private:
     float m_fSum = 0;
 };
 
+// Counts of the column's empty cells by neighbour count k (0, 1, 2, 3 or more), those with k >= 2
+// and a corner pair, and all of them. Byte counters over runs of at most 255 cells keep it in wide
+// vector lanes.
+struct CColumnCounts {
+    std::uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0, nCorner = 0, nEmpty = 0;
+};
+
+CColumnCounts CountColumn(const std::uint8_t* L, const std::uint8_t* M, const std::uint8_t* R, int h)
+{
+    CColumnCounts counts;
+    for (int y0 = 2; y0 <= h - 3; y0 += 255) {
+        const int y1 = std::min(h - 3, y0 + 254);
+        std::uint8_t n0 = 0, n1 = 0, n2 = 0, n3 = 0, nCorner = 0, nEmpty = 0;
+        for (int y = y0; y <= y1; ++y) {
+            const std::uint8_t l0 = L[y - 1], l1 = L[y], l2 = L[y + 1];
+            const std::uint8_t m0 = M[y - 1], m1 = M[y], m2 = M[y + 1];
+            const std::uint8_t r0 = R[y - 1], r1 = R[y], r2 = R[y + 1];
+            const std::uint8_t k = std::uint8_t(l0 + l1 + l2 + m0 + m2 + r0 + r1 + r2);
+            const std::uint8_t empty = m1 ^ 1u;
+            const std::uint8_t corner = (m2 & r1) | (m0 & r1) | (m0 & l1) | (m2 & l0);
+            n0 += empty & (k == 0);
+            n1 += empty & (k == 1);
+            n2 += empty & (k == 2);
+            n3 += empty & (k >= 3);
+            nCorner += empty & (k >= 2) & corner;
+            nEmpty += empty;
+        }
+        counts.n0 += n0, counts.n1 += n1, counts.n2 += n2, counts.n3 += n3;
+        counts.nCorner += nCorner, counts.nEmpty += nEmpty;
+    }
+    return counts;
+}
+
 void TallyColumn(const CGrid& grid, int x, CFloatTally (&tallies)[4])
 {
     const int h = grid.Height();
     const std::uint8_t* L = grid.Column(x - 1);
     const std::uint8_t* M = grid.Column(x);
     const std::uint8_t* R = grid.Column(x + 1);
-    std::uint32_t nA = 0, nB = 0, nC = 0, nD = 0;
-    for (int y = 2; y <= h - 3; ++y) {
-        const CIncrements inc = CellIncrements(L, M, R, y);
-        nA += inc.nA;
-        nB += inc.nB;
-        nC += inc.nC;
-        nD += inc.nD;
-    }
-    const std::uint32_t totals[4] = {nA, nB, nC, nD};
+    const CColumnCounts n = CountColumn(L, M, R, h);
+    const std::uint64_t totals[4] = {4ull * n.n3 + 3ull * n.n2, 4ull * n.n0 + 2ull * n.n1,
+                                     4ull * (std::uint64_t(n.n0) + n.n1 + n.nCorner), 4ull * n.nEmpty};
     bool bSlow[4];
     bool bAnySlow = false;
     for (int t = 0; t < 4; ++t)

@@ -3,7 +3,9 @@
 #include "edge/EdgeResponse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 CPopulation MakePopulation(int n, int nWidth, int nHeight)
 {
@@ -69,11 +71,35 @@ void Crossover(CGrid& first, CGrid& second, CDrawSource& draws)
 }
 
 namespace {
+static_assert(std::endian::native == std::endian::little, "NextMatch takes the first byte from the low end");
+
+std::uint64_t Load8(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The first y in [y, yEnd) where some pattern matches, or yEnd. Cells are 0 or 1, so eight positions
+// are tested at once with byte-wise logic on the live cells.
+int NextMatch(const std::uint8_t* L, const std::uint8_t* M, const std::uint8_t* R, int y, int yEnd)
+{
+    for (; y + 8 <= yEnd; y += 8) {
+        const std::uint64_t up = Load8(M + y - 1), upLeft = Load8(L + y - 1);
+        const std::uint64_t any = Load8(M + y) & ((upLeft & (Load8(M + y + 1) | Load8(R + y - 1) | up)) |
+                                                  (up & Load8(R + y + 1)));
+        if (any)
+            return y + (std::countr_zero(any) >> 3);
+    }
+    for (; y < yEnd; ++y)
+        if (M[y] && ((L[y - 1] && (M[y + 1] || R[y - 1] || M[y - 1])) || (M[y - 1] && R[y + 1])))
+            return y;
+    return yEnd;
+}
+
 void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, double dMutation, CDrawSource& draws)
 {
-    for (int y = 1; y <= h - 2; ++y) {
-        if (!M[y])
-            continue;
+    for (int y = NextMatch(L, M, R, 1, h - 1); y <= h - 2; y = NextMatch(L, M, R, y + 1, h - 1)) {
         if (L[y - 1] && M[y + 1]) {
             if (draws.Uniform() <= dMutation)
                 M[y - 1] = 1, L[y - 1] = 0;
@@ -89,8 +115,8 @@ void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, doub
                 L[y] = 1, L[y - 1] = 0;
             else
                 M[y - 1] = 1, L[y - 1] = 0;
-        } else if (L[y - 1] && M[y - 1]) {
-            // This pattern compares the draw in single precision.
+        } else {
+            // Pattern 4 (E(-1,-1), E(0,-1), E(0,0)) compares the draw in single precision.
             const float r = float(draws.Uniform());
             if (r <= 0.3f)
                 M[y - 1] = 0;

@@ -128,6 +128,63 @@ TEST(GeneticEngine, MutatePatterns)
     }
 }
 
+TEST(GeneticEngine, MutateMatchesThePlainLoop)
+{
+    // The plain in-place walk with every pattern tested cell by cell.
+    auto reference = [](CGrid& g, double pm, CRandom& random) {
+        auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
+        auto set = [&](int x, int y, bool bEdge) { g.At(x, y) = bEdge ? CGrid::kEdge : CGrid::kNone; };
+        for (int x = 1; x <= g.Width() - 2; ++x)
+            for (int y = 1; y <= g.Height() - 2; ++y) {
+                if (E(x, y) && E(x - 1, y - 1) && E(x, y + 1)) {
+                    if (random.Uniform() <= pm)
+                        set(x, y - 1, true), set(x - 1, y - 1, false);
+                    else
+                        set(x + 1, y + 1, true), set(x, y + 1, false);
+                } else if (E(x - 1, y - 1) && E(x, y) && E(x + 1, y - 1)) {
+                    if (random.Uniform() <= pm)
+                        set(x - 1, y, true), set(x - 1, y - 1, false);
+                    else
+                        set(x - 1, y - 1, true), set(x + 1, y - 1, false);
+                } else if (E(x, y) && E(x, y - 1) && E(x + 1, y + 1)) {
+                    if (random.Uniform() <= pm)
+                        set(x - 1, y, true), set(x - 1, y - 1, false);
+                    else
+                        set(x, y - 1, true), set(x - 1, y - 1, false);
+                } else if (E(x - 1, y - 1) && E(x, y - 1) && E(x, y)) {
+                    const float r = float(random.Uniform());
+                    if (r <= 0.3f)
+                        set(x, y - 1, false);
+                    else if (r < 0.6f)
+                        set(x, y, false);
+                    else
+                        set(x - 1, y - 1, false);
+                }
+            }
+    };
+    for (const auto& size : {std::pair{3, 3}, {5, 12}, {12, 5}, {17, 30}, {40, 41}})
+        for (int nPercent : {5, 30, 60, 90}) {
+            const auto [w, h] = size;
+            CRandom cells(std::uint32_t(w * h + nPercent));
+            CPopulation population(2);
+            for (Chromosome& c : population) {
+                c.grid = CGrid(w, h);
+                for (int x = 0; x < w; ++x)
+                    for (int y = 0; y < h; ++y)
+                        c.grid.At(x, y) = cells.rand() % 100 < nPercent ? CGrid::kEdge : CGrid::kNone;
+            }
+            CPopulation expected = population;
+            CRandom referenceRandom(5), random(5);
+            for (Chromosome& c : expected)
+                reference(c.grid, 0.3, referenceRandom);
+            CRandomDraws draws(random);
+            Mutate(population, 0.3, draws);
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(GridText(population[c].grid), GridText(expected[c].grid)) << w << " x " << h << ", " << nPercent;
+            EXPECT_EQ(random.rand(), referenceRandom.rand()) << "draws taken, " << w << " x " << h << ", " << nPercent;
+        }
+}
+
 TEST(GeneticEngine, GenerationStepDrawOrder)
 {
     // Isolated dots: no mutation pattern can match, so only selection and crossover draw.
