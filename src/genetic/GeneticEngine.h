@@ -81,7 +81,8 @@ std::vector<int> DrawInitialThresholds(int n, int nThreshold, CDrawSource& draws
 void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int nFormula,
                             const std::vector<int>& thresholds, CPopulation& population);
 
-// The cost of one edge map (cells 2..w-3 x 2..h-3 scored, single-precision sums as in the original).
+// The cost of one edge map: empty cells 2..w-3 x 2..h-3 scored into four single-precision sums,
+// rounded exactly as a cell-by-cell float loop rounds them.
 double ChromosomeCost(const CGrid& grid);
 // Exchange sort into descending cost; equal costs are never exchanged.
 void SortByCostDescending(CPopulation& population);
