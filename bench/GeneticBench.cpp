@@ -25,8 +25,8 @@ CPopulation InitialPopulation()
 
 void SetPixelsPerIteration(benchmark::State& state, double dPixels)
 {
-    state.counters["ns_per_pixel"] = benchmark::Counter(
-        dPixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        dPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

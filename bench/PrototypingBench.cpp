@@ -17,7 +17,7 @@ static void BM_Prototyping(benchmark::State& state)
         CNullProgress progress;
         benchmark::DoNotOptimize(RunPrototyping(source, params, result, progress));
     }
-    state.counters["ns_per_pixel"] = benchmark::Counter(double(kSide) * kSide * 1e-9,
+    state.counters["time_per_pixel"] = benchmark::Counter(double(kSide) * kSide,
                                                         benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
 }
