@@ -1,4 +1,64 @@
 #include "genetic/GeneticCommand.h"
 
-// Placeholder until the subsystem lands.
-CCommandStatus RunGenetic(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
+#include "genetic/GeneticLimits.h"
+
+#include <algorithm>
+
+CGeneticRun GeneticRunFrom(const CGeneticSettings& settings, int nFormula)
+{
+    CGeneticRun run;
+    run.nGenerationSize = settings.m_nGenerationSize;
+    run.nGenerations = settings.m_nGenerations;
+    run.dCrossover = settings.m_nCrossoverProb / 100.0;
+    run.dMutation = settings.m_nMutationProb / 100.0;
+    run.nThreshold = settings.m_nThreshold;
+    run.nFormula = nFormula;
+    return run;
+}
+
+Chromosome GeneticOptimise(const CRaster& source, const CViewSettings& settings, const CGeneticRun& run,
+                           CDrawSource& draws, CProgress& progress)
+{
+    const int w = source.Width(), h = source.Height();
+    CPopulation current = MakePopulation(run.nGenerationSize, w, h);
+    const std::vector<int> thresholds = DrawInitialThresholds(run.nGenerationSize, run.nThreshold, draws);
+    BuildInitialPopulation(source, settings.m_fMask, run.nFormula, thresholds, current);
+    progress.SetStatusPaneText("Intial Population Generation going on..");
+    EvaluatePopulation(current);
+
+    CPopulation next = run.nGenerations >= 2 ? MakePopulation(run.nGenerationSize, w, h) : CPopulation();
+    for (int g = 2; g <= run.nGenerations; ++g) {
+        progress.ShowProgressPercent(float(g) * 100.0f / float(run.nGenerations));
+        progress.StepProgress();
+        GenerationStep(current, next, run.dCrossover, run.dMutation, draws);
+    }
+    return std::move(current[FittestIndex(current)]);
+}
+
+void DrawEdgeMap(const CGrid& grid, CRaster& result)
+{
+    const int w = std::min(grid.Width(), result.Width()), h = std::min(grid.Height(), result.Height());
+    // Tiles of columns keep both the column-major grid and the row-major raster in cache.
+    constexpr int kTile = 64;
+    for (int x0 = 0; x0 <= w - 2; x0 += kTile) {
+        const int x1 = std::min(x0 + kTile, w - 1);
+        for (int y = 0; y <= h - 2; ++y) {
+            COLORREF* out = result.row(y).data();
+            for (int x = x0; x < x1; ++x)
+                out[x] = grid.Column(x)[y] ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        }
+    }
+}
+
+CCommandStatus RunGenetic(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress)
+{
+    if (const auto problem = ValidateGeneticSettings(params.genetic, source.Width(), source.Height()))
+        return CCommandStatus::Refused(problem->strMessage);
+    CRandom random(params.nRandomSeed);
+    CRandomDraws draws(random);
+    const Chromosome fittest = GeneticOptimise(source, params.settings,
+                                               GeneticRunFrom(params.genetic, params.settings.m_nFormula), draws,
+                                               progress);
+    DrawEdgeMap(fittest.grid, result);
+    return CCommandStatus::Ok();
+}

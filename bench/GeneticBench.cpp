@@ -1,0 +1,77 @@
+// The genetic optimisation with the dialog's defaults on a photo-like image, and its hot parts.
+#include "BenchSupport.h"
+
+#include "genetic/GeneticCommand.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int kSide = 1024;
+
+const CRaster& Source()
+{
+    static const CRaster source = MakePhotoLikeRaster(kSide, kSide);
+    return source;
+}
+
+CPopulation InitialPopulation()
+{
+    CRandom random(1);
+    CRandomDraws draws(random);
+    CPopulation population = MakePopulation(4, kSide, kSide);
+    BuildInitialPopulation(Source(), CViewSettings{}.m_fMask, 2, DrawInitialThresholds(4, 255, draws), population);
+    return population;
+}
+
+void SetPixelsPerIteration(benchmark::State& state, double dPixels)
+{
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        dPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+static void BM_GeneticDefaults(benchmark::State& state)
+{
+    CRaster result;
+    result.Create(kSide, kSide);
+    CCommandParams params;
+    for (auto _ : state) {
+        CNullProgress progress;
+        benchmark::DoNotOptimize(RunGenetic(Source(), params, result, progress));
+    }
+    SetPixelsPerIteration(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_GeneticDefaults)->Unit(benchmark::kMillisecond);
+
+static void BM_GeneticInitialPopulation(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InitialPopulation());
+    SetPixelsPerIteration(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_GeneticInitialPopulation)->Unit(benchmark::kMillisecond);
+
+static void BM_GeneticCost(benchmark::State& state)
+{
+    const CPopulation population = InitialPopulation();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChromosomeCost(population[0].grid));
+    SetPixelsPerIteration(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_GeneticCost)->Unit(benchmark::kMillisecond);
+
+static void BM_GeneticMutate(benchmark::State& state)
+{
+    const CPopulation initial = InitialPopulation();
+    CPopulation population = MakePopulation(1, kSide, kSide);
+    CRandom random(2);
+    CRandomDraws draws(random);
+    for (auto _ : state) {
+        state.PauseTiming();
+        population[0].grid.CopyFrom(initial[0].grid);
+        state.ResumeTiming();
+        Mutate(population, 0.01, draws);
+    }
+    SetPixelsPerIteration(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_GeneticMutate)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,187 @@
+// The command: settings limits, status texts and progress, the result drawn, repeatability.
+#include "ScriptedDraws.h"
+
+#include "genetic/GeneticCommand.h"
+#include "genetic/GeneticLimits.h"
+#include "platform/MemoryBudget.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+// Soft shapes on a gradient: enough structure for edge maps that differ with the threshold.
+CRaster Picture(int w, int h)
+{
+    CRaster raster;
+    raster.Create(w, h);
+    CRandom random(99);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool bDisc = (x - w / 2) * (x - w / 2) + (y - h / 3) * (y - h / 3) < w * h / 10;
+            const int v = (bDisc ? 200 : 20 + 3 * x + 2 * y) + random.rand() % 40;
+            raster.SetPixel(x, y, RGB(v % 256, (v / 2) % 256, (255 - v) & 0xFF));
+        }
+    return raster;
+}
+
+CCommandParams Params(int n, int N, int T = 255)
+{
+    CCommandParams params;
+    params.genetic.m_nGenerationSize = n;
+    params.genetic.m_nGenerations = N;
+    params.genetic.m_nThreshold = T;
+    params.nRandomSeed = 1234;
+    return params;
+}
+
+CRaster RunOnce(const CRaster& source, const CCommandParams& params, CRecordingProgress& progress)
+{
+    CRaster result;
+    result.Create(source.Width(), source.Height());
+    EXPECT_TRUE(RunGenetic(source, params, result, progress).bOk);
+    return result;
+}
+} // namespace
+
+TEST(GeneticLimits, RefusesWhatTheEngineCannotRun)
+{
+    SetMemoryBudgetForTesting(10000);
+    struct Case {
+        int n, T, w, h;
+        bool bOk;
+        EGeneticField eField;
+        const char* pszNamed;
+    } cases[] = {
+        {4, 255, 30, 30, true, {}, ""},
+        {2, 1, 1, 1, true, {}, ""},
+        {3, 255, 30, 30, false, EGeneticField::GenerationSize, "Generation Size"},
+        {0, 255, 30, 30, false, EGeneticField::GenerationSize, "Generation Size"},
+        {-2, 255, 30, 30, false, EGeneticField::GenerationSize, "Generation Size"},
+        {4, 0, 30, 30, false, EGeneticField::Threshold, "Threshold"},
+        {4, -5, 30, 30, false, EGeneticField::Threshold, "Threshold"},
+        {6, 255, 30, 30, false, EGeneticField::GenerationSize, "Generation Size"}, // 2 x 6 x 900 > 10000
+        {2000000000, 255, 30000, 30000, false, EGeneticField::GenerationSize, "Generation Size"},
+    };
+    for (const Case& c : cases) {
+        CGeneticSettings settings;
+        settings.m_nGenerationSize = c.n;
+        settings.m_nThreshold = c.T;
+        const auto problem = ValidateGeneticSettings(settings, c.w, c.h);
+        ASSERT_EQ(!problem, c.bOk) << c.n << ", " << c.T;
+        if (problem) {
+            EXPECT_EQ(problem->eField, c.eField) << c.n << ", " << c.T;
+            EXPECT_NE(problem->strMessage.find(c.pszNamed), std::string::npos) << problem->strMessage;
+        }
+    }
+    SetMemoryBudgetForTesting(std::nullopt);
+}
+
+TEST(GeneticCommand, RefusesBadSettingsWithoutDrawing)
+{
+    const CRaster source = Picture(12, 10);
+    for (const CCommandParams& params : {Params(3, 8), Params(4, 8, 0)}) {
+        CRaster result;
+        result.Create(12, 10);
+        CRecordingProgress progress;
+        const CCommandStatus status = RunGenetic(source, params, result, progress);
+        EXPECT_FALSE(status.bOk);
+        EXPECT_FALSE(status.strMessage.empty());
+        EXPECT_TRUE(progress.texts.empty());
+        EXPECT_EQ(result, MakeUniform(12, 10, RGB(0, 0, 0)));
+    }
+}
+
+TEST(GeneticCommand, DefaultsReportEveryGeneration)
+{
+    CRecordingProgress progress;
+    RunOnce(Picture(16, 12), CCommandParams{}, progress);
+    const std::vector<std::string> texts = {
+        "Intial Population Generation going on..", "25.0 percent complete...", "37.5 percent complete...",
+        "50.0 percent complete...",                "62.5 percent complete...", "75.0 percent complete...",
+        "87.5 percent complete...",                "100.0 percent complete..."};
+    EXPECT_EQ(progress.texts, texts);
+    EXPECT_EQ(progress.nSteps, 7);
+}
+
+TEST(GeneticCommand, OneGenerationRunsNoStepAndDrawsTheFittestInitialMap)
+{
+    const CRaster source = Picture(21, 17);
+    for (int N : {1, 0, -3}) {
+        const CCommandParams params = Params(6, N);
+        CRecordingProgress progress;
+        const CRaster result = RunOnce(source, params, progress);
+        EXPECT_EQ(progress.texts, std::vector<std::string>{"Intial Population Generation going on.."});
+        EXPECT_EQ(progress.nSteps, 0);
+
+        // The same population, rebuilt from the same seed: the drawing is its lowest-cost map.
+        CRandom random(params.nRandomSeed);
+        CRandomDraws draws(random);
+        CPopulation population = MakePopulation(6, 21, 17);
+        BuildInitialPopulation(source, params.settings.m_fMask, 2, DrawInitialThresholds(6, 255, draws), population);
+        double dLowest = 1e300;
+        for (Chromosome& c : population)
+            dLowest = std::min(dLowest, c.dCost = ChromosomeCost(c.grid));
+        bool bDrawn = false;
+        for (const Chromosome& c : population) {
+            CRaster expected;
+            expected.Create(21, 17);
+            DrawEdgeMap(c.grid, expected);
+            bDrawn |= c.dCost == dLowest && result == expected;
+        }
+        EXPECT_TRUE(bDrawn) << "N = " << N;
+    }
+}
+
+TEST(GeneticCommand, DrawsBlackOnWhiteLeavingTheLastRowAndColumn)
+{
+    for (const auto& size : {std::pair{1, 1}, {2, 2}, {3, 3}, {70, 5}, {5, 70}, {33, 20}}) {
+        const auto [w, h] = size;
+        CRecordingProgress progress;
+        const CRaster result = RunOnce(Picture(w, h), Params(4, 3), progress);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF c = result.GetPixel(x, y);
+                if (x == w - 1 || y == h - 1)
+                    EXPECT_EQ(c, RGB(0, 0, 0)) << x << ", " << y;
+                else
+                    EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << x << ", " << y;
+            }
+    }
+}
+
+TEST(GeneticCommand, DrawEdgeMapMatchesTheCells)
+{
+    for (const auto& size : {std::pair{1, 1}, {3, 1}, {1, 3}, {5, 4}, {66, 3}, {130, 7}}) {
+        const auto [w, h] = size;
+        CRandom random(w * 7 + h);
+        CGrid grid(w, h);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                grid.At(x, y) = random.rand() % 2 ? CGrid::kEdge : CGrid::kNone;
+        CRaster result;
+        result.Create(w, h);
+        result.FillSolidRect(0, 0, w, h, RGB(1, 2, 3));
+        DrawEdgeMap(grid, result);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF expected = (x == w - 1 || y == h - 1) ? RGB(1, 2, 3)
+                                          : grid.At(x, y)            ? RGB(0, 0, 0)
+                                                                     : RGB(255, 255, 255);
+                ASSERT_EQ(result.GetPixel(x, y), expected) << w << " x " << h << " at " << x << ", " << y;
+            }
+    }
+}
+
+TEST(GeneticCommand, SameSeedSameResult)
+{
+    const CRaster source = Picture(40, 30);
+    CRecordingProgress progress;
+    CCommandParams params = Params(4, 6);
+    params.genetic.m_nMutationProb = 30;
+    const CRaster first = RunOnce(source, params, progress);
+    EXPECT_EQ(RunOnce(source, params, progress), first);
+    params.nRandomSeed = 99;
+    EXPECT_NE(RunOnce(source, params, progress), first);
+}

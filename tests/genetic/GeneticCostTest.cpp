@@ -1,0 +1,160 @@
+// Evaluation: the cost sums, the exchange sort, distances, roulette bounds and selection.
+#include "ScriptedDraws.h"
+
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+// The cost as the plain per-cell loop computes it, float sums in the cells' order.
+double ReferenceCost(const CGrid& g)
+{
+    auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
+    float A = 0, B = 0, C = 0, D = 0;
+    for (int x = 2; x <= g.Width() - 3; ++x)
+        for (int y = 2; y <= g.Height() - 3; ++y) {
+            if (E(x, y))
+                continue;
+            int k = 0;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    k += E(x + dx, y + dy);
+            if (k >= 3)
+                A += 1.0;
+            else if (k == 2)
+                A += 0.75;
+            if (k == 0)
+                B += 1.0;
+            else if (k == 1)
+                B += 0.5;
+            if (k < 2)
+                C += 1.0;
+            else if ((E(x, y + 1) && E(x + 1, y)) || (E(x, y - 1) && E(x + 1, y)) || (E(x, y - 1) && E(x - 1, y)) ||
+                     (E(x, y + 1) && E(x - 1, y - 1)))
+                C += 1.0;
+            D += 1.0;
+        }
+    return 6.75 * A + 1.25 * B + 6.25 * C + 4.0 * D;
+}
+
+CGrid RandomGrid(int w, int h, int nPercent, std::uint32_t nSeed)
+{
+    CRandom random(nSeed);
+    CGrid grid(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            grid.At(x, y) = random.rand() % 100 < nPercent ? CGrid::kEdge : CGrid::kNone;
+    return grid;
+}
+
+CPopulation WithCosts(std::initializer_list<double> costs)
+{
+    CPopulation population = MakePopulation(int(costs.size()), 1, 1);
+    int i = 0;
+    for (double cost : costs)
+        population[i++].dCost = cost;
+    return population;
+}
+} // namespace
+
+TEST(GeneticCost, WeightsOfOneScoredCell)
+{
+    // 5 x 5 grids score only the centre cell (2, 2).
+    struct Case {
+        const char* pszName;
+        std::initializer_list<std::string> rows;
+        double dCost;
+    } cases[] = {
+        {"edge cell scores nothing", {"00000", "00000", "00100", "00000", "00000"}, 0.0},
+        {"k = 0", {"00000", "00000", "00000", "00000", "00000"}, 1.25 + 6.25 + 4.0},
+        {"k = 1", {"00000", "01000", "00000", "00000", "00000"}, 1.25 * 0.5 + 6.25 + 4.0},
+        {"k = 2, corner below and right", {"00000", "00000", "00010", "00100", "00000"}, 6.75 * 0.75 + 6.25 + 4.0},
+        {"k = 2, below and left is no corner", {"00000", "00000", "01000", "00100", "00000"}, 6.75 * 0.75 + 4.0},
+        {"k = 2, below and top-left is a corner", {"00000", "01000", "00000", "00100", "00000"},
+         6.75 * 0.75 + 6.25 + 4.0},
+        {"k = 3, diagonals only", {"00000", "01010", "00000", "00010", "00000"}, 6.75 + 4.0},
+        {"k = 8", {"00000", "01110", "01010", "01110", "00000"}, 6.75 + 6.25 + 4.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChromosomeCost(GridFromRows(c.rows)), c.dCost) << c.pszName;
+}
+
+TEST(GeneticCost, MatchesThePlainLoopOnSmallGrids)
+{
+    const int sizes[][2] = {{1, 1}, {4, 9}, {9, 4}, {5, 5}, {6, 5}, {17, 9}, {9, 17}, {33, 20}, {64, 3}};
+    std::uint32_t nSeed = 1;
+    for (const auto& size : sizes)
+        for (int nPercent : {0, 10, 35, 60, 100}) {
+            const CGrid grid = RandomGrid(size[0], size[1], nPercent, nSeed++);
+            EXPECT_EQ(ChromosomeCost(grid), ReferenceCost(grid)) << size[0] << " x " << size[1] << ", " << nPercent;
+        }
+}
+
+TEST(GeneticCost, FourCellsWideScoresNothing)
+{
+    for (int nPercent : {0, 50})
+        EXPECT_EQ(ChromosomeCost(RandomGrid(4, 40, nPercent, 7)), 0.0);
+    EXPECT_EQ(ChromosomeCost(RandomGrid(40, 4, 0, 7)), 0.0);
+}
+
+TEST(GeneticCost, LargeSumsRoundAsSinglePrecision)
+{
+    // A lattice of dots gives almost every empty cell two or more neighbours, so A passes 2^22, where a
+    // float no longer holds quarters: the cost must round exactly as the per-cell loop does.
+    CGrid grid = RandomGrid(2800, 2800, 3, 11);
+    for (int x = 0; x < grid.Width(); x += 2)
+        for (int y = 0; y < grid.Height(); y += 2)
+            grid.At(x, y) ^= 1;
+    EXPECT_EQ(ChromosomeCost(grid), ReferenceCost(grid));
+}
+
+TEST(GeneticSort, ExchangeSortMovesRecordsWithoutCopyingGrids)
+{
+    CPopulation population = WithCosts({5, 5, 7});
+    const std::uint8_t* a = population[0].grid.data();
+    const std::uint8_t* b = population[1].grid.data();
+    const std::uint8_t* c = population[2].grid.data();
+    SortByCostDescending(population);
+    EXPECT_EQ(population[0].grid.data(), c);
+    EXPECT_EQ(population[1].grid.data(), b);
+    EXPECT_EQ(population[2].grid.data(), a);
+}
+
+TEST(GeneticSelection, BoundsAndChoices)
+{
+    struct Case {
+        const char* pszName;
+        std::initializer_list<double> costs; // already in descending order
+        std::vector<int> bounds;
+        std::vector<std::pair<double, int>> draws; // draw, chosen index
+    } cases[] = {
+        {"equal costs", {3, 3, 3, 3}, {0, 0, 0, 0}, {{0.0, 0}, {0.5, 0}, {0.999, 0}}},
+        {"n = 2", {10, 4}, {0, 100}, {{0.0, 0}, {0.01, 1}, {0.5, 1}, {0.9999, 1}}},
+        {"four costs", {10, 8, 6, 4}, {0, 7, 35, 100}, {{0.0, 0}, {0.07, 1}, {0.08, 2}, {0.355, 2}, {0.36, 3}}},
+        // 4097^2 is not a float: the running sum rounds below the double ratio, and the last bound stays 99.
+        {"single-precision running sum", {5000, 903, 903}, {0, 49, 99}, {{0.495, 1}, {0.5, 2}, {0.995, 2}}},
+    };
+    for (const Case& c : cases) {
+        CPopulation population = WithCosts(c.costs);
+        ComputeSelectionBounds(population);
+        std::vector<int> bounds;
+        for (const Chromosome& chromosome : population)
+            bounds.push_back(chromosome.nBound);
+        EXPECT_EQ(bounds, c.bounds) << c.pszName;
+        EXPECT_EQ(population[0].dDistance, 0.0) << c.pszName;
+        for (const auto& [r, nChosen] : c.draws) {
+            CScriptedDraws draws{r};
+            EXPECT_EQ(SelectParent(population, draws), nChosen) << c.pszName << ", draw " << r;
+        }
+    }
+}
+
+TEST(GeneticSelection, FittestIsTheLowestCost)
+{
+    CPopulation population = WithCosts({2, 9, 4, 7});
+    SortByCostDescending(population);
+    EXPECT_EQ(population[FittestIndex(population)].dCost, 2.0);
+}

@@ -1,0 +1,133 @@
+// The settings dialog: defaults on every opening, Cancel, the integer refusal and the engine's limits.
+#include "genetic/GeneticDlg.h"
+
+#include "platform/MemoryBudget.h"
+#include "platform/qt/ModalRun.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "corvala_genetic_dlg_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+const char* const kFields[] = {"Generations", "GenerationSize", "CrossoverProb", "MutationProb", "Threshold"};
+
+QLineEdit* Edit(QDialog& dialog, const char* pszName) { return dialog.findChild<QLineEdit*>(pszName); }
+
+// Runs AskGeneticSettings with `answer` in place of the user; restores the previous hook.
+CGeneticSettings Ask(const std::function<int(QDialog&)>& answer, int w = 100, int h = 100)
+{
+    App();
+    const ModalHook previous = SetModalHook(answer);
+    CCommandParams params;
+    params.genetic.m_nGenerationSize = -1;
+    EXPECT_TRUE(AskGeneticSettings(params, w, h));
+    SetModalHook(previous);
+    return params.genetic;
+}
+
+void Type(QDialog& dialog, const std::map<std::string, QString>& values)
+{
+    for (const auto& [name, text] : values)
+        Edit(dialog, name.c_str())->setText(text);
+}
+
+bool SameSettings(const CGeneticSettings& a, const CGeneticSettings& b)
+{
+    return a.m_nCrossoverProb == b.m_nCrossoverProb && a.m_nGenerationSize == b.m_nGenerationSize &&
+           a.m_nMutationProb == b.m_nMutationProb && a.m_nGenerations == b.m_nGenerations &&
+           a.m_nThreshold == b.m_nThreshold;
+}
+} // namespace
+
+TEST(GeneticDlg, OpensOnTheDefaultsEveryTime)
+{
+    for (int nRun = 0; nRun < 2; ++nRun)
+        Ask([](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Genetic algorithm settings");
+            QStringList texts;
+            for (const char* pszName : kFields)
+                texts << Edit(dialog, pszName)->text();
+            EXPECT_EQ(texts, QStringList({"8", "4", "80", "1", "255"}));
+            EXPECT_EQ(Edit(dialog, "GenerationSize")->parentWidget(), &dialog);
+            Type(dialog, {{"Generations", "3"}, {"Threshold", "7"}});
+            dialog.accept();
+            return int(QDialog::Accepted);
+        });
+}
+
+TEST(GeneticDlg, OkTakesTheValuesAndCancelTheDefaults)
+{
+    const std::map<std::string, QString> typed = {{"Generations", "12"}, {"GenerationSize", "6"},
+                                                  {"CrossoverProb", "0"},  {"MutationProb", "-5"},
+                                                  {"Threshold", "1000"}};
+    const CGeneticSettings ok = Ask([&](QDialog& dialog) {
+        Type(dialog, typed);
+        dialog.accept();
+        return dialog.result();
+    });
+    EXPECT_EQ(ok.m_nGenerations, 12);
+    EXPECT_EQ(ok.m_nGenerationSize, 6);
+    EXPECT_EQ(ok.m_nCrossoverProb, 0);
+    EXPECT_EQ(ok.m_nMutationProb, -5);
+    EXPECT_EQ(ok.m_nThreshold, 1000);
+
+    const CGeneticSettings cancelled = Ask([&](QDialog& dialog) {
+        Type(dialog, typed);
+        dialog.reject();
+        return dialog.result();
+    });
+    EXPECT_TRUE(SameSettings(cancelled, CGeneticSettings{}));
+}
+
+TEST(GeneticDlg, OkRefusesWithTheFieldNamedAndStaysOpen)
+{
+    struct Case {
+        const char* pszField;
+        QString text;
+        const char* pszMessage; // part of the message
+        int w, h;
+    } cases[] = {
+        {"Threshold", "abc", "Please enter an integer.", 100, 100},
+        {"Generations", "8x", "Please enter an integer.", 100, 100},
+        {"GenerationSize", "5", "Generation Size", 100, 100},
+        {"GenerationSize", "0", "Generation Size", 100, 100},
+        {"GenerationSize", "-4", "Generation Size", 100, 100},
+        {"Threshold", "0", "Threshold", 100, 100},
+        {"GenerationSize", "8", "Generation Size", 1000, 1000}, // 16 MB over a 1 MB budget
+    };
+    SetMemoryBudgetForTesting(1 << 20);
+    for (const Case& c : cases) {
+        CMessageBoxRecorder boxes;
+        const CGeneticSettings settings = Ask(
+            [&](QDialog& dialog) {
+                dialog.show();
+                QApplication::setActiveWindow(&dialog);
+                Type(dialog, {{c.pszField, c.text}});
+                dialog.accept();
+                EXPECT_TRUE(dialog.isVisible()) << c.pszField << " " << c.text.toStdString();
+                EXPECT_EQ(dialog.focusWidget(), Edit(dialog, c.pszField)) << c.pszField << " " << c.text.toStdString();
+                dialog.reject();
+                return dialog.result();
+            },
+            c.w, c.h);
+        ASSERT_EQ(boxes.messages.size(), 1u) << c.pszField << " " << c.text.toStdString();
+        EXPECT_NE(boxes.messages[0].strText.find(c.pszMessage), std::string::npos) << boxes.messages[0].strText;
+        EXPECT_TRUE(SameSettings(settings, CGeneticSettings{}));
+    }
+    SetMemoryBudgetForTesting(std::nullopt);
+}

@@ -1,0 +1,226 @@
+// Thresholds, the initial population, crossover, mutation and the generation step.
+#include "ScriptedDraws.h"
+
+#include "edge/EdgeResponse.h"
+#include "support/TestSupport.h"
+#include "view/ViewSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+CRaster RandomRaster(int w, int h, std::uint32_t nSeed)
+{
+    CRandom random(nSeed);
+    CRaster raster;
+    raster.Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            raster.SetPixel(x, y, RGB(random.rand() % 256, random.rand() % 256, random.rand() % 256));
+    return raster;
+}
+
+CGrid Filled(int w, int h, std::uint8_t value)
+{
+    CGrid grid(w, h);
+    std::fill_n(grid.data(), std::size_t(w) * h, value);
+    return grid;
+}
+} // namespace
+
+TEST(GeneticEngine, InitialThresholds)
+{
+    struct Case {
+        int nThreshold;
+        std::vector<int> expected;
+    } cases[] = {{255, {0, 250, 244}}, {1000, {0, 250, 499}}, {1, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        CScriptedDraws draws{0.0, 0.5, 0.999};
+        EXPECT_EQ(DrawInitialThresholds(3, c.nThreshold, draws), c.expected) << c.nThreshold;
+    }
+}
+
+TEST(GeneticEngine, InitialPopulationThresholdsTheSharedEdgeResponse)
+{
+    const CViewSettings settings;
+    const std::vector<int> thresholds = {0, 20, 90, 254};
+    for (const auto& size : {std::pair{1, 1}, {2, 5}, {3, 3}, {9, 7}, {16, 11}})
+        for (int nFormula : {0, 1, 2}) {
+            const auto [w, h] = size;
+            const CRaster source = RandomRaster(w, h, std::uint32_t(w * 31 + h + nFormula));
+            CPopulation population = MakePopulation(4, w, h);
+            BuildInitialPopulation(source, settings.m_fMask, nFormula, thresholds, population);
+            for (int c = 0; c < 4; ++c)
+                for (int x = 0; x < w; ++x)
+                    for (int y = 0; y < h; ++y) {
+                        bool bEdge = false;
+                        if (x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2) {
+                            const CEdgeResponse r = EdgeResponseAt(source, x, y, settings.m_fMask);
+                            bEdge = IsEdge(r.nRed, r.nBlue, r.nGreen, thresholds[c], nFormula);
+                        }
+                        ASSERT_EQ(population[c].grid.At(x, y), bEdge ? CGrid::kEdge : CGrid::kNone)
+                            << w << " x " << h << " formula " << nFormula << " chromosome " << c << " at " << x
+                            << ", " << y;
+                    }
+        }
+}
+
+TEST(GeneticEngine, CrossoverExchangesTheDrawnRectangle)
+{
+    struct Case {
+        std::initializer_list<double> draws;
+        int x0, x1, y0, y1; // exchanged cells, inclusive; x1 < x0 for none
+    } cases[] = {
+        {{0.005, 0.003, 0.004, 0.0}, 3, 3, 0, 2},     // x 5, 3 and y 4, 0 are put in order
+        {{0.0, 0.999, 0.001, 0.005}, 0, 3, 1, 3},     // 999 mod 7 = 5
+        {{0.002, 0.003, 0.0, 0.005}, 0, -1, 0, 0},    // x2 - x1 = 1: nothing
+        {{0.0, 0.006, 0.003, 0.004}, 0, -1, 0, 0},    // y2 - y1 = 1: nothing
+        {{0.004, 0.004, 0.0, 0.005}, 0, -1, 0, 0},    // x1 = x2: nothing
+    };
+    for (const Case& c : cases) {
+        CGrid first = Filled(7, 6, CGrid::kEdge), second = Filled(7, 6, CGrid::kNone);
+        CScriptedDraws draws(c.draws);
+        Crossover(first, second, draws);
+        EXPECT_EQ(draws.Left(), 0u);
+        for (int x = 0; x < 7; ++x)
+            for (int y = 0; y < 6; ++y) {
+                const bool bExchanged = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+                EXPECT_EQ(first.At(x, y), bExchanged ? CGrid::kNone : CGrid::kEdge) << x << ", " << y;
+                EXPECT_EQ(second.At(x, y), bExchanged ? CGrid::kEdge : CGrid::kNone) << x << ", " << y;
+            }
+    }
+}
+
+TEST(GeneticEngine, MutatePatterns)
+{
+    // 3 x 3 grids are visited at (1, 1) only; pm is 0.01.
+    struct Case {
+        const char* pszName;
+        std::initializer_list<std::string> before;
+        std::initializer_list<double> draws;
+        std::initializer_list<std::string> after;
+    } cases[] = {
+        {"1, draw <= pm", {"100", "010", "010"}, {0.0}, {"010", "010", "010"}},
+        {"1, otherwise", {"100", "010", "010"}, {0.5}, {"100", "010", "001"}},
+        {"1 wins over 4", {"110", "010", "010"}, {0.5}, {"110", "010", "001"}},
+        {"1 wins over 2", {"101", "010", "010"}, {0.5}, {"101", "010", "001"}},
+        {"2, draw <= pm", {"101", "010", "000"}, {0.01}, {"001", "110", "000"}},
+        {"2, otherwise", {"101", "010", "000"}, {0.5}, {"100", "010", "000"}},
+        {"3, draw <= pm", {"010", "010", "001"}, {0.0}, {"010", "110", "001"}},
+        {"3, otherwise", {"010", "010", "001"}, {0.5}, {"010", "010", "001"}},
+        {"4 at exactly 0.3", {"110", "010", "000"}, {0.3}, {"100", "010", "000"}},
+        {"4 between 0.3 and 0.6", {"110", "010", "000"}, {0.45}, {"110", "000", "000"}},
+        {"4 at 0.6", {"110", "010", "000"}, {0.6}, {"010", "010", "000"}},
+        {"no pattern, no draw", {"010", "010", "000"}, {}, {"010", "010", "000"}},
+        {"empty centre, no draw", {"111", "101", "111"}, {}, {"111", "101", "111"}},
+        // Rewrites feed later positions: (1, 2) is cleared before it is visited, so it takes no draw.
+        {"in place", {"100", "010", "010", "011"}, {0.5}, {"100", "010", "001", "011"}},
+    };
+    for (const Case& c : cases) {
+        CPopulation population(1);
+        population[0].grid = GridFromRows(c.before);
+        CScriptedDraws draws(c.draws);
+        Mutate(population, 0.01, draws);
+        EXPECT_EQ(GridText(population[0].grid), GridText(GridFromRows(c.after))) << c.pszName;
+        EXPECT_EQ(draws.Left(), 0u) << c.pszName;
+    }
+}
+
+TEST(GeneticEngine, MutateMatchesThePlainLoop)
+{
+    // The plain in-place walk with every pattern tested cell by cell.
+    auto reference = [](CGrid& g, double pm, CRandom& random) {
+        auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
+        auto set = [&](int x, int y, bool bEdge) { g.At(x, y) = bEdge ? CGrid::kEdge : CGrid::kNone; };
+        for (int x = 1; x <= g.Width() - 2; ++x)
+            for (int y = 1; y <= g.Height() - 2; ++y) {
+                if (E(x, y) && E(x - 1, y - 1) && E(x, y + 1)) {
+                    if (random.Uniform() <= pm)
+                        set(x, y - 1, true), set(x - 1, y - 1, false);
+                    else
+                        set(x + 1, y + 1, true), set(x, y + 1, false);
+                } else if (E(x - 1, y - 1) && E(x, y) && E(x + 1, y - 1)) {
+                    if (random.Uniform() <= pm)
+                        set(x - 1, y, true), set(x - 1, y - 1, false);
+                    else
+                        set(x - 1, y - 1, true), set(x + 1, y - 1, false);
+                } else if (E(x, y) && E(x, y - 1) && E(x + 1, y + 1)) {
+                    if (random.Uniform() <= pm)
+                        set(x - 1, y, true), set(x - 1, y - 1, false);
+                    else
+                        set(x, y - 1, true), set(x - 1, y - 1, false);
+                } else if (E(x - 1, y - 1) && E(x, y - 1) && E(x, y)) {
+                    const float r = float(random.Uniform());
+                    if (r <= 0.3f)
+                        set(x, y - 1, false);
+                    else if (r < 0.6f)
+                        set(x, y, false);
+                    else
+                        set(x - 1, y - 1, false);
+                }
+            }
+    };
+    for (const auto& size : {std::pair{3, 3}, {5, 12}, {12, 5}, {17, 30}, {40, 41}})
+        for (int nPercent : {5, 30, 60, 90}) {
+            const auto [w, h] = size;
+            CRandom cells(std::uint32_t(w * h + nPercent));
+            CPopulation population(2);
+            for (Chromosome& c : population) {
+                c.grid = CGrid(w, h);
+                for (int x = 0; x < w; ++x)
+                    for (int y = 0; y < h; ++y)
+                        c.grid.At(x, y) = cells.rand() % 100 < nPercent ? CGrid::kEdge : CGrid::kNone;
+            }
+            CPopulation expected = population;
+            CRandom referenceRandom(5), random(5);
+            for (Chromosome& c : expected)
+                reference(c.grid, 0.3, referenceRandom);
+            CRandomDraws draws(random);
+            Mutate(population, 0.3, draws);
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(GridText(population[c].grid), GridText(expected[c].grid)) << w << " x " << h << ", " << nPercent;
+            EXPECT_EQ(random.rand(), referenceRandom.rand()) << "draws taken, " << w << " x " << h << ", " << nPercent;
+        }
+}
+
+TEST(GeneticEngine, GenerationStepDrawOrder)
+{
+    // Isolated dots: no mutation pattern can match, so only selection and crossover draw.
+    const CGrid dots = GridFromRows({"00000000", "00000000", "00100000", "00000000", "00001000", "00000000",
+                                     "00000010", "00000000"});
+    const CGrid dot = GridFromRows({"00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
+                                    "00000010", "00000000"});
+    struct Case {
+        std::initializer_list<double> draws; // select, select, pair, [crossover x4]
+        double dCrossover;
+        bool bCrossed;
+    } cases[] = {
+        {{0.5, 0.0, 0.0, 0.0, 0.005, 0.0, 0.005}, 0.0, true},  // pc 0 crosses only on a draw of exactly 0
+        {{0.5, 0.0, 0.5}, 0.49, false},
+        {{0.5, 0.0, 0.99, 0.0, 0.005, 0.0, 0.005}, 1.0, true},
+    };
+    for (const Case& c : cases) {
+        CPopulation current(2);
+        current[0].grid = dots;
+        current[1].grid = dot;
+        EvaluatePopulation(current);
+        // The draw 0.5 picks index 1 (the fitter), 0.0 index 0 (the worst).
+        CGrid first(8, 8), second(8, 8);
+        first.CopyFrom(current[1].grid);
+        second.CopyFrom(current[0].grid);
+        if (c.bCrossed)
+            for (int x = 0; x <= 3; ++x)
+                for (int y = 0; y <= 3; ++y)
+                    std::swap(first.At(x, y), second.At(x, y));
+        CPopulation next = MakePopulation(2, 8, 8);
+        CScriptedDraws draws(c.draws);
+        GenerationStep(current, next, c.dCrossover, 0.01, draws);
+        EXPECT_EQ(draws.Left(), 0u);
+        const std::multiset<std::string> expected = {GridText(first), GridText(second)};
+        const std::multiset<std::string> actual = {GridText(current[0].grid), GridText(current[1].grid)};
+        EXPECT_EQ(actual, expected) << "pc " << c.dCrossover;
+        EXPECT_GE(current[0].dCost, current[1].dCost);
+    }
+}
