@@ -4,7 +4,26 @@
 #include "platform/MemoryBudget.h"
 #include "segmentation/PlaneOps.h"
 
+#include <algorithm>
 #include <string>
+
+namespace {
+using CBytePlane = CPlane<std::uint8_t>;
+
+CORVALA_HOT_KERNEL
+void WidenBytes(const std::uint8_t* pIn, std::int32_t* pOut, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[i] = pIn[i];
+}
+
+CORVALA_HOT_KERNEL
+void LowBytesOfTruncated(const float* pIn, std::uint8_t* pOut, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[i] = std::uint8_t(std::int32_t(pIn[i]) & 0xFF);
+}
+} // namespace
 
 void EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
 {
@@ -16,27 +35,34 @@ void EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
         return;
-    CIntPlane S[3], M[3];
-    CFloatPlane G[3];
-    for (int c = 0; c < 3; ++c) {
-        S[c].Create(w, h);
-        M[c].Create(w, h);
-        G[c].Create(w, h);
-    }
-    FillChannelPlanes(source, S[0], S[1], S[2]);
+    // The channels wait as bytes and each one's S, M and G reuse one set of planes; a channel's bytes
+    // then hold its truncated magnitudes.
+    CBytePlane channels[3];
+    for (CBytePlane& plane : channels)
+        plane.Create(w, h);
+    std::uint8_t *pR = channels[0].data(), *pG = channels[1].data(), *pB = channels[2].data();
+    ReadRasterByColumns(source, [&](std::size_t i, COLORREF c) {
+        pR[i] = std::uint8_t(c & 0xFF);
+        pG[i] = std::uint8_t((c >> 8) & 0xFF);
+        pB[i] = std::uint8_t((c >> 16) & 0xFF);
+    });
+    CIntPlane S, M;
+    CFloatPlane G;
+    S.Create(w, h);
+    M.Create(w, h);
+    G.Create(w, h);
     for (int c = 0; c < 3; ++c) {
         progress.SetStatusPaneText(kStageTexts[c]);
-        SmoothPlane(S[c], M[c]);
-        GradientMagnitude(M[c], G[c]);
+        WidenBytes(channels[c].data(), S.data(), S.Size());
+        std::fill(M.data(), M.data() + M.Size(), 0);
+        SmoothPlane(S, M);
+        GradientMagnitude(M, G);
+        LowBytesOfTruncated(G.data(), channels[c].data(), G.Size());
     }
     progress.SetStatusPaneText("Preparation for displaying the results going on........");
 
-    const float *pR = G[0].data(), *pG = G[1].data(), *pB = G[2].data();
-    COLORREF* pOut = result.data();
-    ForEachCellByRows(1, w - 1, 1, h - 1, h, [&](int x, int y, std::size_t i) {
-        pOut[std::size_t(y) * std::size_t(w) + std::size_t(x)] = COLORREF(std::int32_t(pR[i]) & 0xFF) |
-                                                                  COLORREF(std::int32_t(pG[i]) & 0xFF) << 8 |
-                                                                  COLORREF(std::int32_t(pB[i]) & 0xFF) << 16;
+    WriteRasterFromColumns(result, 1, w - 1, 1, h - 1, [&](std::size_t i) {
+        return COLORREF(pR[i]) | COLORREF(pG[i]) << 8 | COLORREF(pB[i]) << 16;
     });
 }
 

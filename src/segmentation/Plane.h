@@ -52,24 +52,58 @@ private:
 using CIntPlane = CPlane<std::int32_t>;
 using CFloatPlane = CPlane<float>;
 
-// Width of the column strips in which planes and rasters are transposed: a strip's cache lines stay
-// in L1 while the rows go by.
-inline constexpr int kTransposeStrip = 16;
+// Rasters are rows, planes columns: they are converted through small square tiles, so that every
+// cache line on either side is touched once however the row and column strides alias in the cache.
+inline constexpr int kTransposeTile = 16;
+
+// Calls take(i, colour) for every pixel of `source`, with i = x * h + y its cell in a plane.
+template <class F>
+void ReadRasterByColumns(const CRaster& source, F&& take)
+{
+    const int w = source.Width(), h = source.Height();
+    COLORREF tile[kTransposeTile][kTransposeTile];
+    for (int ys = 0; ys < h; ys += kTransposeTile) {
+        const int ny = h - ys < kTransposeTile ? h - ys : kTransposeTile;
+        for (int xs = 0; xs < w; xs += kTransposeTile) {
+            const int nx = w - xs < kTransposeTile ? w - xs : kTransposeTile;
+            for (int j = 0; j < ny; ++j) {
+                const COLORREF* pRow = source.row(ys + j).data() + xs;
+                for (int k = 0; k < nx; ++k)
+                    tile[k][j] = pRow[k];
+            }
+            for (int k = 0; k < nx; ++k) {
+                const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
+                for (int j = 0; j < ny; ++j)
+                    take(base + std::size_t(j), tile[k][j]);
+            }
+        }
+    }
+}
+
+// Writes every pixel x0 <= x < x1, y0 <= y < y1 of `result` (h high) with make(i), i = x * h + y.
+template <class F>
+void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F&& make)
+{
+    const int h = result.Height();
+    COLORREF tile[kTransposeTile][kTransposeTile];
+    for (int ys = y0; ys < y1; ys += kTransposeTile) {
+        const int ny = y1 - ys < kTransposeTile ? y1 - ys : kTransposeTile;
+        for (int xs = x0; xs < x1; xs += kTransposeTile) {
+            const int nx = x1 - xs < kTransposeTile ? x1 - xs : kTransposeTile;
+            for (int k = 0; k < nx; ++k) {
+                const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
+                for (int j = 0; j < ny; ++j)
+                    tile[j][k] = make(base + std::size_t(j));
+            }
+            for (int j = 0; j < ny; ++j) {
+                COLORREF* pRow = result.row(ys + j).data() + xs;
+                for (int k = 0; k < nx; ++k)
+                    pRow[k] = tile[j][k];
+            }
+        }
+    }
+}
 
 // Fills the three planes (created at the raster's size) with the red, green and blue values 0..255 of
 // every pixel.
 void FillChannelPlanes(const CRaster& source, CIntPlane& red, CIntPlane& green, CIntPlane& blue);
-
-// Calls write(x, y, column index x * h + y) for every cell x0 <= x < x1, y0 <= y < y1 of a plane h
-// high, strip by strip and each strip row by row, so that a raster's rows are written in order while
-// the strip's columns stay in cache.
-template <class F>
-void ForEachCellByRows(int x0, int x1, int y0, int y1, int nHeight, F&& write)
-{
-    for (int xs = x0; xs < x1; xs += kTransposeStrip) {
-        const int xe = x1 - xs > kTransposeStrip ? xs + kTransposeStrip : x1;
-        for (int y = y0; y < y1; ++y)
-            for (int x = xs; x < xe; ++x)
-                write(x, y, std::size_t(x) * std::size_t(nHeight) + std::size_t(y));
-    }
-}

@@ -6,19 +6,12 @@
 
 void FillChannelPlanes(const CRaster& source, CIntPlane& red, CIntPlane& green, CIntPlane& blue)
 {
-    const int w = source.Width(), h = source.Height();
-    for (int x0 = 0; x0 < w; x0 += kTransposeStrip) {
-        const int x1 = x0 + kTransposeStrip < w ? x0 + kTransposeStrip : w;
-        for (int y = 0; y < h; ++y) {
-            const COLORREF* pRow = source.row(y).data();
-            for (int x = x0; x < x1; ++x) {
-                const COLORREF c = pRow[x];
-                red(x, y) = std::int32_t(c & 0xFF);
-                green(x, y) = std::int32_t((c >> 8) & 0xFF);
-                blue(x, y) = std::int32_t((c >> 16) & 0xFF);
-            }
-        }
-    }
+    std::int32_t *pR = red.data(), *pG = green.data(), *pB = blue.data();
+    ReadRasterByColumns(source, [&](std::size_t i, COLORREF c) {
+        pR[i] = std::int32_t(c & 0xFF);
+        pG[i] = std::int32_t((c >> 8) & 0xFF);
+        pB[i] = std::int32_t((c >> 16) & 0xFF);
+    });
 }
 
 namespace {

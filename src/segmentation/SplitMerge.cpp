@@ -44,7 +44,8 @@ CSplitMerge::CSplitMerge(const CRaster& source)
 {
     const int w = source.Width(), h = source.Height();
     m_pixels.Create(w, h);
-    ForEachCellByRows(0, w, 0, h, h, [&](int x, int y, std::size_t i) { m_pixels.data()[i] = source.row(y)[std::size_t(x)]; });
+    COLORREF* pPixels = m_pixels.data();
+    ReadRasterByColumns(source, [&](std::size_t i, COLORREF c) { pPixels[i] = c; });
     m_labels.Create(w, h);
     const std::size_t nTable = TableSize(w, h);
     for (int c = 0; c < 3; ++c) {
@@ -173,11 +174,8 @@ void CSplitMerge::WriteRegionColours(CRaster& result)
         colours[std::size_t(r)] = colour;
     }
     const std::int32_t* pLabels = m_labels.data();
-    COLORREF* pOut = result.data();
-    const int w = m_labels.Width(), h = m_labels.Height();
-    ForEachCellByRows(0, w, 0, h, h, [&](int x, int y, std::size_t i) {
-        pOut[std::size_t(y) * std::size_t(w) + std::size_t(x)] = colours[std::size_t(pLabels[i])];
-    });
+    WriteRasterFromColumns(result, 0, result.Width(), 0, result.Height(),
+                           [&](std::size_t i) { return colours[std::size_t(pLabels[i])]; });
 }
 } // namespace
 

@@ -275,9 +275,7 @@ void Watershed(const CRaster& source, CRaster& result, CProgress& progress)
     }
 
     const std::int32_t *pR = planes[0].M.data(), *pG = planes[1].M.data(), *pB = planes[2].M.data();
-    COLORREF* pOut = result.data();
-    ForEachCellByRows(1, w - 1, 1, h - 1, h, [&](int x, int y, std::size_t i) {
-        pOut[std::size_t(y) * std::size_t(w) + std::size_t(x)] =
-            COLORREF(pR[i] & 0xFF) | COLORREF(pG[i] & 0xFF) << 8 | COLORREF(pB[i] & 0xFF) << 16;
+    WriteRasterFromColumns(result, 1, w - 1, 1, h - 1, [&](std::size_t i) {
+        return COLORREF(pR[i] & 0xFF) | COLORREF(pG[i] & 0xFF) << 8 | COLORREF(pB[i] & 0xFF) << 16;
     });
 }

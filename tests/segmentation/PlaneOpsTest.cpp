@@ -207,7 +207,7 @@ TEST(EdgeLinking, RefusesImagesUnder2PixelsAndImagesThatDoNotFit)
 
     result.Create(10, 10);
     const CRaster source = MakeUniform(10, 10, 0);
-    SetMemoryBudgetForTesting(100 * 36 - 1);
+    SetMemoryBudgetForTesting(100 * kEdgeLinkingBytesPerPixel - 1);
     const CCommandStatus status = RunEdgeLinking(source, CCommandParams{}, result, progress);
     SetMemoryBudgetForTesting(std::nullopt);
     EXPECT_FALSE(status.bOk);
