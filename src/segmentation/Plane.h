@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // Hot kernels are compiled for AVX2 as well as the baseline and picked at run time.
 #if defined(__x86_64__) && defined(__has_attribute)
@@ -17,6 +16,30 @@
 #define CORVALA_HOT_KERNEL
 #endif
 
+// Zero-filled memory for planes. Large blocks are asked to be backed by huge pages: a command's
+// planes run to hundreds of megabytes, and 4 KiB pages would cost a fault each on first touch and
+// a TLB miss on most column-to-row steps.
+class CPlaneMemory {
+public:
+    CPlaneMemory() = default;
+    CPlaneMemory(const CPlaneMemory& other);
+    CPlaneMemory& operator=(const CPlaneMemory& other);
+    CPlaneMemory(CPlaneMemory&& other) noexcept;
+    CPlaneMemory& operator=(CPlaneMemory&& other) noexcept;
+    ~CPlaneMemory();
+
+    // Replaces the block with nBytes of zeros. Throws std::bad_alloc when the system has no memory.
+    void Allocate(std::size_t nBytes);
+    void* data() const { return m_pBlock; }
+    std::size_t Bytes() const { return m_nBytes; }
+
+private:
+    void Release();
+
+    void* m_pBlock = nullptr;
+    std::size_t m_nBytes = 0;
+};
+
 template <class T>
 class CPlane {
 public:
@@ -25,28 +48,38 @@ public:
     {
         m_nWidth = nWidth;
         m_nHeight = nHeight;
-        m_cells.assign(std::size_t(nWidth) * std::size_t(nHeight), T{});
+        m_nSize = std::size_t(nWidth) * std::size_t(nHeight);
+        m_memory.Allocate(m_nSize * sizeof(T));
     }
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
-    std::size_t Size() const { return m_cells.size(); }
+    std::size_t Size() const { return m_nSize; }
 
-    T& operator()(int x, int y) { return m_cells[Index(x, y)]; }
-    const T& operator()(int x, int y) const { return m_cells[Index(x, y)]; }
-    T* Column(int x) { return m_cells.data() + std::size_t(x) * std::size_t(m_nHeight); }
-    const T* Column(int x) const { return m_cells.data() + std::size_t(x) * std::size_t(m_nHeight); }
-    T* data() { return m_cells.data(); }
-    const T* data() const { return m_cells.data(); }
+    T& operator()(int x, int y) { return data()[Index(x, y)]; }
+    const T& operator()(int x, int y) const { return data()[Index(x, y)]; }
+    T* Column(int x) { return data() + std::size_t(x) * std::size_t(m_nHeight); }
+    const T* Column(int x) const { return data() + std::size_t(x) * std::size_t(m_nHeight); }
+    T* data() { return static_cast<T*>(m_memory.data()); }
+    const T* data() const { return static_cast<const T*>(m_memory.data()); }
 
-    bool operator==(const CPlane&) const = default;
+    bool operator==(const CPlane& other) const
+    {
+        if (m_nWidth != other.m_nWidth || m_nHeight != other.m_nHeight)
+            return false;
+        for (std::size_t i = 0; i < m_nSize; ++i)
+            if (!(data()[i] == other.data()[i]))
+                return false;
+        return true;
+    }
 
 private:
     std::size_t Index(int x, int y) const { return std::size_t(x) * std::size_t(m_nHeight) + std::size_t(y); }
 
     int m_nWidth = 0;
     int m_nHeight = 0;
-    std::vector<T> m_cells;
+    std::size_t m_nSize = 0;
+    CPlaneMemory m_memory;
 };
 
 using CIntPlane = CPlane<std::int32_t>;
@@ -86,10 +119,10 @@ void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F&&
 {
     const int h = result.Height();
     COLORREF tile[kTransposeTile][kTransposeTile];
-    for (int ys = y0; ys < y1; ys += kTransposeTile) {
-        const int ny = y1 - ys < kTransposeTile ? y1 - ys : kTransposeTile;
-        for (int xs = x0; xs < x1; xs += kTransposeTile) {
-            const int nx = x1 - xs < kTransposeTile ? x1 - xs : kTransposeTile;
+    for (int xs = x0; xs < x1; xs += kTransposeTile) {
+        const int nx = x1 - xs < kTransposeTile ? x1 - xs : kTransposeTile;
+        for (int ys = y0; ys < y1; ys += kTransposeTile) {
+            const int ny = y1 - ys < kTransposeTile ? y1 - ys : kTransposeTile;
             for (int k = 0; k < nx; ++k) {
                 const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
                 for (int j = 0; j < ny; ++j)
