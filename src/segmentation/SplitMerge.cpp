@@ -10,22 +10,38 @@ namespace {
 constexpr float kSplitThreshold = 225.0f; // on the mean of the three channel variances of a block
 constexpr float kMergeThreshold = 225.0f; // on the sum of the three channel variances of a union
 constexpr std::uint64_t kRecordBytes = 8 * 4 + 4; // the eight arrays and the region's colour
+constexpr std::uint64_t kBytesPerPixel = 3 + 4;     // the channels and the label plane
+
+// A block x0 <= x < x1, y0 <= y < y1.
+struct CBlock {
+    int x0, x1, y0, y1;
+    int Pixels() const { return (x1 - x0) * (y1 - y0); }
+};
+
+// A float sum of integers is exact, whatever the order, while every partial sum stays at or below
+// 2^24; up to these block sizes the integer sums are therefore the float sums of the pixel order.
+constexpr int kExactChannelSums = (1 << 24) / 255;
+constexpr int kExactSquareSums = (1 << 24) / (255 * 255);
 
 class CSplitMerge {
 public:
     explicit CSplitMerge(const CRaster& source);
 
-    bool SplitBlock(int x0, int x1, int y0, int y1);
+    bool SplitBlock(const CBlock& block);
     void TryMergeRegions(std::int32_t a, std::int32_t b);
     void WriteRegionColours(CRaster& result);
     std::int32_t Leaves() const { return m_nCounter; }
     std::int32_t Roots() const;
 
 private:
-    void AddLeaf(int x0, int x1, int y0, int y1, const float (&sum)[3], const float (&sumSq)[3]);
+    void ChannelSums(const CBlock& block, float (&sum)[3]) const;
+    void SquareSums(const CBlock& block, float (&sumSq)[3]) const;
+    void Variances(const CBlock& block, const float (&mean)[3], float (&var)[3]) const;
+    void AddLeaf(const CBlock& block, const float (&sum)[3]);
     std::int32_t FindRoot(std::int32_t r);
 
-    CPlane<COLORREF> m_pixels; // the source by columns, so that blocks are read in order
+    CPlane<std::uint8_t> m_channels[3]; // red, green, blue by columns, so that blocks are read in order
+    float m_fValue[256];                // a channel value as a float
     CIntPlane m_labels;
     // The region table: eight parallel arrays.
     std::vector<float> m_fSumSq[3];
@@ -40,12 +56,37 @@ std::size_t TableSize(int w, int h)
     return std::size_t(std::min<std::uint64_t>(std::uint64_t(w) * std::uint64_t(h), kSplitMergeCapacity));
 }
 
+CORVALA_HOT_KERNEL
+std::uint32_t SumOfColumn(const std::uint8_t* p, int n)
+{
+    std::uint32_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += p[i];
+    return sum;
+}
+
+CORVALA_HOT_KERNEL
+std::uint32_t SumOfSquaresOfColumn(const std::uint8_t* p, int n)
+{
+    std::uint32_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += std::uint32_t(p[i]) * p[i];
+    return sum;
+}
+
 CSplitMerge::CSplitMerge(const CRaster& source)
 {
     const int w = source.Width(), h = source.Height();
-    m_pixels.Create(w, h);
-    COLORREF* pPixels = m_pixels.data();
-    ReadRasterByColumns(source, [&](std::size_t i, COLORREF c) { pPixels[i] = c; });
+    for (CPlane<std::uint8_t>& plane : m_channels)
+        plane.Create(w, h);
+    std::uint8_t *pR = m_channels[0].data(), *pG = m_channels[1].data(), *pB = m_channels[2].data();
+    ReadRasterByColumns(source, [&](std::size_t i, COLORREF c) {
+        pR[i] = std::uint8_t(c & 0xFF);
+        pG[i] = std::uint8_t((c >> 8) & 0xFF);
+        pB[i] = std::uint8_t((c >> 16) & 0xFF);
+    });
+    for (int v = 0; v < 256; ++v)
+        m_fValue[v] = float(v);
     m_labels.Create(w, h);
     const std::size_t nTable = TableSize(w, h);
     for (int c = 0; c < 3; ++c) {
@@ -56,44 +97,93 @@ CSplitMerge::CSplitMerge(const CRaster& source)
     m_nParent.assign(nTable, 0);
 }
 
-bool CSplitMerge::SplitBlock(int x0, int x1, int y0, int y1)
+// The sums of the channel values, added pixel by pixel with x outer and y inner.
+void CSplitMerge::ChannelSums(const CBlock& b, float (&sum)[3]) const
 {
-    if (x0 == x1 || y0 == y1)
-        return true;
-    const int n = (x1 - x0) * (y1 - y0);
-    float sum[3] = {0.0f, 0.0f, 0.0f}, sumSq[3] = {0.0f, 0.0f, 0.0f};
-    for (int x = x0; x < x1; ++x) {
-        const COLORREF* pColumn = m_pixels.Column(x);
-        for (int y = y0; y < y1; ++y)
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t v = std::int32_t((pColumn[y] >> (8 * c)) & 0xFF);
-                sum[c] += v;
-                sumSq[c] += v * v;
-            }
+    const int n = b.y1 - b.y0;
+    if (b.Pixels() <= kExactChannelSums) {
+        for (int c = 0; c < 3; ++c) {
+            std::uint32_t total = 0;
+            for (int x = b.x0; x < b.x1; ++x)
+                total += SumOfColumn(m_channels[c].Column(x) + b.y0, n);
+            sum[c] = float(total);
+        }
+        return;
     }
-    float mean[3], var[3] = {0.0f, 0.0f, 0.0f};
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f;
+    for (int x = b.x0; x < b.x1; ++x) {
+        const std::uint8_t *r = m_channels[0].Column(x), *g = m_channels[1].Column(x), *bl = m_channels[2].Column(x);
+        for (int y = b.y0; y < b.y1; ++y) {
+            s0 += m_fValue[r[y]];
+            s1 += m_fValue[g[y]];
+            s2 += m_fValue[bl[y]];
+        }
+    }
+    sum[0] = s0, sum[1] = s1, sum[2] = s2;
+}
+
+// The sums of the squared channel values (integer squares added to floats), in the same order.
+void CSplitMerge::SquareSums(const CBlock& b, float (&sumSq)[3]) const
+{
+    const int n = b.y1 - b.y0;
+    if (b.Pixels() <= kExactSquareSums) {
+        for (int c = 0; c < 3; ++c) {
+            std::uint32_t total = 0;
+            for (int x = b.x0; x < b.x1; ++x)
+                total += SumOfSquaresOfColumn(m_channels[c].Column(x) + b.y0, n);
+            sumSq[c] = float(total);
+        }
+        return;
+    }
+    float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f;
+    for (int x = b.x0; x < b.x1; ++x) {
+        const std::uint8_t *r = m_channels[0].Column(x), *g = m_channels[1].Column(x), *bl = m_channels[2].Column(x);
+        for (int y = b.y0; y < b.y1; ++y) {
+            q0 += std::int32_t(r[y]) * r[y];
+            q1 += std::int32_t(g[y]) * g[y];
+            q2 += std::int32_t(bl[y]) * bl[y];
+        }
+    }
+    sumSq[0] = q0, sumSq[1] = q1, sumSq[2] = q2;
+}
+
+void CSplitMerge::Variances(const CBlock& b, const float (&mean)[3], float (&var)[3]) const
+{
+    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    for (int x = b.x0; x < b.x1; ++x) {
+        const std::uint8_t *r = m_channels[0].Column(x), *g = m_channels[1].Column(x), *bl = m_channels[2].Column(x);
+        for (int y = b.y0; y < b.y1; ++y) {
+            const float d0 = m_fValue[r[y]] - mean[0], d1 = m_fValue[g[y]] - mean[1], d2 = m_fValue[bl[y]] - mean[2];
+            a0 += d0 * d0;
+            a1 += d1 * d1;
+            a2 += d2 * d2;
+        }
+    }
+    const int n = b.Pixels();
+    var[0] = a0 / n, var[1] = a1 / n, var[2] = a2 / n;
+}
+
+bool CSplitMerge::SplitBlock(const CBlock& block)
+{
+    if (block.x0 == block.x1 || block.y0 == block.y1)
+        return true;
+    const int n = block.Pixels();
+    float sum[3], mean[3], var[3];
+    ChannelSums(block, sum);
     for (int c = 0; c < 3; ++c)
         mean[c] = sum[c] / n;
-    for (int x = x0; x < x1; ++x) {
-        const COLORREF* pColumn = m_pixels.Column(x);
-        for (int y = y0; y < y1; ++y)
-            for (int c = 0; c < 3; ++c) {
-                const float d = std::int32_t((pColumn[y] >> (8 * c)) & 0xFF) - mean[c];
-                var[c] += d * d;
-            }
-    }
-    for (int c = 0; c < 3; ++c)
-        var[c] = var[c] / n;
+    Variances(block, mean, var);
     if ((var[0] + var[1] + var[2]) / 3.0 <= kSplitThreshold) {
         if (std::size_t(m_nCounter) >= m_nCount.size())
             return false;
-        AddLeaf(x0, x1, y0, y1, sum, sumSq);
+        AddLeaf(block, sum);
         return true;
     }
 
+    const auto [x0, x1, y0, y1] = block;
     const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-    if (!SplitBlock(x0, mx, y0, my) || !SplitBlock(x0, mx, my, y1) || !SplitBlock(mx, x1, y0, my) ||
-        !SplitBlock(mx, x1, my, y1))
+    if (!SplitBlock({x0, mx, y0, my}) || !SplitBlock({x0, mx, my, y1}) || !SplitBlock({mx, x1, y0, my}) ||
+        !SplitBlock({mx, x1, my, y1}))
         return false;
     if (mx > 0) {
         const std::int32_t* pRight = m_labels.Column(mx);
@@ -107,13 +197,15 @@ bool CSplitMerge::SplitBlock(int x0, int x1, int y0, int y1)
     return true;
 }
 
-void CSplitMerge::AddLeaf(int x0, int x1, int y0, int y1, const float (&sum)[3], const float (&sumSq)[3])
+void CSplitMerge::AddLeaf(const CBlock& block, const float (&sum)[3])
 {
     const std::size_t r = std::size_t(m_nCounter);
-    for (int x = x0; x < x1; ++x)
-        std::fill(m_labels.Column(x) + y0, m_labels.Column(x) + y1, m_nCounter);
+    for (int x = block.x0; x < block.x1; ++x)
+        std::fill(m_labels.Column(x) + block.y0, m_labels.Column(x) + block.y1, m_nCounter);
+    float sumSq[3];
+    SquareSums(block, sumSq);
     m_nParent[r] = -1;
-    m_nCount[r] = (x1 - x0) * (y1 - y0);
+    m_nCount[r] = block.Pixels();
     for (int c = 0; c < 3; ++c) {
         m_fSum[c][r] = sum[c];
         m_fSumSq[c][r] = sumSq[c];
@@ -181,14 +273,14 @@ void CSplitMerge::WriteRegionColours(CRaster& result)
 
 std::uint64_t SplitMergeWorkingBytes(int nWidth, int nHeight)
 {
-    return std::uint64_t(nWidth) * std::uint64_t(nHeight) * 8 + TableSize(nWidth, nHeight) * kRecordBytes;
+    return std::uint64_t(nWidth) * std::uint64_t(nHeight) * kBytesPerPixel + TableSize(nWidth, nHeight) * kRecordBytes;
 }
 
 CSplitMergeOutcome SplitAndMerge(const CRaster& source, CRaster& result)
 {
     CSplitMerge splitMerge(source);
     CSplitMergeOutcome outcome;
-    outcome.bFits = splitMerge.SplitBlock(0, source.Width(), 0, source.Height());
+    outcome.bFits = splitMerge.SplitBlock({0, source.Width(), 0, source.Height()});
     outcome.nLeaves = splitMerge.Leaves();
     if (!outcome.bFits)
         return outcome;

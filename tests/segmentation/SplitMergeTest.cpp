@@ -169,7 +169,7 @@ TEST(SplitMerge, UnionsMergeOnlyBelowTheSumOfVariances)
 TEST(SplitMerge, MatchesTheRulesExactly)
 {
     std::mt19937 random(17);
-    const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {3, 1}, {1, 3}, {5, 4}, {17, 9}, {9, 17}, {33, 20}, {64, 48}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {3, 1}, {1, 3}, {5, 4}, {17, 9}, {9, 17}, {33, 20}, {64, 48}, {300, 260}};
     for (auto [w, h] : sizes)
         for (int nNoise : {20, 60, 256}) {
             // Patches of colour with noise, so that blocks split at several depths and merge across lines.
