@@ -14,13 +14,21 @@
 #include <string>
 
 namespace {
+// One application for the whole program, destroyed at its end so that its font caches go too.
+class CApplicationEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { delete QApplication::instance(); }
+};
+
 void EnsureApplication()
 {
     static int argc = 1;
     static char name[] = "corvala_segmentation_gui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* pApp = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)pApp;
+    if (!QApplication::instance()) {
+        new QApplication(argc, argv);
+        ::testing::AddGlobalTestEnvironment(new CApplicationEnvironment);
+    }
 }
 
 // Answers each seed dialog with the next step: a typed seed and OK, or Cancel.
