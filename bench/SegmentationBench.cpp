@@ -20,8 +20,9 @@ const CRaster& Photo()
 void ReportPerPixel(benchmark::State& state, const CRaster& source)
 {
     const double pixels = double(source.Width()) * source.Height();
-    state.counters["ns_per_pixel"] =
-        benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per pixel, printed with its prefix (e.g. "12.3ns").
+    state.counters["per_pixel"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <class F>

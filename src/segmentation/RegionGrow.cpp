@@ -38,6 +38,9 @@ private:
     // The direction by which each pending pixel was entered, to step back to the one before it.
     std::vector<std::uint8_t> m_path;
     float m_fSumR = 0.0f, m_fSumG = 0.0f, m_fSumB = 0.0f, m_fCount = 0.0f;
+    // The running mean changes only when a pixel joins; it is computed once for all visits until then.
+    bool m_bMeanValid = false;
+    float m_fMeanR = 0.0f, m_fMeanG = 0.0f, m_fMeanB = 0.0f;
     std::int64_t m_nAccepted = 0;
 };
 
@@ -61,7 +64,11 @@ bool CRegionGrower::Visit(std::size_t i)
 {
     if (m_state[i] != 0)
         return false;
-    const float mR = m_fSumR / m_fCount, mG = m_fSumG / m_fCount, mB = m_fSumB / m_fCount;
+    if (!m_bMeanValid) {
+        m_fMeanR = m_fSumR / m_fCount, m_fMeanG = m_fSumG / m_fCount, m_fMeanB = m_fSumB / m_fCount;
+        m_bMeanValid = true;
+    }
+    const float mR = m_fMeanR, mG = m_fMeanG, mB = m_fMeanB;
     const COLORREF c = m_pSource[i];
     const float r = float(c & 0xFF), g = float((c >> 8) & 0xFF), b = float((c >> 16) & 0xFF);
     const float dR = r - mR, dG = g - mG, dB = b - mB;
@@ -72,6 +79,7 @@ bool CRegionGrower::Visit(std::size_t i)
     m_fSumG += g;
     m_fSumB += b;
     m_fCount += 1.0f;
+    m_bMeanValid = false;
     m_state[i] = 1;
     ++m_nAccepted;
     m_pResult[i] = COLORREF(std::int32_t(mR) & 0xFF) | COLORREF(std::int32_t(mG) & 0xFF) << 8 |
