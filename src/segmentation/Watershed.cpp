@@ -14,8 +14,8 @@ constexpr std::int32_t kBorderLabel = 1;
 constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
 constexpr std::uint64_t kPlaneBytesPerPixel = 12 * 4;
 
-// A minimum refuses an earlier neighbour of equal gradient and a later one takes it from it, so no
-// two minima are neighbours: at most one in every 2 x 2 block of inner cells.
+// A cell is a minimum only when no earlier neighbour is lower and no later one as low, so two
+// neighbours are never both minima: at most one in every 2 x 2 block of inner cells.
 std::uint64_t MostLabels(int w, int h)
 {
     const std::uint64_t nCols = std::uint64_t(w - 2 + 1) / 2, nRows = std::uint64_t(h - 2 + 1) / 2;

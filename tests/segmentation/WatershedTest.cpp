@@ -329,3 +329,23 @@ TEST(Watershed, RefusesImagesUnder2PixelsAndImagesThatDoNotFit)
     EXPECT_EQ(status.strMessage, "Not enough memory to run the watershed on a 100 x 80 image.");
     EXPECT_GT(*WatershedWorkingBytes(100, 80), 100u * 80u * 48u);
 }
+
+TEST(Watershed, MeanOfARegionWhoseSumPasses2To31)
+{
+    CWatershedTables tables;
+    tables.Create(2);
+    const int nPixels = 9000000; // 255 each: the float sum ends above 2^31
+    for (int i = 0; i < nPixels; ++i)
+        tables.AddPixel(2, 255);
+    ASSERT_GT(tables.Sum(2), 2147483648.0f);
+    CIntPlane L, M;
+    L.Create(3, 3), M.Create(3, 3);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            L(x, y) = x == 1 && y == 1 ? 2 : 1;
+    WriteRegionMeans(L, M, tables);
+    EXPECT_EQ(M(1, 1), std::int32_t(std::int64_t(tables.Sum(2)) / nPixels));
+    EXPECT_GE(M(1, 1), 255);
+    EXPECT_LE(M(1, 1), 256);
+    EXPECT_EQ(M(0, 0), 0); // label 1 holds no inner pixel
+}
