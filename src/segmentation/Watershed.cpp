@@ -132,19 +132,20 @@ float DiffusedCell(const CIntPlane& S, const CIntPlane& M, const CIntPlane& L, i
 // counts. The sums are of integers far below 2^24 and so exact in any order; the float quotient equals
 // the double one rounded to float, as both operands are exact floats.
 CORVALA_HOT_KERNEL
-void DiffuseInnerColumn(const std::int32_t* s, const std::int32_t* m0, const std::int32_t* m1, const std::int32_t* m2,
-                        const std::int32_t* l0, const std::int32_t* l1, const std::int32_t* l2, float* g, int y0, int y1)
+void DiffuseInnerColumn(const std::int32_t* s, const std::int32_t* m, const std::int32_t* l, std::ptrdiff_t h, float* g,
+                        int y0, int y1)
 {
+    const std::int32_t *m0 = m - h, *m2 = m + h, *l0 = l - h, *l2 = l + h;
     for (int y = y0; y < y1; ++y) {
-        const std::int32_t c = l1[y];
+        const std::int32_t c = l[y];
         std::int32_t n = 0, sum = 0;
-        const auto take = [&](const std::int32_t* l, const std::int32_t* m, int v) {
-            const std::int32_t nMask = -std::int32_t(l[v] == c);
+        const auto take = [&](const std::int32_t* pl, const std::int32_t* pm, int v) {
+            const std::int32_t nMask = -std::int32_t(pl[v] == c);
             n -= nMask;
-            sum += m[v] & nMask;
+            sum += pm[v] & nMask;
         };
         take(l0, m0, y - 1), take(l0, m0, y), take(l0, m0, y + 1);
-        take(l1, m1, y - 1), take(l1, m1, y + 1);
+        take(l, m, y - 1), take(l, m, y + 1);
         take(l2, m2, y - 1), take(l2, m2, y), take(l2, m2, y + 1);
         g[y] = (float(s[y]) + kDiffusionWeight * float(sum)) / (kDiffusionWeight * float(n) + 1.0f);
     }
@@ -169,8 +170,7 @@ void DiffuseColumn(const CIntPlane& S, const CIntPlane& M, const CIntPlane& L, C
     const int yFast0 = 2 < h ? 2 : h, yFast1 = h - 1 > 2 ? h - 1 : 2;
     for (int y = 0; y < yFast0; ++y)
         g[y] = DiffusedCell(S, M, L, x, y);
-    DiffuseInnerColumn(S.Column(x), M.Column(x - 1), M.Column(x), M.Column(x + 1), L.Column(x - 1), L.Column(x),
-                       L.Column(x + 1), g, yFast0, yFast1);
+    DiffuseInnerColumn(S.Column(x), M.Column(x), L.Column(x), h, g, yFast0, yFast1);
     for (int y = yFast1; y < h; ++y)
         g[y] = DiffusedCell(S, M, L, x, y);
 }
