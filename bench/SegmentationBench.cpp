@@ -60,7 +60,7 @@ void BM_EdgeLinking(benchmark::State& state)
 
 void BM_RegionGrowUniform(benchmark::State& state)
 {
-    // A uniform area with a soft-edged disc the region must stop at.
+    // A uniform area around a square of a far colour, which the region must go around.
     CRaster source;
     source.Create(kSize, kSize);
     source.FillSolidRect(0, 0, kSize, kSize, RGB(90, 140, 60));
