@@ -4,14 +4,26 @@
 
 #include <QDialog>
 
+class QLineEdit;
+
 class CRegionDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CRegionDlg(QWidget* pParent = nullptr);
     ~CRegionDlg() override;
 
+    // Edits to members (bSaveAndValidate) or members to edits; false when an edit holds no integer.
+    virtual bool DoDataExchange(bool bSaveAndValidate);
+    // Shows the members (1 and 1), then sets both to 0: Cancel leaves the seed (0, 0).
+    virtual void OnInitDialog();
+    // Reads the edits and closes the dialog; a text that is no integer keeps it open.
+    virtual void OnOK();
+
     int m_nXseed = 1;
     int m_nYseed = 1;
+
+    QLineEdit* m_pEditXseed = nullptr;
+    QLineEdit* m_pEditYseed = nullptr;
 };
 
 // Asks for a seed of a w x h image until one passes the seed tests (each rejection shows its

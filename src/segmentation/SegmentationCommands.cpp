@@ -1,6 +1,54 @@
 #include "segmentation/SegmentationCommands.h"
 
-// Placeholder until the subsystem lands.
-CCommandStatus RunWatershed(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunRegionGrow(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
-CCommandStatus RunSplitMerge(const CRaster&, const CCommandParams&, CRaster&, CProgress&) { return CCommandStatus::Refused("Not available yet."); }
+#include "platform/MemoryBudget.h"
+#include "segmentation/RegionGrow.h"
+#include "segmentation/SplitMerge.h"
+#include "segmentation/Watershed.h"
+
+#include <string>
+
+namespace {
+std::string SizeText(const CRaster& source)
+{
+    return std::to_string(source.Width()) + " x " + std::to_string(source.Height());
+}
+
+CCommandStatus NotEnoughMemory(const char* pszCommand, const CRaster& source)
+{
+    return CCommandStatus::Refused(std::string("Not enough memory to run ") + pszCommand + " on a " + SizeText(source) +
+                                   " image.");
+}
+} // namespace
+
+CCommandStatus RunWatershed(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    if (source.Width() < 2 || source.Height() < 2)
+        return CCommandStatus::Refused("The watershed needs an image at least 2 pixels wide and 2 pixels high.");
+    const auto bytes = WatershedWorkingBytes(source.Width(), source.Height());
+    if (!bytes || !FitsMemoryBudget(*bytes, 1))
+        return NotEnoughMemory("the watershed", source);
+    Watershed(source, result, progress);
+    return CCommandStatus::Ok();
+}
+
+CCommandStatus RunRegionGrow(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress&)
+{
+    if (const auto rejection = CheckSeed(params.nSeedX, params.nSeedY, source.Width(), source.Height()))
+        return CCommandStatus::Refused(rejection->strText);
+    if (!FitsMemoryBudget(std::uint64_t(source.Width()) * std::uint64_t(source.Height()),
+                          RegionGrowWorkingBytesPerPixel()))
+        return NotEnoughMemory("region growing", source);
+    RegionGrow(source, params.nSeedX, params.nSeedY, result);
+    return CCommandStatus::Ok();
+}
+
+CCommandStatus RunSplitMerge(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
+{
+    if (!FitsMemoryBudget(SplitMergeWorkingBytes(source.Width(), source.Height()), 1))
+        return NotEnoughMemory("split and merge", source);
+    progress.SetStatusPaneText("Calculation is going on.Please be patient it might take few seconds.....");
+    if (!SplitAndMerge(source, result).bFits)
+        return CCommandStatus::Refused("This image has too much fine detail for split and merge: it needs more than " +
+                                       std::to_string(kSplitMergeCapacity) + " regions.");
+    return CCommandStatus::Ok();
+}

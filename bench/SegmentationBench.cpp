@@ -1,0 +1,75 @@
+// Segmentation commands and edge linking on a 4096 x 4096 photo-like image; region growing from a
+// seed in a large uniform area. Reported per pixel.
+#include "BenchSupport.h"
+#include "edge/EdgeLinking.h"
+#include "segmentation/RegionGrow.h"
+#include "segmentation/SplitMerge.h"
+#include "segmentation/Watershed.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int kSize = 4096;
+
+const CRaster& Photo()
+{
+    static const CRaster photo = MakePhotoLikeRaster(kSize, kSize);
+    return photo;
+}
+
+void ReportPerPixel(benchmark::State& state, const CRaster& source)
+{
+    const double pixels = double(source.Width()) * source.Height();
+    // Seconds per pixel, printed with its prefix (e.g. "12.3ns").
+    state.counters["per_pixel"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <class F>
+void RunCommand(benchmark::State& state, const CRaster& source, F&& run)
+{
+    CRaster result;
+    result.Create(source.Width(), source.Height());
+    for (auto _ : state) {
+        run(source, result);
+        benchmark::DoNotOptimize(result.data());
+    }
+    ReportPerPixel(state, source);
+}
+
+void BM_Watershed(benchmark::State& state)
+{
+    CNullProgress progress;
+    RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) { Watershed(s, r, progress); });
+}
+
+void BM_SplitAndMerge(benchmark::State& state)
+{
+    RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) {
+        const CSplitMergeOutcome outcome = SplitAndMerge(s, r);
+        state.counters["leaves"] = outcome.nLeaves;
+        state.counters["fits"] = outcome.bFits;
+    });
+}
+
+void BM_EdgeLinking(benchmark::State& state)
+{
+    CNullProgress progress;
+    RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) { EdgeLinking(s, r, progress); });
+}
+
+void BM_RegionGrowUniform(benchmark::State& state)
+{
+    // A uniform area around a square of a far colour, which the region must go around.
+    CRaster source;
+    source.Create(kSize, kSize);
+    source.FillSolidRect(0, 0, kSize, kSize, RGB(90, 140, 60));
+    source.FillSolidRect(kSize / 4, kSize / 4, kSize / 2, kSize / 2, RGB(240, 20, 200));
+    RunCommand(state, source, [&](const CRaster& s, CRaster& r) { benchmark::DoNotOptimize(RegionGrow(s, 10, 10, r)); });
+}
+} // namespace
+
+BENCHMARK(BM_Watershed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);

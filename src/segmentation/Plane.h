@@ -1,0 +1,142 @@
+#pragma once
+// CPlane: a working plane of one cell per pixel, indexed [x][y] and stored column by column (cell
+// (x, y) at x * h + y), so that loops with the columns outside walk memory in order.
+#include "platform/Raster.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Hot kernels are compiled for AVX2 as well as the baseline and picked at run time.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define CORVALA_HOT_KERNEL __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef CORVALA_HOT_KERNEL
+#define CORVALA_HOT_KERNEL
+#endif
+
+// Zero-filled memory for planes. Large blocks are asked to be backed by huge pages: a command's
+// planes run to hundreds of megabytes, and 4 KiB pages would cost a fault each on first touch and
+// a TLB miss on most column-to-row steps.
+class CPlaneMemory {
+public:
+    CPlaneMemory() = default;
+    CPlaneMemory(const CPlaneMemory& other);
+    CPlaneMemory& operator=(const CPlaneMemory& other);
+    CPlaneMemory(CPlaneMemory&& other) noexcept;
+    CPlaneMemory& operator=(CPlaneMemory&& other) noexcept;
+    ~CPlaneMemory();
+
+    // Replaces the block with nBytes of zeros. Throws std::bad_alloc when the system has no memory.
+    void Allocate(std::size_t nBytes);
+    void* data() const { return m_pBlock; }
+    std::size_t Bytes() const { return m_nBytes; }
+
+private:
+    void Release();
+
+    void* m_pBlock = nullptr;
+    std::size_t m_nBytes = 0;
+};
+
+template <class T>
+class CPlane {
+public:
+    // w x h cells, all 0. The caller has checked the memory budget.
+    void Create(int nWidth, int nHeight)
+    {
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+        m_nSize = std::size_t(nWidth) * std::size_t(nHeight);
+        m_memory.Allocate(m_nSize * sizeof(T));
+    }
+
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    std::size_t Size() const { return m_nSize; }
+
+    T& operator()(int x, int y) { return data()[Index(x, y)]; }
+    const T& operator()(int x, int y) const { return data()[Index(x, y)]; }
+    T* Column(int x) { return data() + std::size_t(x) * std::size_t(m_nHeight); }
+    const T* Column(int x) const { return data() + std::size_t(x) * std::size_t(m_nHeight); }
+    T* data() { return static_cast<T*>(m_memory.data()); }
+    const T* data() const { return static_cast<const T*>(m_memory.data()); }
+
+    bool operator==(const CPlane& other) const
+    {
+        if (m_nWidth != other.m_nWidth || m_nHeight != other.m_nHeight)
+            return false;
+        for (std::size_t i = 0; i < m_nSize; ++i)
+            if (!(data()[i] == other.data()[i]))
+                return false;
+        return true;
+    }
+
+private:
+    std::size_t Index(int x, int y) const { return std::size_t(x) * std::size_t(m_nHeight) + std::size_t(y); }
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::size_t m_nSize = 0;
+    CPlaneMemory m_memory;
+};
+
+using CIntPlane = CPlane<std::int32_t>;
+using CFloatPlane = CPlane<float>;
+
+// Rasters are rows, planes columns: they are converted through small square tiles, so that every
+// cache line on either side is touched once however the row and column strides alias in the cache.
+inline constexpr int kTransposeTile = 16;
+
+// Calls take(i, colour) for every pixel of `source`, with i = x * h + y its cell in a plane.
+template <class F>
+void ReadRasterByColumns(const CRaster& source, F&& take)
+{
+    const int w = source.Width(), h = source.Height();
+    COLORREF tile[kTransposeTile][kTransposeTile];
+    for (int ys = 0; ys < h; ys += kTransposeTile) {
+        const int ny = h - ys < kTransposeTile ? h - ys : kTransposeTile;
+        for (int xs = 0; xs < w; xs += kTransposeTile) {
+            const int nx = w - xs < kTransposeTile ? w - xs : kTransposeTile;
+            for (int j = 0; j < ny; ++j) {
+                const COLORREF* pRow = source.row(ys + j).data() + xs;
+                for (int k = 0; k < nx; ++k)
+                    tile[k][j] = pRow[k];
+            }
+            for (int k = 0; k < nx; ++k) {
+                const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
+                for (int j = 0; j < ny; ++j)
+                    take(base + std::size_t(j), tile[k][j]);
+            }
+        }
+    }
+}
+
+// Writes every pixel x0 <= x < x1, y0 <= y < y1 of `result` (h high) with make(i), i = x * h + y.
+template <class F>
+void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F&& make)
+{
+    const int h = result.Height();
+    COLORREF tile[kTransposeTile][kTransposeTile];
+    for (int xs = x0; xs < x1; xs += kTransposeTile) {
+        const int nx = x1 - xs < kTransposeTile ? x1 - xs : kTransposeTile;
+        for (int ys = y0; ys < y1; ys += kTransposeTile) {
+            const int ny = y1 - ys < kTransposeTile ? y1 - ys : kTransposeTile;
+            for (int k = 0; k < nx; ++k) {
+                const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
+                for (int j = 0; j < ny; ++j)
+                    tile[j][k] = make(base + std::size_t(j));
+            }
+            for (int j = 0; j < ny; ++j) {
+                COLORREF* pRow = result.row(ys + j).data() + xs;
+                for (int k = 0; k < nx; ++k)
+                    pRow[k] = tile[j][k];
+            }
+        }
+    }
+}
+
+// Fills the three planes (created at the raster's size) with the red, green and blue values 0..255 of
+// every pixel.
+void FillChannelPlanes(const CRaster& source, CIntPlane& red, CIntPlane& green, CIntPlane& blue);

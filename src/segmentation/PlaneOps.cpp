@@ -1,0 +1,75 @@
+#include "segmentation/PlaneOps.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+void FillChannelPlanes(const CRaster& source, CIntPlane& red, CIntPlane& green, CIntPlane& blue)
+{
+    std::int32_t *pR = red.data(), *pG = green.data(), *pB = blue.data();
+    ReadRasterByColumns(source, [&](std::size_t i, COLORREF c) {
+        pR[i] = std::int32_t(c & 0xFF);
+        pG[i] = std::int32_t((c >> 8) & 0xFF);
+        pB[i] = std::int32_t((c >> 16) & 0xFF);
+    });
+}
+
+namespace {
+CORVALA_HOT_KERNEL
+void SmoothInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c, std::int32_t* pSum,
+                       std::int32_t* m, int h)
+{
+    for (int y = 0; y < h; ++y)
+        pSum[y] = a[y] + b[y] + c[y];
+    for (int y = 1; y <= h - 2; ++y)
+        m[y] = (pSum[y - 1] + pSum[y] + pSum[y + 1]) / 9;
+}
+
+CORVALA_HOT_KERNEL
+void GradientInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c, float* g, int h)
+{
+    for (int y = 1; y <= h - 2; ++y) {
+        const std::int32_t nx = (c[y - 1] + 2 * c[y] + c[y + 1]) - (a[y - 1] + 2 * a[y] + a[y + 1]);
+        const std::int32_t ny = (a[y + 1] + 2 * b[y + 1] + c[y + 1]) - (a[y - 1] + 2 * b[y - 1] + c[y - 1]);
+        // Both are integers below 2^24, so float(n) * 0.125f is exactly float(n / 8.0).
+        const float gx = float(nx) * 0.125f;
+        const float gy = float(ny) * 0.125f;
+        g[y] = std::sqrt(gx * gx + gy * gy);
+    }
+}
+} // namespace
+
+void SmoothPlane(const CIntPlane& S, CIntPlane& M)
+{
+    const int w = S.Width(), h = S.Height();
+    if (w < 2 || h < 2)
+        return;
+    std::vector<std::int32_t> columnSums(std::size_t(h), 0);
+    for (int x = 1; x <= w - 2; ++x)
+        SmoothInnerColumn(S.Column(x - 1), S.Column(x), S.Column(x + 1), columnSums.data(), M.Column(x), h);
+    for (int x = 0; x < w; ++x) {
+        M(x, 0) = 2 * M(x, 1);
+        M(x, h - 1) = 2 * M(x, h - 2);
+    }
+    for (int y = 0; y < h; ++y) {
+        M(0, y) = 2 * M(1, y);
+        M(w - 1, y) = 2 * M(w - 2, y);
+    }
+}
+
+void GradientMagnitude(const CIntPlane& M, CFloatPlane& G)
+{
+    const int w = M.Width(), h = M.Height();
+    if (w < 2 || h < 2)
+        return;
+    for (int x = 1; x <= w - 2; ++x)
+        GradientInnerColumn(M.Column(x - 1), M.Column(x), M.Column(x + 1), G.Column(x), h);
+    for (int y = 0; y < h; ++y) {
+        G(0, y) = G(1, y);
+        G(w - 1, y) = G(w - 2, y);
+    }
+    for (int x = 0; x < w; ++x) {
+        G(x, 0) = G(x, 1);
+        G(x, h - 1) = G(x, h - 2);
+    }
+}

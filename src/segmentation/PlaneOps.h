@@ -1,0 +1,14 @@
+#pragma once
+// The 3 x 3 plane operations shared by the watershed and edge linking. Both need a plane of at least
+// 2 x 2 cells and do nothing on smaller ones.
+#include "segmentation/Plane.h"
+
+// M = the 3 x 3 mean of S (integer division by 9) on inner cells; then the top and bottom rows, then
+// the left and right columns, become twice their inward neighbour. M must be cleared to 0 beforehand
+// (its border ring is read before it is written when the plane is 2 cells wide or high).
+void SmoothPlane(const CIntPlane& S, CIntPlane& M);
+
+// G = the Sobel magnitude of M with each component divided by 8.0, on inner cells; then the left and
+// right columns, then the top and bottom rows, copy their inward neighbour. Cells of M must stay below
+// 2^21 in magnitude (they do: smoothed and diffused channel values).
+void GradientMagnitude(const CIntPlane& M, CFloatPlane& G);

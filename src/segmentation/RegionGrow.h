@@ -1,0 +1,26 @@
+#pragma once
+// Region growing from a seed pixel: the 4-connected pixels close to the running mean colour.
+#include "platform/Raster.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Why a seed cannot be used: the message box to show.
+struct CSeedRejection {
+    std::string strText;
+    std::string strCaption;
+    unsigned nType = 0;
+};
+
+// The first failing seed test for a w x h image (outside the image, negative, zero), or nullopt for
+// a seed with 1 <= x < w and 1 <= y < h.
+std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight);
+
+// Grows the region from the seed (which passes CheckSeed) and writes every pixel of `result` (same
+// size): each region pixel with the running mean at the moment it joined, every other pixel with its
+// source colour. Returns the number of region pixels.
+std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result);
+
+// Working memory per pixel: the state byte and, at worst, one byte of path.
+std::uint64_t RegionGrowWorkingBytesPerPixel();

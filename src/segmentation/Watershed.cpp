@@ -1,0 +1,281 @@
+#include "segmentation/Watershed.h"
+
+#include "platform/MemoryBudget.h"
+#include "segmentation/PlaneOps.h"
+
+#include <cstddef>
+
+namespace {
+constexpr int kMergeLevels = 10;
+constexpr float kHighestLevel = 10.0f;
+constexpr int kDiffusionSweeps = 5;
+constexpr float kDiffusionWeight = 0.5f;
+constexpr std::int32_t kBorderLabel = 1;
+constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
+constexpr std::uint64_t kPlaneBytesPerPixel = 12 * 4;
+
+// A cell is a minimum only when no earlier neighbour is lower and no later one as low, so two
+// neighbours are never both minima: at most one in every 2 x 2 block of inner cells.
+std::uint64_t MostLabels(int w, int h)
+{
+    const std::uint64_t nCols = std::uint64_t(w - 2 + 1) / 2, nRows = std::uint64_t(h - 2 + 1) / 2;
+    return kBorderLabel + nCols * nRows;
+}
+
+CORVALA_HOT_KERNEL
+void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std::int32_t* l, int h)
+{
+    for (int y = 1; y <= h - 2; ++y) {
+        float v = g1[y];
+        std::int32_t k = 4;
+        const float window[9] = {g0[y - 1], g0[y], g0[y + 1], g1[y - 1], g1[y], g1[y + 1], g2[y - 1], g2[y], g2[y + 1]};
+        for (std::int32_t i = 0; i < 9; ++i) {
+            const bool bLower = window[i] <= v;
+            v = bLower ? window[i] : v;
+            k = bLower ? i : k;
+        }
+        l[y] = -k;
+    }
+}
+
+void LabelBorderRing(CIntPlane& L)
+{
+    const int w = L.Width(), h = L.Height();
+    for (int x = 0; x < w; ++x) {
+        std::int32_t* l = L.Column(x);
+        if (x == 0 || x == w - 1) {
+            for (int y = 0; y < h; ++y)
+                l[y] = kBorderLabel;
+        } else {
+            l[0] = kBorderLabel;
+            l[h - 1] = kBorderLabel;
+        }
+    }
+}
+
+// Follows the descent codes from cell i to a label, then writes that label along the path, so that
+// no path is walked twice (a later cell on it finds the label at once).
+std::int32_t ResolveDescent(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
+{
+    std::ptrdiff_t j = i;
+    while (L[j] <= 0)
+        j += offsets[-L[j]];
+    const std::int32_t nLabel = L[j];
+    while (L[i] <= 0) {
+        const std::ptrdiff_t next = i + offsets[-L[i]];
+        L[i] = nLabel;
+        i = next;
+    }
+    return nLabel;
+}
+} // namespace
+
+std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight)
+{
+    if (nWidth < 2 || nHeight < 2)
+        return std::nullopt;
+    // Both factors are below 2^31, so only the byte counts can overflow.
+    const auto planes = CheckedMul(std::uint64_t(nWidth) * std::uint64_t(nHeight), kPlaneBytesPerPixel);
+    if (!planes)
+        return std::nullopt;
+    const std::uint64_t nTables = CWatershedTables::BytesFor(MostLabels(nWidth, nHeight));
+    const std::uint64_t nColumnScratch = std::uint64_t(nHeight) * 4;
+    return *planes + nTables + nColumnScratch;
+}
+
+void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L, CWatershedTables& tables)
+{
+    const int w = L.Width(), h = L.Height();
+    LabelBorderRing(L);
+    std::int32_t nCounter = kBorderLabel;
+    for (int x = 1; x <= w - 2; ++x) {
+        std::int32_t* l = L.Column(x);
+        DescentCodesOfColumn(G.Column(x - 1), G.Column(x), G.Column(x + 1), l, h);
+        for (int y = 1; y <= h - 2; ++y)
+            if (l[y] == kMinimumMark)
+                l[y] = ++nCounter;
+    }
+    tables.Create(nCounter);
+
+    std::ptrdiff_t offsets[9];
+    for (int k = 0; k < 9; ++k)
+        offsets[k] = std::ptrdiff_t(k / 3 - 1) * h + (k % 3 - 1);
+    std::int32_t* pL = L.data();
+    const std::int32_t* pM = M.data();
+    for (int x = 1; x <= w - 2; ++x)
+        for (int y = 1; y <= h - 2; ++y) {
+            const std::ptrdiff_t i = std::ptrdiff_t(x) * h + y;
+            const std::int32_t nLabel = pL[i] > 0 ? pL[i] : ResolveDescent(pL, i, offsets);
+            tables.AddPixel(nLabel, pM[i]);
+        }
+}
+
+namespace {
+// One cell as the rule reads: the window clipped to columns 1..w-1 and rows 1..h-1, so that the
+// centre itself does not count in row 0 and column 0.
+float DiffusedCell(const CIntPlane& S, const CIntPlane& M, const CIntPlane& L, int x, int y)
+{
+    const int w = S.Width(), h = S.Height();
+    const std::int32_t nLabel = L(x, y);
+    int n = -1;
+    float s = float(-M(x, y));
+    for (int u = x - 1; u <= x + 1; ++u)
+        for (int v = y - 1; v <= y + 1; ++v)
+            if (u >= 1 && u <= w - 1 && v >= 1 && v <= h - 1 && L(u, v) == nLabel) {
+                ++n;
+                s += float(M(u, v));
+            }
+    return float((S(x, y) + kDiffusionWeight * s) / (kDiffusionWeight * n + 1.0));
+}
+
+// Cells 2..h-2 of a column 2..w-2, where the whole window lies inside the clipped area and the centre
+// counts. The sums are of integers far below 2^24 and so exact in any order; the float quotient equals
+// the double one rounded to float, as both operands are exact floats.
+CORVALA_HOT_KERNEL
+void DiffuseInnerColumn(const std::int32_t* s, const std::int32_t* m, const std::int32_t* l, std::ptrdiff_t h, float* g,
+                        int y0, int y1)
+{
+    const std::int32_t *m0 = m - h, *m2 = m + h, *l0 = l - h, *l2 = l + h;
+    for (int y = y0; y < y1; ++y) {
+        const std::int32_t c = l[y];
+        std::int32_t n = 0, sum = 0;
+        const auto take = [&](const std::int32_t* pl, const std::int32_t* pm, int v) {
+            const std::int32_t nMask = -std::int32_t(pl[v] == c);
+            n -= nMask;
+            sum += pm[v] & nMask;
+        };
+        take(l0, m0, y - 1), take(l0, m0, y), take(l0, m0, y + 1);
+        take(l, m, y - 1), take(l, m, y + 1);
+        take(l2, m2, y - 1), take(l2, m2, y), take(l2, m2, y + 1);
+        g[y] = (float(s[y]) + kDiffusionWeight * float(sum)) / (kDiffusionWeight * float(n) + 1.0f);
+    }
+}
+
+CORVALA_HOT_KERNEL
+void TruncateColumn(const float* g, std::int32_t* m, int h)
+{
+    for (int y = 0; y < h; ++y)
+        m[y] = std::int32_t(g[y]);
+}
+
+void DiffuseColumn(const CIntPlane& S, const CIntPlane& M, const CIntPlane& L, CFloatPlane& G, int x)
+{
+    const int w = S.Width(), h = S.Height();
+    float* g = G.Column(x);
+    if (x < 2 || x > w - 2) {
+        for (int y = 0; y < h; ++y)
+            g[y] = DiffusedCell(S, M, L, x, y);
+        return;
+    }
+    const int yFast0 = 2 < h ? 2 : h, yFast1 = h - 1 > 2 ? h - 1 : 2;
+    for (int y = 0; y < yFast0; ++y)
+        g[y] = DiffusedCell(S, M, L, x, y);
+    DiffuseInnerColumn(S.Column(x), M.Column(x), L.Column(x), h, g, yFast0, yFast1);
+    for (int y = yFast1; y < h; ++y)
+        g[y] = DiffusedCell(S, M, L, x, y);
+}
+} // namespace
+
+void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFloatPlane& G)
+{
+    const int w = S.Width(), h = S.Height();
+    for (int nSweep = 0; nSweep < kDiffusionSweeps; ++nSweep) {
+        // Column x - 1 of M is read for the last time by column x, so it is rewritten right after.
+        for (int x = 0; x < w; ++x) {
+            DiffuseColumn(S, M, L, G, x);
+            if (x > 0)
+                TruncateColumn(G.Column(x - 1), M.Column(x - 1), h);
+        }
+        TruncateColumn(G.Column(w - 1), M.Column(w - 1), h);
+    }
+}
+
+void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
+{
+    const int w = L.Width(), h = L.Height();
+    tables.ClearBoundaries();
+    for (int x = 1; x < w; ++x) {
+        const std::int32_t* pLeft = L.Column(x - 1);
+        const std::int32_t* l = L.Column(x);
+        const float* g = G.Column(x);
+        for (int y = 1; y < h; ++y) {
+            if (l[y] != pLeft[y])
+                tables.AddBoundaryPair(l[y], pLeft[y], g[y]);
+            if (l[y] != l[y - 1])
+                tables.AddBoundaryPair(l[y], l[y - 1], g[y]);
+        }
+    }
+    tables.MergeBoundariesBelow(t);
+
+    std::vector<std::int32_t>& roots = tables.Scratch();
+    for (std::int32_t nLabel = 0; nLabel <= tables.HighestLabel(); ++nLabel)
+        roots[std::size_t(nLabel)] = tables.FindRootRegion(nLabel);
+    std::int32_t* pL = L.data();
+    for (std::size_t i = 0; i < L.Size(); ++i)
+        pL[i] = roots[std::size_t(pL[i])];
+}
+
+void SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables)
+{
+    SmoothPlane(S, M);
+    GradientMagnitude(M, G);
+    LabelCatchmentBasins(M, G, L, tables);
+    for (int k = 1; k <= kMergeLevels; ++k) {
+        DiffuseWithinRegions(S, M, L, G);
+        GradientMagnitude(M, G);
+        MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
+    }
+}
+
+void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables)
+{
+    std::vector<std::int32_t>& means = tables.Scratch();
+    for (std::int32_t nLabel = 0; nLabel <= tables.HighestLabel(); ++nLabel) {
+        const std::int32_t nCount = tables.Count(nLabel);
+        // Through 64 bits: a float sum of a large region passes 2^31.
+        means[std::size_t(nLabel)] =
+            nCount > 0 ? std::int32_t(std::int64_t(tables.Sum(nLabel)) / nCount) : 0;
+    }
+    const std::int32_t* pL = L.data();
+    std::int32_t* pM = M.data();
+    for (std::size_t i = 0; i < M.Size(); ++i)
+        pM[i] = means[std::size_t(pL[i])];
+}
+
+void Watershed(const CRaster& source, CRaster& result, CProgress& progress)
+{
+    static const char* const kStageTexts[3] = {
+        "Calculation for red pixels going on.....",
+        "Calculation for green pixels going on.....",
+        "Calculation  for blue pixels going on........",
+    };
+    const int w = source.Width(), h = source.Height();
+    if (w < 2 || h < 2)
+        return;
+    struct CChannelPlanes {
+        CIntPlane S, M, L;
+        CFloatPlane G;
+    } planes[3];
+    for (CChannelPlanes& p : planes) {
+        p.S.Create(w, h);
+        p.M.Create(w, h);
+        p.G.Create(w, h);
+        p.L.Create(w, h);
+    }
+    FillChannelPlanes(source, planes[0].S, planes[1].S, planes[2].S);
+
+    CWatershedTables tables;
+    for (int c = 0; c < 3; ++c) {
+        CChannelPlanes& p = planes[c];
+        progress.SetStatusPaneText(kStageTexts[c]);
+        SegmentChannel(p.S, p.M, p.G, p.L, tables);
+        if (c == 2)
+            progress.SetStatusPaneText("Preparation for displaying the results going on........");
+        WriteRegionMeans(p.L, p.M, tables);
+    }
+
+    const std::int32_t *pR = planes[0].M.data(), *pG = planes[1].M.data(), *pB = planes[2].M.data();
+    WriteRasterFromColumns(result, 1, w - 1, 1, h - 1, [&](std::size_t i) {
+        return COLORREF(pR[i] & 0xFF) | COLORREF(pG[i] & 0xFF) << 8 | COLORREF(pB[i] & 0xFF) << 16;
+    });
+}

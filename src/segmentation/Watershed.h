@@ -1,0 +1,36 @@
+#pragma once
+// Watershed segmentation: per channel, a watershed on the gradient of the smoothed channel, ten
+// levels of diffusion and region merging, and every region shown with its mean.
+#include "platform/Progress.h"
+#include "platform/Raster.h"
+#include "segmentation/Plane.h"
+#include "segmentation/WatershedTables.h"
+
+#include <cstdint>
+#include <optional>
+
+// Working memory of the watershed of a w x h image: the twelve planes and the largest tables a
+// channel pass can need. nullopt when the count overflows.
+std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight);
+
+// Segments red, green and blue of `source` (at least 2 x 2) each on its own and writes every inner
+// pixel of `result` (same size) with the low 8 bits of its three region means; the border ring is
+// left untouched. Shows the stage texts through `progress`.
+void Watershed(const CRaster& source, CRaster& result, CProgress& progress);
+
+// One channel pass, steps split where the stage text goes between them: SegmentChannel smooths S
+// into M, labels and runs the ten levels (L ends with root labels, M diffused); WriteRegionMeans then
+// writes every cell of M with its region's mean (0 for a region without inner pixels).
+void SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables);
+void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables);
+
+// The steps of a pass. Planes are w x h with w, h >= 2; M is cleared before SmoothPlane.
+// L: border ring 1, minima 2, 3, ... in scan order, every other inner cell the label its descent
+// reaches; creates the tables and counts the inner pixels with their smoothed values.
+void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L, CWatershedTables& tables);
+// Five sweeps of averaging every cell with its same-label neighbours (columns and rows from 1 on),
+// weighted towards S; G is the scratch plane.
+void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFloatPlane& G);
+// Counts the boundaries between labels in L with their gradient sums, unites the regions of every
+// boundary of more than 5 pairs whose mean gradient is below t, and rewrites L with root labels.
+void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables);

@@ -1,0 +1,82 @@
+#include "segmentation/WatershedTables.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t kSlotsPerLabel = 5;
+constexpr std::size_t kSpareSlots = 1000;
+constexpr std::int32_t kShortestMergingBoundary = 5; // more pairs than this may merge
+} // namespace
+
+void CWatershedTables::Create(std::int32_t nHighestLabel)
+{
+    const std::size_t nLabels = std::size_t(nHighestLabel) + 1;
+    m_nCount.assign(nLabels, 0);
+    m_nParent.assign(nLabels, 0);
+    m_fSum.assign(nLabels, 0.0f);
+    m_boundaries.assign(kSlotsPerLabel * std::size_t(nHighestLabel) + kSpareSlots, CBoundaryRecord{});
+    m_scratch.assign(nLabels, 0);
+}
+
+std::uint64_t CWatershedTables::BytesFor(std::uint64_t nHighestLabel)
+{
+    const std::uint64_t nLabels = nHighestLabel + 1;
+    return nLabels * (3 * 4 + 4) + (kSlotsPerLabel * nHighestLabel + kSpareSlots) * sizeof(CBoundaryRecord);
+}
+
+void CWatershedTables::ClearBoundaries() { std::fill(m_boundaries.begin(), m_boundaries.end(), CBoundaryRecord{}); }
+
+void CWatershedTables::AddBoundaryPair(std::int32_t p, std::int32_t q, float g)
+{
+    const std::int32_t a = std::max(p, q), b = std::min(p, q);
+    for (std::size_t nSlot = kSlotsPerLabel * std::size_t(a); nSlot < m_boundaries.size(); ++nSlot) {
+        CBoundaryRecord& record = m_boundaries[nSlot];
+        if (record.nCount == 0) {
+            record = CBoundaryRecord{a, b, 1, g};
+            return;
+        }
+        if (record.nLarger == a && record.nSmaller == b) {
+            ++record.nCount;
+            record.fGradientSum += g;
+            return;
+        }
+    }
+}
+
+std::int32_t CWatershedTables::FindRootRegion(std::int32_t p)
+{
+    // Path halving: only links of non-roots change, so every label keeps its root.
+    while (m_nParent[std::size_t(p)] > 0) {
+        const std::int32_t q = m_nParent[std::size_t(p)];
+        const std::int32_t r = m_nParent[std::size_t(q)];
+        if (r <= 0)
+            return q;
+        m_nParent[std::size_t(p)] = r;
+        p = r;
+    }
+    return p;
+}
+
+void CWatershedTables::UniteRegions(std::int32_t p, std::int32_t q)
+{
+    const std::int32_t rp = FindRootRegion(p), rq = FindRootRegion(q);
+    if (rp == rq)
+        return;
+    const std::size_t nLarger = std::size_t(std::max(rp, rq)), nSmaller = std::size_t(std::min(rp, rq));
+    m_nParent[nLarger] = std::int32_t(nSmaller);
+    m_nCount[nSmaller] += m_nCount[nLarger];
+    m_fSum[nSmaller] += m_fSum[nLarger];
+}
+
+void CWatershedTables::MergeBoundariesBelow(float t)
+{
+    for (const CBoundaryRecord& record : m_boundaries) {
+        if (record.nCount <= kShortestMergingBoundary)
+            continue;
+        if (FindRootRegion(record.nLarger) == FindRootRegion(record.nSmaller))
+            continue;
+        const float fMean = record.fGradientSum / record.nCount;
+        if (fMean < t)
+            UniteRegions(record.nLarger, record.nSmaller);
+    }
+}

@@ -1,0 +1,215 @@
+#include "edge/EdgeCommands.h"
+#include "edge/EdgeLinking.h"
+#include "platform/MemoryBudget.h"
+#include "segmentation/PlaneOps.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+using Grid = std::vector<std::vector<int>>;      // [x][y]
+using FloatGrid = std::vector<std::vector<float>>;
+
+// The operations exactly as the rules read, on nested arrays.
+Grid ReferenceSmooth(const Grid& S, int w, int h)
+{
+    Grid M(w, std::vector<int>(h, 0));
+    for (int x = 1; x <= w - 2; ++x)
+        for (int y = 1; y <= h - 2; ++y) {
+            int sum = 0;
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j)
+                    sum += S[x + i][y + j];
+            M[x][y] = sum / 9;
+        }
+    for (int x = 0; x < w; ++x) {
+        M[x][0] = 2 * M[x][1];
+        M[x][h - 1] = 2 * M[x][h - 2];
+    }
+    for (int y = 0; y < h; ++y) {
+        M[0][y] = 2 * M[1][y];
+        M[w - 1][y] = 2 * M[w - 2][y];
+    }
+    return M;
+}
+
+FloatGrid ReferenceGradient(const Grid& M, int w, int h)
+{
+    FloatGrid G(w, std::vector<float>(h, 0.0f));
+    for (int x = 1; x <= w - 2; ++x)
+        for (int y = 1; y <= h - 2; ++y) {
+            const float gx = float(((M[x + 1][y - 1] + 2 * M[x + 1][y] + M[x + 1][y + 1]) -
+                                    (M[x - 1][y - 1] + 2 * M[x - 1][y] + M[x - 1][y + 1])) / 8.0);
+            const float gy = float(((M[x - 1][y + 1] + 2 * M[x][y + 1] + M[x + 1][y + 1]) -
+                                    (M[x - 1][y - 1] + 2 * M[x][y - 1] + M[x + 1][y - 1])) / 8.0);
+            G[x][y] = float(sqrt(gx * gx + gy * gy));
+        }
+    for (int y = 0; y < h; ++y) {
+        G[0][y] = G[1][y];
+        G[w - 1][y] = G[w - 2][y];
+    }
+    for (int x = 0; x < w; ++x) {
+        G[x][0] = G[x][1];
+        G[x][h - 1] = G[x][h - 2];
+    }
+    return G;
+}
+
+CRaster RandomRaster(int w, int h, unsigned seed, bool bBinary)
+{
+    std::mt19937 random(seed);
+    CRaster raster;
+    raster.Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto channel = [&] { return bBinary ? (random() & 1) * 255u : random() % 256; };
+            const unsigned r = channel(), g = channel(), b = channel();
+            raster.SetPixel(x, y, RGB(r, g, b));
+        }
+    return raster;
+}
+
+// A raster of one channel value per pixel, given by columns [x][y], in red only.
+CRaster RedRaster(int w, int h, auto value)
+{
+    CRaster raster;
+    raster.Create(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            raster.SetPixel(x, y, RGB(value(x, y), 0, 0));
+    return raster;
+}
+
+CRaster RunEdgeLinkingOn(const CRaster& source, CRecordingProgress& progress)
+{
+    CRaster result;
+    result.Create(source.Width(), source.Height());
+    EXPECT_TRUE(RunEdgeLinking(source, CCommandParams{}, result, progress).bOk);
+    return result;
+}
+} // namespace
+
+TEST(PlaneOps, SmoothAndGradientMatchTheRulesOnSmallSizes)
+{
+    const std::pair<int, int> sizes[] = {{2, 2}, {3, 2}, {2, 3}, {3, 3}, {5, 4}, {4, 5}, {17, 9}, {9, 17}, {40, 33}};
+    unsigned seed = 1;
+    for (auto [w, h] : sizes) {
+        ++seed;
+        const CRaster raster = RandomRaster(w, h, seed, seed % 2 == 0);
+        CIntPlane S[3], M;
+        for (CIntPlane& plane : S)
+            plane.Create(w, h);
+        FillChannelPlanes(raster, S[0], S[1], S[2]);
+        Grid ref(w, std::vector<int>(h));
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                ref[x][y] = int(GetGValue(raster.GetPixel(x, y)));
+        M.Create(w, h);
+        SmoothPlane(S[1], M);
+        const Grid refM = ReferenceSmooth(ref, w, h);
+        CFloatPlane G;
+        G.Create(w, h);
+        GradientMagnitude(M, G);
+        const FloatGrid refG = ReferenceGradient(refM, w, h);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(S[1](x, y), ref[x][y]);
+                ASSERT_EQ(M(x, y), refM[x][y]) << w << "x" << h << " at " << x << "," << y;
+                ASSERT_EQ(G(x, y), refG[x][y]) << w << "x" << h << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(EdgeLinking, UniformImageShowsTheDoubledBorderRing)
+{
+    const int w = 9, h = 7;
+    CRecordingProgress progress;
+    const CRaster result = RunEdgeLinkingOn(MakeUniform(w, h, RGB(100, 100, 100)), progress);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const bool bBorder = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            const bool bRing = !bBorder && (x == 1 || y == 1 || x == w - 2 || y == h - 2);
+            const bool bCorner = (x == 1 || x == w - 2) && (y == 1 || y == h - 2);
+            const unsigned v = bBorder ? 0 : bCorner ? 88 : bRing ? 50 : 0;
+            EXPECT_EQ(result.GetPixel(x, y), RGB(v, v, v)) << x << "," << y;
+        }
+    const std::vector<std::string> texts = {
+        "Calculation for red pixels going on.....",
+        "Calculation for green pixels going on.....",
+        "Calculation  for blue pixels going on........",
+        "Preparation for displaying the results going on........",
+    };
+    EXPECT_EQ(progress.texts, texts);
+    EXPECT_TRUE(progress.percents.empty());
+    EXPECT_EQ(progress.nSteps, 0);
+}
+
+TEST(EdgeLinking, VerticalStepShowsFourColumns)
+{
+    const int w = 20, h = 9, x0 = 10;
+    CRecordingProgress progress;
+    const CRaster result = RunEdgeLinkingOn(RedRaster(w, h, [&](int x, int) { return x >= x0 ? 255 : 0; }), progress);
+    for (int x = 2; x <= w - 3; ++x)
+        for (int y = 2; y <= h - 3; ++y) {
+            const unsigned v = x == x0 - 2 || x == x0 + 1 ? 42 : x == x0 - 1 || x == x0 ? 85 : 0;
+            EXPECT_EQ(result.GetPixel(x, y), RGB(v, 0, 0)) << x << "," << y;
+        }
+}
+
+TEST(EdgeLinking, MagnitudesNextToTheBorderKeepTheirLow8Bits)
+{
+    // A white 3 x 3 corner block: the pixel next to the corner reaches 280.5.
+    CRecordingProgress progress;
+    const CRaster result = RunEdgeLinkingOn(RedRaster(6, 6, [](int x, int y) { return x < 3 && y >= 3 ? 255 : 0; }), progress);
+    EXPECT_EQ(result.GetPixel(1, 4), RGB(280 & 0xFF, 0, 0));
+
+    for (unsigned seed : {7u, 8u, 9u}) {
+        const CRaster source = RandomRaster(11, 8, seed, seed != 8);
+        const CRaster random = RunEdgeLinkingOn(source, progress);
+        FloatGrid refG[3];
+        for (int c = 0; c < 3; ++c) {
+            Grid S(11, std::vector<int>(8));
+            for (int x = 0; x < 11; ++x)
+                for (int y = 0; y < 8; ++y)
+                    S[x][y] = int((source.GetPixel(x, y) >> (8 * c)) & 0xFF);
+            refG[c] = ReferenceGradient(ReferenceSmooth(S, 11, 8), 11, 8);
+        }
+        for (int x = 0; x < 11; ++x)
+            for (int y = 0; y < 8; ++y) {
+                const bool bBorder = x == 0 || y == 0 || x == 10 || y == 7;
+                const COLORREF expected = bBorder ? 0
+                                                  : RGB(int(refG[0][x][y]) & 0xFF, int(refG[1][x][y]) & 0xFF,
+                                                        int(refG[2][x][y]) & 0xFF);
+                ASSERT_EQ(random.GetPixel(x, y), expected) << seed << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(EdgeLinking, RefusesImagesUnder2PixelsAndImagesThatDoNotFit)
+{
+    for (auto [w, h] : {std::pair{1, 1}, {1, 5}, {5, 1}}) {
+        CRaster result;
+        result.Create(w, h);
+        CRecordingProgress progress;
+        const CCommandStatus status = RunEdgeLinking(MakeUniform(w, h, 0), CCommandParams{}, result, progress);
+        EXPECT_FALSE(status.bOk);
+        EXPECT_EQ(status.strMessage, "Edge linking needs an image at least 2 pixels wide and 2 pixels high.");
+    }
+    CRaster result;
+    result.Create(2, 2);
+    CRecordingProgress progress;
+    EXPECT_TRUE(RunEdgeLinking(MakeUniform(2, 2, RGB(9, 9, 9)), CCommandParams{}, result, progress).bOk);
+    EXPECT_EQ(result, MakeUniform(2, 2, 0));
+
+    result.Create(10, 10);
+    const CRaster source = MakeUniform(10, 10, 0);
+    SetMemoryBudgetForTesting(100 * kEdgeLinkingBytesPerPixel - 1);
+    const CCommandStatus status = RunEdgeLinking(source, CCommandParams{}, result, progress);
+    SetMemoryBudgetForTesting(std::nullopt);
+    EXPECT_FALSE(status.bOk);
+    EXPECT_EQ(status.strMessage, "Not enough memory to run edge linking on a 10 x 10 image.");
+}
