@@ -17,6 +17,19 @@ bool OpenInput(CCorvalaDoc& doc, const std::string& strInput)
     return doc.OnOpenDocument(strInput) && doc.GetImageHandle() != nullptr;
 }
 
+// Opens the input and paints it into `source`; the exit code when that fails, else kExitOk.
+int OpenAndPaint(const std::string& strInput, CRaster& source)
+{
+    CCorvalaDoc doc;
+    if (!OpenInput(doc, strInput))
+        return kExitBadInput;
+    if (!PaintDocument(doc, source)) {
+        ShowCommandRefusal("Not enough memory to decode this image.");
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
 int Save(const CRaster& raster, int nRows, const std::string& strOutput)
 {
     std::string strError;
@@ -47,15 +60,9 @@ int CliInfo(const std::string& strInput)
 
 int CliConvert(const std::string& strInput, const std::string& strOutput)
 {
-    CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
     CRaster source;
-    if (!PaintDocument(doc, source)) {
-        ShowCommandRefusal("Not enough memory to decode this image.");
-        return kExitRefused;
-    }
-    return Save(source, -1, strOutput);
+    const int nExit = OpenAndPaint(strInput, source);
+    return nExit == kExitOk ? Save(source, -1, strOutput) : nExit;
 }
 
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
@@ -84,14 +91,9 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
 
 int CliHistogram(char cKind, const std::string& strInput)
 {
-    CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
     CRaster source;
-    if (!PaintDocument(doc, source)) {
-        ShowCommandRefusal("Not enough memory to decode this image.");
-        return kExitRefused;
-    }
+    if (const int nExit = OpenAndPaint(strInput, source); nExit != kExitOk)
+        return nExit;
     CHistogramTable counts{};
     CountHistogram(cKind, source, counts);
     for (int value = 0; value < 256; ++value)
