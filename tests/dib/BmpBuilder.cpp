@@ -18,7 +18,7 @@ void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 }
 } // namespace
 
-std::vector<std::uint8_t> BuildBmp(const CBmpSpec& s)
+std::vector<std::uint8_t> BuildBmp(const CBmpFields& s)
 {
     const bool core = s.nHeaderSize == 12;
     const bool masksBehind = s.nHeaderSize == 40;

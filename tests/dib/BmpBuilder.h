@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct CBmpSpec {
+struct CBmpFields {
     std::uint32_t nHeaderSize = 40;
     int nWidth = 1;
     int nHeight = 1;                       // negative for top-down
@@ -26,7 +26,7 @@ struct CBmpSpec {
     std::optional<std::uint32_t> nBitsOffset;   // default: where the pixels really start
 };
 
-std::vector<std::uint8_t> BuildBmp(const CBmpSpec& spec);
+std::vector<std::uint8_t> BuildBmp(const CBmpFields& fields);
 
 // Pixel rows (top row first) stored as a DIB stores them: bottom-up unless bTopDown, each row
 // padded to 4 bytes. Values are indices for 1, 2, 4 and 8 bits, raw 16- or 32-bit words, and

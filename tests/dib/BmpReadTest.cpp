@@ -11,9 +11,9 @@ namespace {
 const std::string kReadError = "Error reading DIB section.";
 
 // 3 x 2, 8 bits, 4 table entries: the top row red green blue, the bottom row white black red.
-CBmpSpec Small8()
+CBmpFields Small8()
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nWidth = 3;
     s.nHeight = 2;
     s.nBitCount = 8;
@@ -39,7 +39,7 @@ TEST(BmpRead, PlainFileDecodes) { EXPECT_EQ(Decode(BuildBmp(Small8())), kSmall8)
 // The bits offset of the file header is honoured: a gap after the table no longer misplaces the pixels.
 TEST(BmpRead, BitsOffsetLeavesAGap)
 {
-    CBmpSpec s = Small8();
+    CBmpFields s = Small8();
     s.nGap = 37;
     EXPECT_EQ(Decode(BuildBmp(s)), kSmall8);
 }
@@ -49,7 +49,7 @@ TEST(BmpRead, NonsenseOffsetsFallBackBehindTheTable)
 {
     for (std::uint32_t offset : {0u, 10u, 14u + 20u, 1000000u}) {
         SCOPED_TRACE(offset);
-        CBmpSpec s = Small8();
+        CBmpFields s = Small8();
         s.nBitsOffset = offset;
         EXPECT_EQ(Decode(BuildBmp(s)), kSmall8);
     }
@@ -58,7 +58,7 @@ TEST(BmpRead, NonsenseOffsetsFallBackBehindTheTable)
 // An offset into the table means a short table: the missing entries read as black.
 TEST(BmpRead, OffsetInsideTheTableShortensIt)
 {
-    CBmpSpec s = Small8();
+    CBmpFields s = Small8();
     s.nColoursUsed = 0;                              // 256 entries declared
     s.nBitsOffset = 14 + 40 + 4 * 4;                 // but only 4 present
     const CRaster picture = Decode(BuildBmp(s));
@@ -68,7 +68,7 @@ TEST(BmpRead, OffsetInsideTheTableShortensIt)
 // Bit-field masks behind a 40-byte header are skipped (the pixels once started 12 bytes early).
 TEST(BmpRead, MasksBehindTheHeaderAreSkipped)
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nWidth = 2;
     s.nBitCount = 32;
     s.nCompression = 3;
@@ -83,7 +83,7 @@ TEST(BmpRead, MasksBehindTheHeaderAreSkipped)
 
 TEST(BmpRead, TopDownShowsUpright)
 {
-    CBmpSpec s = Small8();
+    CBmpFields s = Small8();
     s.nHeight = -2;
     s.pixels = StoreRows({{0, 1, 2}, {3, 5, 0}}, 8, true);
     EXPECT_EQ(Decode(BuildBmp(s)), kSmall8);
@@ -101,7 +101,7 @@ TEST(BmpRead, ShortFilesAreRefused)
     }
     EXPECT_EQ(Decode({whole.begin(), whole.end() - std::ptrdiff_t(padding)}), kSmall8);
 
-    CBmpSpec masks;
+    CBmpFields masks;
     masks.nBitCount = 16;
     masks.nCompression = 3;
     masks.masks = {0xF800, 0x07E0, 0x001F};
@@ -126,28 +126,28 @@ TEST(BmpRead, HeadersThatDoNotHoldTogetherAreRefused)
 {
     struct Case {
         const char* name;
-        void (*change)(CBmpSpec&);
+        void (*change)(CBmpFields&);
     };
     const Case cases[] = {
-        {"header size 66", [](CBmpSpec& s) { s.nHeaderSize = 66; }},
-        {"header size 8", [](CBmpSpec& s) { s.nHeaderSize = 8; }},
-        {"planes 2", [](CBmpSpec& s) { s.nPlanes = 2; }},
-        {"bit count 30000", [](CBmpSpec& s) { s.nBitCount = 30000; }},
-        {"bit count 64", [](CBmpSpec& s) { s.nBitCount = 64; }},
-        {"width 0", [](CBmpSpec& s) { s.nWidth = 0; }},
-        {"negative width", [](CBmpSpec& s) { s.nWidth = -3; }},
-        {"height 0", [](CBmpSpec& s) { s.nHeight = 0; }},
-        {"JPEG", [](CBmpSpec& s) { s.nCompression = 4; }},
-        {"RLE8 on 24 bits", [](CBmpSpec& s) { s.nBitCount = 24; s.nCompression = 1; }},
-        {"bit fields on 8 bits", [](CBmpSpec& s) { s.nCompression = 3; }},
-        {"OS/2 Huffman", [](CBmpSpec& s) { s.nHeaderSize = 64; s.nBitCount = 1; s.nCompression = 3; }},
-        {"OS/2 RLE24", [](CBmpSpec& s) { s.nHeaderSize = 64; s.nBitCount = 24; s.nCompression = 4; }},
+        {"header size 66", [](CBmpFields& s) { s.nHeaderSize = 66; }},
+        {"header size 8", [](CBmpFields& s) { s.nHeaderSize = 8; }},
+        {"planes 2", [](CBmpFields& s) { s.nPlanes = 2; }},
+        {"bit count 30000", [](CBmpFields& s) { s.nBitCount = 30000; }},
+        {"bit count 64", [](CBmpFields& s) { s.nBitCount = 64; }},
+        {"width 0", [](CBmpFields& s) { s.nWidth = 0; }},
+        {"negative width", [](CBmpFields& s) { s.nWidth = -3; }},
+        {"height 0", [](CBmpFields& s) { s.nHeight = 0; }},
+        {"JPEG", [](CBmpFields& s) { s.nCompression = 4; }},
+        {"RLE8 on 24 bits", [](CBmpFields& s) { s.nBitCount = 24; s.nCompression = 1; }},
+        {"bit fields on 8 bits", [](CBmpFields& s) { s.nCompression = 3; }},
+        {"OS/2 Huffman", [](CBmpFields& s) { s.nHeaderSize = 64; s.nBitCount = 1; s.nCompression = 3; }},
+        {"OS/2 RLE24", [](CBmpFields& s) { s.nHeaderSize = 64; s.nBitCount = 24; s.nCompression = 4; }},
         {"colours used 2^31 with the table read from there",
-         [](CBmpSpec& s) { s.nColoursUsed = 0x80000000u; s.nBitsOffset = 0; }},
+         [](CBmpFields& s) { s.nColoursUsed = 0x80000000u; s.nBitsOffset = 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CBmpSpec s = Small8();
+        CBmpFields s = Small8();
         c.change(s);
         EXPECT_EQ(Refusal(BuildBmp(s)), kReadError);
     }
@@ -155,7 +155,7 @@ TEST(BmpRead, HeadersThatDoNotHoldTogetherAreRefused)
 
 TEST(BmpRead, ColoursUsedBeyondTheBitCountIsClamped)
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nWidth = 2;
     s.nBitCount = 1;
     s.nColoursUsed = 300;
@@ -171,7 +171,7 @@ TEST(BmpRead, ColoursUsedBeyondTheBitCountIsClamped)
 // Sizes whose products overflow or that no memory holds: refused with the size, before allocating.
 TEST(BmpRead, ImagesTooLargeAreRefusedWithTheirSize)
 {
-    CBmpSpec s = Small8();
+    CBmpFields s = Small8();
     s.nWidth = 70000;
     s.nHeight = 70000;
     EXPECT_EQ(Refusal(BuildBmp(s)), "The image is too large to open: 70000 x 70000 pixels.");

@@ -75,14 +75,14 @@ TEST(BmpWrite, RasterRoundTripsThroughAFile)
 
 TEST(BmpWrite, WriteBmpFileKeepsPaletteAndRunLengths)
 {
-    CBmpSpec palette;
+    CBmpFields palette;
     palette.nWidth = 3;
     palette.nHeight = -2;
     palette.nBitCount = 4;
     palette.nColoursUsed = 3;
     palette.palette = {RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90)};
     palette.pixels = StoreRows({{0, 1, 2}, {2, 7, 0}}, 4, true);
-    CBmpSpec rle;
+    CBmpFields rle;
     rle.nWidth = 4;
     rle.nHeight = 2;
     rle.nBitCount = 8;
@@ -90,16 +90,16 @@ TEST(BmpWrite, WriteBmpFileKeepsPaletteAndRunLengths)
     rle.palette = palette.palette;
     rle.nColoursUsed = 3;
     rle.pixels = {0x04, 0x02, 0x00, 0x00, 0x02, 0x01, 0x00, 0x01};
-    CBmpSpec fields;
-    fields.nBitCount = 16;
-    fields.nCompression = 3;
-    fields.masks = {0xF800, 0x07E0, 0x001F};
-    fields.nWidth = 1;
-    fields.pixels = {0xFF, 0xFF, 0, 0};
+    CBmpFields fields;
+    masked.nBitCount = 16;
+    masked.nCompression = 3;
+    masked.masks = {0xF800, 0x07E0, 0x001F};
+    masked.nWidth = 1;
+    masked.pixels = {0xFF, 0xFF, 0, 0};
     const CScratchDir dir;
     const fs::path path = dir.Path() / "copy.bmp";
-    for (const CBmpSpec& spec : {palette, rle, fields}) {
-        const std::vector<std::uint8_t> original = BuildBmp(spec);
+    for (const CBmpFields& fields : {palette, rle, masked}) {
+        const std::vector<std::uint8_t> original = BuildBmp(fields);
         const CDibHolder dib(ReadBytes(original));
         ASSERT_NE(dib.hDib, nullptr);
         {
@@ -113,7 +113,7 @@ TEST(BmpWrite, WriteBmpFileKeepsPaletteAndRunLengths)
 
 TEST(BmpWrite, OnlyFortyByteHeadersAreWritten)
 {
-    CBmpSpec core;
+    CBmpFields core;
     core.nHeaderSize = 12;
     core.pixels = {1, 2, 3, 0};
     const CDibHolder dib(ReadBytes(BuildBmp(core)));

@@ -41,7 +41,7 @@ protected:
 
 std::vector<std::uint8_t> Grey8(int nEntries)
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nWidth = 2;
     s.nHeight = 2;
     s.nBitCount = 8;
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> Grey8(int nEntries)
 
 std::vector<std::uint8_t> Rgb24()
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.pixels = {1, 2, 3, 0};
     return BuildBmp(s);
 }
@@ -115,7 +115,7 @@ TEST_F(CorvalaDocument, UnreadableFilesSayErrorReadingDibSection)
 
 TEST_F(CorvalaDocument, TooLargeImagesSayTheirSize)
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nWidth = 70000;
     s.nHeight = 70000;
     CMessageBoxRecorder recorder;

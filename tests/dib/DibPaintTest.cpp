@@ -8,9 +8,9 @@
 namespace {
 const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 
-CBmpSpec Indexed(int nBits, const std::vector<std::vector<std::uint32_t>>& rows, std::vector<COLORREF> palette)
+CBmpFields Indexed(int nBits, const std::vector<std::vector<std::uint32_t>>& rows, std::vector<COLORREF> palette)
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nWidth = int(rows[0].size());
     s.nHeight = int(rows.size());
     s.nBitCount = nBits;
@@ -20,9 +20,9 @@ CBmpSpec Indexed(int nBits, const std::vector<std::vector<std::uint32_t>>& rows,
     return s;
 }
 
-CBmpSpec Direct(int nBits, const std::vector<std::vector<std::uint32_t>>& rows, std::vector<std::uint32_t> masks = {})
+CBmpFields Direct(int nBits, const std::vector<std::vector<std::uint32_t>>& rows, std::vector<std::uint32_t> masks = {})
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nWidth = int(rows[0].size());
     s.nHeight = int(rows.size());
     s.nBitCount = nBits;
@@ -106,7 +106,7 @@ TEST(DibPaint, DirectDecodersMatchAReferenceOnOddSizes)
 
 TEST(DibPaint, CoreHeaderUsesThreeByteEntries)
 {
-    CBmpSpec s = Indexed(8, {{0, 1}, {2, 1}}, {kRed, kGreen, kBlue});
+    CBmpFields s = Indexed(8, {{0, 1}, {2, 1}}, {kRed, kGreen, kBlue});
     s.nHeaderSize = 12;
     s.palette.resize(256, RGB(9, 9, 9));
     EXPECT_EQ(Decode(BuildBmp(s)), MakeRaster({{kRed, kGreen}, {kBlue, kGreen}}));

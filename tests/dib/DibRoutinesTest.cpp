@@ -15,7 +15,7 @@ std::vector<COLORREF> Greys(int n)
 
 std::vector<std::uint8_t> Indexed8(int nTableEntries, std::uint32_t nColoursUsed, std::uint32_t nHeaderSize = 40)
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nHeaderSize = nHeaderSize;
     s.nWidth = 3;
     s.nHeight = 2;
@@ -34,7 +34,7 @@ TEST(DibRoutines, ColourCountsPaletteSizesAndBits)
         std::vector<std::uint8_t> bytes;
         int nColours, nPaletteSize, nBitsAt;
     };
-    CBmpSpec rgb;
+    CBmpFields rgb;
     rgb.nWidth = 2;
     rgb.pixels = StoreRows({{RGB(1, 2, 3), RGB(4, 5, 6)}}, 24);
     const Case cases[] = {
@@ -79,7 +79,7 @@ TEST(DibRoutines, LongInfoHeadersReadTheirSizes)
 {
     for (std::uint32_t size : {40u, 52u, 56u, 64u, 108u, 124u}) {
         SCOPED_TRACE(size);
-        CBmpSpec s;
+        CBmpFields s;
         s.nHeaderSize = size;
         s.nWidth = 70000;
         s.nHeight = -2;
@@ -129,7 +129,7 @@ TEST(DibRoutines, DuplicateCopiesEveryByte)
 
 TEST(DibRoutines, DescribeNamesTheFormat)
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nHeaderSize = 108;
     s.nWidth = 2;
     s.nHeight = -3;

@@ -11,7 +11,7 @@ const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0,
 
 std::vector<std::uint8_t> RleFile(bool bRle4, int nWidth, int nHeight, std::vector<std::uint8_t> stream)
 {
-    CBmpSpec s;
+    CBmpFields s;
     s.nWidth = nWidth;
     s.nHeight = nHeight;
     s.nBitCount = bRle4 ? 4 : 8;
