@@ -90,7 +90,7 @@ TEST(BmpWrite, WriteBmpFileKeepsPaletteAndRunLengths)
     rle.palette = palette.palette;
     rle.nColoursUsed = 3;
     rle.pixels = {0x04, 0x02, 0x00, 0x00, 0x02, 0x01, 0x00, 0x01};
-    CBmpFields fields;
+    CBmpFields masked;
     masked.nBitCount = 16;
     masked.nCompression = 3;
     masked.masks = {0xF800, 0x07E0, 0x001F};
