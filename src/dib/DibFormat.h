@@ -1,5 +1,5 @@
 #pragma once
-// The checked description of a packed DIB's header: what the pixels are, where each part of the
+// The checked reading of a packed DIB's header: what the pixels are, where each part of the
 // block lies and how many bytes each needs. Everything that decodes or measures a block goes through
 // ParseDibHeader, which refuses any header whose fields do not hold together.
 #include <array>

@@ -23,7 +23,17 @@ HDIB Fail(std::string* pstrError, std::string strMessage)
 
 HDIB ReadBmpFile(CFile& file, std::string* pstrError)
 {
+    // The header first: a picture too large to hold is refused, with its size, before the rest is
+    // read or anything large is allocated.
     const std::uint64_t length = file.GetLength();
+    std::uint8_t prefix[kPrefixSize];
+    const std::size_t prefixSize = std::size_t(std::min<std::uint64_t>(length, kPrefixSize));
+    if (file.Read(prefix, prefixSize) != prefixSize)
+        return Fail(pstrError, kDibReadError);
+    CDibFormat format;
+    if (prefixSize > kFileHeaderSize &&
+        ParseDibHeader(prefix + kFileHeaderSize, prefixSize - kFileHeaderSize, format) == EDibParse::TooLarge)
+        return Fail(pstrError, DibParseMessage(EDibParse::TooLarge, format));
     if (length > SIZE_MAX || !FitsMemoryBudget(length, 1))
         return Fail(pstrError, kDibReadError);
     std::vector<std::uint8_t> bytes;
@@ -32,16 +42,9 @@ HDIB ReadBmpFile(CFile& file, std::string* pstrError)
     } catch (const std::bad_alloc&) {
         return Fail(pstrError, kDibReadError);
     }
-    // The header first: a picture too large to hold is refused before the rest is read.
-    const std::size_t prefix = std::min(bytes.size(), kPrefixSize);
-    if (file.Read(bytes.data(), prefix) != prefix)
-        return Fail(pstrError, kDibReadError);
-    CDibFormat format;
-    if (prefix > kFileHeaderSize &&
-        ParseDibHeader(bytes.data() + kFileHeaderSize, prefix - kFileHeaderSize, format) == EDibParse::TooLarge)
-        return Fail(pstrError, DibParseMessage(EDibParse::TooLarge, format));
-    const std::size_t rest = bytes.size() - prefix;
-    if (file.Read(bytes.data() + prefix, rest) != rest)
+    std::copy(prefix, prefix + prefixSize, bytes.begin());
+    const std::size_t rest = bytes.size() - prefixSize;
+    if (file.Read(bytes.data() + prefixSize, rest) != rest)
         return Fail(pstrError, kDibReadError);
     return ReadBmpBytes(bytes.data(), bytes.size(), pstrError);
 }
