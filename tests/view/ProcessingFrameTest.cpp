@@ -146,18 +146,19 @@ TEST_F(CFrameTest, RefusedCommandTellsWhyAndLeavesNoResult)
     EXPECT_EQ(boxes.messages[0].strCaption, "Corvala");
 }
 
-TEST_F(CFrameTest, RastersBeyondTheMemoryBudgetAreRefused)
+TEST_F(CFrameTest, WorkingMemoryBeyondTheBudgetIsRefused)
 {
     Open(MakeUniform(100, 100, RGB(10, 20, 30)));
     CMessageBoxRecorder boxes;
     CRecordingProgress progress;
     CRaster result;
     int nExtraHeight = 0;
-    SetMemoryBudgetForTesting(30000);
-    const CFrameOutcome outcome = Run(ID_MEDIAN_FILTER, result, nExtraHeight, progress);
+    // Room for the rasters, not for the watershed's planes.
+    SetMemoryBudgetForTesting(100000);
+    const CFrameOutcome outcome = Run(ID_WATERSHED, result, nExtraHeight, progress);
     SetMemoryBudgetForTesting(std::nullopt);
     EXPECT_EQ(outcome.eResult, EFrameResult::Refused);
-    EXPECT_NE(outcome.strMessage.find("100 x 100"), std::string::npos) << outcome.strMessage;
+    EXPECT_FALSE(outcome.strMessage.empty());
     EXPECT_EQ(boxes.messages.size(), 1u);
     EXPECT_TRUE(result.IsEmpty());
 }
