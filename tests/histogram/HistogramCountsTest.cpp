@@ -119,9 +119,8 @@ TEST(HistogramTables, BlueHasItsOwnTable)
     EXPECT_EQ(&HistogramCounts('r'), &HistogramCounts('s'));
 
     // Blue keeps its table when another kind is counted after it.
-    RecordHistogram('b', MakeUniform(12, 12, RGB(0, 0, 7)));
-    RecordHistogram('g', MakeUniform(12, 12, RGB(0, 5, 7)));
-    EXPECT_EQ(HistogramKind(), 'g');
+    CountHistogram('b', MakeUniform(12, 12, RGB(0, 0, 7)), HistogramCounts('b'));
+    CountHistogram('g', MakeUniform(12, 12, RGB(0, 5, 7)), HistogramCounts('g'));
     EXPECT_EQ(HistogramCounts('b'), Single(7, 4));
     EXPECT_EQ(HistogramCounts('r'), Single(5, 4));
 }
