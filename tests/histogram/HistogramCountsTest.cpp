@@ -1,4 +1,5 @@
 #include "histogram/HistogramCounts.h"
+#include "HistogramTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,6 @@ CHistogramTable Counted(char cKind, const CRaster& source)
     CHistogramTable counts;
     counts.fill(12345); // counting starts from a cleared table
     CountHistogram(cKind, source, counts);
-    return counts;
-}
-
-CHistogramTable Single(int nValue, std::int32_t nCount)
-{
-    CHistogramTable counts{};
-    counts[nValue] = nCount;
     return counts;
 }
 } // namespace
