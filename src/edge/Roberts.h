@@ -9,5 +9,6 @@ int ColourMagnitude(COLORREF c);
 
 // Writes each interior pixel (x, y) of `result` (at least as large as `source`) black when the
 // gradient of the magnitudes of (x, y), (x+1, y), (x, y+1), (x+1, y+1) exceeds 20, else white. The
-// outermost rows and columns are left to the border. One report per column.
+// outermost rows and columns are left to the border. After each column x = 1..w-2: x / w x 100 and
+// one step.
 void RobertOperator(const CRaster& source, CRaster& result, CProgress& progress);

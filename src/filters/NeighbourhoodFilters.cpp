@@ -1,21 +1,13 @@
 #include "filters/NeighbourhoodFilters.h"
 
 #include "filters/GatherSelect.h"
-#include "filters/StripLoop.h"
 #include "histogram/HistogramCounts.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstdint>
 
 namespace {
 using std::uint8_t;
-
-inline void SortPair(uint8_t& a, uint8_t& b)
-{
-    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
-    a = lo, b = hi;
-}
 
 // The fifth smallest of nine, which is what the exchange sort leaves at index 4 (it depends only on
 // the values): a 19-exchange selection network; the compiler drops the unused halves.
@@ -48,23 +40,6 @@ void MedianPositions(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8
     }
 }
 
-void MedianStrip(const CRaster& source, CRaster& result, int xa, int xb)
-{
-    const int n = xb - xa, h = source.Height();
-    uint8_t rows[3][kStripWidth + 2], pos[kStripWidth];
-    uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
-    ColourValueRow(source.row(0).data() + xa - 1, prev, n + 2);
-    ColourValueRow(source.row(1).data() + xa - 1, cur, n + 2);
-    for (int y = 1; y < h - 1; ++y) {
-        ColourValueRow(source.row(y + 1).data() + xa - 1, next, n + 2);
-        MedianPositions(prev, cur, next, pos, n);
-        SelectGathered(pos, source.row(y - 1).data() + xa - 1, source.row(y).data() + xa - 1,
-                       source.row(y + 1).data() + xa - 1, result.row(y).data() + xa, n);
-        std::swap(prev, cur);
-        std::swap(cur, next);
-    }
-}
-
 // Works on bytes: a, b, c are the bytes of rows y-1, y, y+1 from column x-1 of the first output
 // pixel; each output byte is the mean of its channel (the fourth byte is cleared afterwards).
 CORVALA_KERNEL_CLONES
@@ -92,29 +67,16 @@ void AverageStrip(const CRaster& source, CRaster& result, int xa, int xb)
             out[i] &= 0x00FFFFFFu;
     }
 }
-
-template <class Strip>
-void RunNeighbourhood(const CRaster& source, CRaster& result, CProgress& progress, Strip strip)
-{
-    const int w = source.Width(), h = source.Height();
-    assert(result.Width() == w && result.Height() >= h);
-    ForEachColumnStrip(
-        1, w,
-        [&](int xa, int xb) {
-            xb = std::min(xb, w - 1);
-            if (xa < xb && h >= 3)
-                strip(source, result, xa, xb);
-        },
-        ColumnReporter(progress, w, true));
-}
 } // namespace
 
 void MedianFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    RunNeighbourhood(source, result, progress, MedianStrip);
+    SelectionFilter(source, result, progress, ColourValueRow, MedianPositions);
 }
 
 void NeighbourhoodAverage(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    RunNeighbourhood(source, result, progress, AverageStrip);
+    assert(result.Width() == source.Width() && result.Height() >= source.Height());
+    ForEachInteriorStrip(source.Width(), source.Height(), progress,
+                         [&](int xa, int xb) { AverageStrip(source, result, xa, xb); });
 }

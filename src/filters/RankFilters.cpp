@@ -1,20 +1,11 @@
 #include "filters/RankFilters.h"
 
 #include "filters/GatherSelect.h"
-#include "filters/StripLoop.h"
 
-#include <algorithm>
-#include <cassert>
 #include <cstdint>
 
 namespace {
 using std::uint8_t;
-
-inline void SortPair(uint8_t& a, uint8_t& b)
-{
-    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
-    a = lo, b = hi;
-}
 
 // Ascending sort of nine (a 25-exchange network). Any correct sort gives the list the exchange sort
 // gives, since the list depends only on the values.
@@ -64,50 +55,16 @@ void ChannelRow(const COLORREF* in, uint8_t* out, int n, unsigned nShift)
     for (int i = 0; i < n; ++i)
         out[i] = uint8_t(in[i] >> nShift);
 }
-
-template <bool bDescending>
-void RankStrip(const CRaster& source, CRaster& result, int xa, int xb, unsigned nShift)
-{
-    const int n = xb - xa, h = source.Height();
-    uint8_t rows[3][kStripWidth + 2], pos[kStripWidth];
-    uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
-    auto colours = [&](int y) { return source.row(y).data() + xa - 1; };
-    ChannelRow(colours(0), prev, n + 2, nShift);
-    ChannelRow(colours(1), cur, n + 2, nShift);
-    for (int y = 1; y < h - 1; ++y) {
-        ChannelRow(colours(y + 1), next, n + 2, nShift);
-        if (bDescending)
-            RankPositionsDescending(prev, cur, next, pos, n);
-        else
-            RankPositionsAscending(prev, cur, next, pos, n);
-        SelectGathered(pos, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n);
-        std::swap(prev, cur);
-        std::swap(cur, next);
-    }
-}
-
-template <bool bDescending>
-void RunRankFilter(const CRaster& source, CRaster& result, CProgress& progress, unsigned nShift)
-{
-    const int w = source.Width(), h = source.Height();
-    assert(result.Width() == w && result.Height() >= h);
-    ForEachColumnStrip(
-        1, w,
-        [&](int xa, int xb) {
-            xb = std::min(xb, w - 1);
-            if (xa < xb && h >= 3)
-                RankStrip<bDescending>(source, result, xa, xb, nShift);
-        },
-        ColumnReporter(progress, w, true));
-}
 } // namespace
 
 void LowPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    RunRankFilter<false>(source, result, progress, 16);
+    const auto blue = [](const COLORREF* in, uint8_t* out, int n) { ChannelRow(in, out, n, 16); };
+    SelectionFilter(source, result, progress, blue, RankPositionsAscending);
 }
 
 void HighPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    RunRankFilter<true>(source, result, progress, 0);
+    const auto red = [](const COLORREF* in, uint8_t* out, int n) { ChannelRow(in, out, n, 0); };
+    SelectionFilter(source, result, progress, red, RankPositionsDescending);
 }

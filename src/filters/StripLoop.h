@@ -42,3 +42,19 @@ inline auto ColumnReporter(CProgress& progress, int w, bool bStep)
             progress.StepProgress();
     };
 }
+
+// The loop of the 3x3 neighbourhood filters: work(xa, xb) over strips [xa, xb) of the interior
+// columns 1..w-2 of a w x h image (no work when h < 3), and after each strip the percentage and one
+// step for each of its columns; column w-1, under the border, is reported too.
+template <class Work>
+void ForEachInteriorStrip(int w, int h, CProgress& progress, Work&& work)
+{
+    ForEachColumnStrip(
+        1, w,
+        [&](int xa, int xb) {
+            xb = std::min(xb, w - 1);
+            if (xa < xb && h >= 3)
+                work(xa, xb);
+        },
+        ColumnReporter(progress, w, true));
+}

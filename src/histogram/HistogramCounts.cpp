@@ -94,12 +94,6 @@ CHistogramTable& HistogramCounts(char cKind)
     return cKind == kHistogramBlue ? blue : shared;
 }
 
-void RecordHistogram(char cKind, const CRaster& source)
-{
-    HistogramKind() = cKind;
-    CountHistogram(cKind, source, HistogramCounts(cKind));
-}
-
 CHistogramSummary SummariseHistogram(const CHistogramTable& counts)
 {
     CHistogramSummary summary;

@@ -34,10 +34,6 @@ void CountHistogram(char cKind, const CRaster& source, CHistogramTable& counts);
 char& HistogramKind();
 CHistogramTable& HistogramCounts(char cKind);
 
-// What a histogram command does before it shows the window: sets HistogramKind() to the kind and
-// counts `source` into the kind's table.
-void RecordHistogram(char cKind, const CRaster& source);
-
 // The summary line shown under the graph.
 struct CHistogramSummary {
     std::int64_t nPixels = 0;

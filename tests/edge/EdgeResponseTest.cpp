@@ -115,6 +115,37 @@ TEST(EdgeResponse, SinglePixelShowsTheEffectiveWeights)
     }
 }
 
+// The nine products are added in a fixed order, and float sums depend on it: written out call by
+// call here, independent of the tap table the code walks.
+TEST(EdgeResponse, SumsTheNeighboursInTheProgramsOrder)
+{
+    const auto programOrder = [](const CRaster& source, int x, int y, const float (&m)[9]) {
+        float r = 0, g = 0, b = 0;
+        AccumulateWeighted(r, g, b, m[4], source.GetPixel(x, y));
+        AccumulateWeighted(r, g, b, m[0], source.GetPixel(x - 1, y));
+        AccumulateWeighted(r, g, b, m[2], source.GetPixel(x + 1, y));
+        AccumulateWeighted(r, g, b, m[6], source.GetPixel(x, y - 1));
+        AccumulateWeighted(r, g, b, m[8], source.GetPixel(x, y + 1));
+        AccumulateWeighted(r, g, b, m[1], source.GetPixel(x - 1, y - 1));
+        AccumulateWeighted(r, g, b, m[3], source.GetPixel(x + 1, y - 1));
+        AccumulateWeighted(r, g, b, m[5], source.GetPixel(x - 1, y + 1));
+        AccumulateWeighted(r, g, b, m[7], source.GetPixel(x + 1, y + 1));
+        return CEdgeResponse{int(r), int(g), int(b)};
+    };
+    // Coefficients of mixed sizes whose sums cancel to near 0, where the order of the additions shows.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coefficient(-1.0f, 1.0f);
+    for (int k = 0; k < 200; ++k) {
+        Mask mask;
+        for (int i = 0; i < 9; ++i)
+            mask.f[i] = coefficient(random) * (i % 3 ? 1e-3f : 3e4f);
+        const CRaster source = RandomRaster(4, 4, unsigned(k), 0, 255);
+        for (int y = 1; y <= 2; ++y)
+            for (int x = 1; x <= 2; ++x)
+                ASSERT_EQ(EdgeResponseAt(source, x, y, mask.f), programOrder(source, x, y, mask.f)) << k;
+    }
+}
+
 TEST(EdgeResponse, DefaultMaskWeightsDiagonalsFourTimesTheSides)
 {
     CRaster source = MakeUniform(5, 5, 0);

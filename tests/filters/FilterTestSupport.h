@@ -23,6 +23,11 @@ inline CRaster RandomRaster(int w, int h, std::uint32_t nSeed, std::initializer_
     return raster;
 }
 
+// The offsets of the median and rank filters' gathering positions 0..8: column by column from the
+// top left, written out here rather than taken from the code under test.
+inline constexpr int kGatherDx[9] = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
+inline constexpr int kGatherDy[9] = {-1, 0, 1, -1, 0, 1, -1, 0, 1};
+
 // The all-black raster the frame hands a command as its result.
 inline CRaster BlackLike(const CRaster& source)
 {

@@ -7,9 +7,6 @@
 #include <array>
 
 namespace {
-constexpr int kGatherDx[9] = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
-constexpr int kGatherDy[9] = {-1, 0, 1, -1, 0, 1, -1, 0, 1};
-
 int ReferenceColourValue(COLORREF c)
 {
     const int r = int(GetRValue(c)), g = int(GetGValue(c)), b = int(GetBValue(c));

@@ -7,9 +7,6 @@
 #include <array>
 
 namespace {
-constexpr int kGatherDx[9] = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
-constexpr int kGatherDy[9] = {-1, 0, 1, -1, 0, 1, -1, 0, 1};
-
 using CFilterFn = void (*)(const CRaster&, CRaster&, CProgress&);
 
 // The filter as the per-pixel loop computes it: exchange sort in the filter's direction, then k =

@@ -1,4 +1,5 @@
 #include "histogram/HistogramCounts.h"
+#include "HistogramTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,6 @@ CHistogramTable Counted(char cKind, const CRaster& source)
     CHistogramTable counts;
     counts.fill(12345); // counting starts from a cleared table
     CountHistogram(cKind, source, counts);
-    return counts;
-}
-
-CHistogramTable Single(int nValue, std::int32_t nCount)
-{
-    CHistogramTable counts{};
-    counts[nValue] = nCount;
     return counts;
 }
 } // namespace
@@ -119,9 +113,8 @@ TEST(HistogramTables, BlueHasItsOwnTable)
     EXPECT_EQ(&HistogramCounts('r'), &HistogramCounts('s'));
 
     // Blue keeps its table when another kind is counted after it.
-    RecordHistogram('b', MakeUniform(12, 12, RGB(0, 0, 7)));
-    RecordHistogram('g', MakeUniform(12, 12, RGB(0, 5, 7)));
-    EXPECT_EQ(HistogramKind(), 'g');
+    CountHistogram('b', MakeUniform(12, 12, RGB(0, 0, 7)), HistogramCounts('b'));
+    CountHistogram('g', MakeUniform(12, 12, RGB(0, 5, 7)), HistogramCounts('g'));
     EXPECT_EQ(HistogramCounts('b'), Single(7, 4));
     EXPECT_EQ(HistogramCounts('r'), Single(5, 4));
 }

@@ -1,4 +1,5 @@
 #include "histogram/Histogram.h"
+#include "HistogramTestSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -46,13 +47,6 @@ bool OnLine(const QImage& image, int x, double y, QRgb colour)
         if (image.pixel(x, int(y + 0.5) + dy) == colour)
             return true;
     return false;
-}
-
-CHistogramTable Single(int nValue, std::int32_t nCount)
-{
-    CHistogramTable counts{};
-    counts[nValue] = nCount;
-    return counts;
 }
 } // namespace
 
