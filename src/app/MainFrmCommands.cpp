@@ -87,7 +87,9 @@ void CMainFrame::BuildMenus()
     for (const CMenuItem& popup : MainMenu()) {
         QMenu* pMenu = menuBar()->addMenu(QString::fromStdString(popup.strText));
         BuildMenu(pMenu, popup);
-        // A closed menu hands pane 0 back to the idle text.
+        // An opened menu with nothing selected yet shows no prompt; a closed one hands pane 0 back to the
+        // idle text.
+        connect(pMenu, &QMenu::aboutToShow, this, [this] { OnSetMessageString(0); });
         connect(pMenu, &QMenu::aboutToHide, this, [this] { OnSetMessageString(AFX_IDS_IDLEMESSAGE); });
         if (!m_pFileMenu)
             m_pFileMenu = pMenu;

@@ -211,6 +211,11 @@ TEST(MainFrame, MenuPromptsThenTheStoredTextWhenTheMenuCloses)
     ASSERT_NE(pEdit, nullptr);
     f.frame->ShowStatusMessage(AFX_IDS_IDLEMESSAGE);
 
+    // The menu opens with nothing selected: no prompt, and "Ready" goes.
+    pEdit->popup(QPoint(20, 20));
+    EXPECT_EQ(Pane0(*f.frame), "");
+    pEdit->hide();
+    f.frame->ShowStatusMessage(AFX_IDS_IDLEMESSAGE);
     HoverMenuItem(*pEdit, *MenuAction(*f.frame, ID_EDGE_DETECT));
     EXPECT_EQ(Pane0(*f.frame), "Run edge detect algorithm");
     pEdit->hide();
