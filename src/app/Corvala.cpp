@@ -18,7 +18,7 @@ CCorvalaApp::CCorvalaApp(int& argc, char** argv) : QApplication(argc, argv)
     // The per-user settings (the recent-file list) live under this key.
     setOrganizationName("Corvala");
     setApplicationName("Corvala");
-    setApplicationDisplayName(QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)));
+    // No display name: Qt would append it to every caption ("Mask Settings — Corvala").
     setApplicationVersion("1.0");
     setWindowIcon(ApplicationIcon());
     InstallQtMessageBoxHandler();

@@ -21,12 +21,23 @@
 #include <cstdio>
 
 namespace {
-// Status texts arrive once per column; painting them more often than the display refreshes would
-// cost more than the command.
-constexpr qint64 kStatusRepaintMs = 16;
 constexpr int kProgressWidth = 230;
 constexpr int kProgressHeight = 12;
 constexpr int kProgressLeft = 150;
+
+// Percentages and steps arrive once per column; painting them more often than the display refreshes
+// would cost more than the command. Each widget keeps its own clock, so that a step right after a
+// percentage is not lost; update() shows the last state at the next paint in any case.
+constexpr qint64 kRepaintMs = 16;
+
+void RepaintThrottled(QWidget* pWidget, QElapsedTimer& lastPaint)
+{
+    pWidget->update();
+    if (!pWidget->isVisible() || (lastPaint.isValid() && lastPaint.elapsed() < kRepaintMs))
+        return;
+    lastPaint.start();
+    pWidget->repaint();
+}
 } // namespace
 
 CMainFrame::CMainFrame(CCorvalaDoc& doc) : m_doc(doc)
@@ -72,27 +83,24 @@ void CMainFrame::OnCreate()
 
 // Status operations ----------------------------------------------------------------------------
 
-void CMainFrame::ShowProgressPercent(float fPercent) { SetStatusPaneText(FormatProgressPercent(fPercent)); }
+void CMainFrame::ShowProgressPercent(float fPercent) { ShowMessageText(FormatProgressPercent(fPercent)); }
 
 void CMainFrame::ShowStatusMessage(int nId) { SetStatusPaneText(LoadString(nId)); }
 
 void CMainFrame::SetStatusPaneText(const std::string& strText)
 {
+    // Stage texts come once per stage and the work after them may be long: paint them now.
     m_pMessagePane->SetText(QString::fromStdString(strText));
-    RepaintStatusThrottled();
+    if (m_pMessagePane->isVisible()) {
+        m_paneRepaint.start();
+        m_pMessagePane->repaint();
+    }
 }
 
-void CMainFrame::RepaintStatusThrottled()
+void CMainFrame::ShowMessageText(const std::string& strText)
 {
-    // The pane's update() above shows the last text at the next paint in any case; while a command
-    // holds the event loop, paint now at most about 60 times a second.
-    if (m_lastStatusRepaint.isValid() && m_lastStatusRepaint.elapsed() < kStatusRepaintMs)
-        return;
-    m_lastStatusRepaint.start();
-    if (m_pMessagePane->isVisible())
-        m_pMessagePane->repaint();
-    if (m_pProgress && m_pProgress->isVisible())
-        m_pProgress->repaint();
+    m_pMessagePane->SetText(QString::fromStdString(strText));
+    RepaintThrottled(m_pMessagePane, m_paneRepaint);
 }
 
 void CMainFrame::SetIdleMessage(const char* pszFormat, ...)
@@ -118,7 +126,7 @@ int CMainFrame::OnSetMessageString(int nId, const std::string* pText)
         } else if (nId != 0) {
             strShown = nId == AFX_IDS_IDLEMESSAGE ? m_strMessage : PromptOf(nId);
         }
-        SetStatusPaneText(strShown);
+        ShowMessageText(strShown);
     }
     m_nIDLastMessage = nId;
     return nPrevious;
@@ -144,6 +152,7 @@ void CMainFrame::CreateProgressControl(int nUpper, int nStep)
     PlaceProgressControl();
     m_pProgress->show();
     m_pProgress->raise();
+    m_progressRepaint.start();
     m_pProgress->repaint();
 }
 
@@ -156,7 +165,7 @@ void CMainFrame::StepProgress()
     if (nValue > m_pProgress->maximum())
         nValue = m_pProgress->minimum() + (nValue - m_pProgress->maximum());
     m_pProgress->setValue(nValue);
-    RepaintStatusThrottled();
+    RepaintThrottled(m_pProgress, m_progressRepaint);
 }
 
 void CMainFrame::DestroyProgressControl()

@@ -29,7 +29,8 @@ public:
     explicit CMainFrame(CCorvalaDoc& doc);
     ~CMainFrame() override;
 
-    // Status operations (pane 0).
+    // Status operations (pane 0). SetStatusPaneText paints at once (stage texts, "Ready"); percentages
+    // and idle texts are painted at most about 60 times a second.
     void ShowProgressPercent(float fPercent);
     void ShowStatusMessage(int nId);
     void SetStatusPaneText(const std::string& strText);
@@ -92,7 +93,9 @@ private:
     void OnFileMruFile(int nIndex);
     void UpdateFrameTitle();
     void PlaceProgressControl();
-    void RepaintStatusThrottled();
+    // Pane 0 for texts that may come once per column (percentages, idle texts): painted at most
+    // about 60 times a second while a command runs.
+    void ShowMessageText(const std::string& strText);
     static QString DroppedBmpFile(const QMimeData* pData);
 
     CCorvalaDoc& m_doc;
@@ -104,7 +107,8 @@ private:
     CCorvalaView* m_pView = nullptr;
     QProgressBar* m_pProgress = nullptr;
     int m_nProgressStep = 0;
-    QElapsedTimer m_lastStatusRepaint;
+    QElapsedTimer m_paneRepaint;
+    QElapsedTimer m_progressRepaint;
     int m_nIDLastMessage = 0;
 
     QMenu* m_pFileMenu = nullptr;

@@ -87,7 +87,9 @@ void CMainFrame::BuildMenus()
     for (const CMenuItem& popup : MainMenu()) {
         QMenu* pMenu = menuBar()->addMenu(QString::fromStdString(popup.strText));
         BuildMenu(pMenu, popup);
-        // A closed menu hands pane 0 back to the idle text.
+        // An opened menu with nothing selected yet shows no prompt; a closed one hands pane 0 back to the
+        // idle text.
+        connect(pMenu, &QMenu::aboutToShow, this, [this] { OnSetMessageString(0); });
         connect(pMenu, &QMenu::aboutToHide, this, [this] { OnSetMessageString(AFX_IDS_IDLEMESSAGE); });
         if (!m_pFileMenu)
             m_pFileMenu = pMenu;
@@ -188,18 +190,15 @@ void CMainFrame::UpdateCommandUI()
 {
     auto apply = [this](int nId, QAction* pAction) {
         pAction->setEnabled(HasCommandHandler(nId));
-        bool bCheckable = true;
         bool bChecked = false;
-        if (nId == ID_VIEW_TOOLBAR) {
+        if (nId == ID_VIEW_TOOLBAR)
             bChecked = m_wndToolBar->isVisibleTo(this);
-        } else if (nId == ID_VIEW_STATUS_BAR) {
+        else if (nId == ID_VIEW_STATUS_BAR)
             bChecked = m_wndStatusBar->isVisibleTo(this);
-        } else {
-            const std::optional<bool> rule = m_pView ? m_pView->CommandCheckState(nId) : std::nullopt;
-            bCheckable = rule.has_value();
-            bChecked = rule.value_or(false);
-        }
-        pAction->setCheckable(bCheckable);
+        else if (m_pView)
+            bChecked = m_pView->CommandCheckState(nId).value_or(false);
+        // Only a marked item is checkable: an unmarked one then shows no empty box beside it.
+        pAction->setCheckable(bChecked);
         pAction->setChecked(bChecked);
     };
     for (auto it = m_menuActions.cbegin(); it != m_menuActions.cend(); ++it)

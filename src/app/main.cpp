@@ -1,8 +1,9 @@
 #include "app/Corvala.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The font library keeps its caches until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The font library keeps its caches until the process ends; the desktop bus library leaves a buffer
+// of its own behind at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif
 
 int main(int argc, char* argv[])

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "app/EditToolBar.h"
+#include "app/StatusPane.h"
 #include "platform/qt/ModalRun.h"
 #include "res/Resource.h"
 #include "support/TestSupport.h"
@@ -150,6 +151,59 @@ TEST(MainFrame, StatusOperationsWritePaneZero)
     EXPECT_EQ(Pane0(*f.frame), "99.9 percent complete...");
 }
 
+namespace {
+// Records what a widget showed each time it was painted.
+class CPaintRecorder : public QObject {
+public:
+    CPaintRecorder(QWidget* pWidget, std::function<std::string()> shown) : m_shown(std::move(shown))
+    {
+        pWidget->installEventFilter(this);
+    }
+    std::vector<std::string> painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            painted.push_back(m_shown());
+        return false;
+    }
+
+private:
+    std::function<std::string()> m_shown;
+};
+} // namespace
+
+// A command holds the event loop, so only what is painted at once is seen while it works.
+TEST(MainFrame, StageTextsAndEachStepArePaintedWhileACommandHoldsTheLoop)
+{
+    CFrameFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+    CStatusPane* pPane = f.frame->findChildren<CStatusPane*>().constFirst();
+    ASSERT_EQ(pPane->Text(), "");
+    CPaintRecorder pane(pPane, [pPane] { return pPane->Text().toStdString(); });
+
+    // A stage text right after a percentage: the stage text is what stays up during the stage.
+    f.frame->ShowProgressPercent(10.0f);
+    f.frame->SetStatusPaneText("Competitive learning initialized...");
+    ASSERT_FALSE(pane.painted.empty());
+    EXPECT_EQ(pane.painted.back(), "Competitive learning initialized...");
+
+    // One generation: a percentage and a step, then long work; the bar shows the step.
+    f.frame->CreateProgressControl(8, 1);
+    QProgressBar* pBar = f.frame->ProgressControl();
+    CPaintRecorder bar(pBar, [pBar] { return std::to_string(pBar->value()); });
+    for (int g = 1; g <= 3; ++g) {
+        QTest::qSleep(20);
+        f.frame->ShowProgressPercent(g * 12.5f);
+        f.frame->StepProgress();
+        ASSERT_FALSE(bar.painted.empty());
+        EXPECT_EQ(bar.painted.back(), std::to_string(g));
+        EXPECT_EQ(pane.painted.back(), FormatProgressPercent(g * 12.5f));
+    }
+    f.frame->DestroyProgressControl();
+}
+
 TEST(MainFrame, MenuPromptsThenTheStoredTextWhenTheMenuCloses)
 {
     CFrameFixture f;
@@ -157,6 +211,11 @@ TEST(MainFrame, MenuPromptsThenTheStoredTextWhenTheMenuCloses)
     ASSERT_NE(pEdit, nullptr);
     f.frame->ShowStatusMessage(AFX_IDS_IDLEMESSAGE);
 
+    // The menu opens with nothing selected: no prompt, and "Ready" goes.
+    pEdit->popup(QPoint(20, 20));
+    EXPECT_EQ(Pane0(*f.frame), "");
+    pEdit->hide();
+    f.frame->ShowStatusMessage(AFX_IDS_IDLEMESSAGE);
     HoverMenuItem(*pEdit, *MenuAction(*f.frame, ID_EDGE_DETECT));
     EXPECT_EQ(Pane0(*f.frame), "Run edge detect algorithm");
     pEdit->hide();

@@ -30,6 +30,11 @@ std::map<int, bool> Marks(CMainFrame& frame)
         QAction* pAction = frame.GetToolBar()->ActionOf(nId);
         marks[nId] = pAction->isCheckable() && pAction->isChecked();
     }
+    // An unmarked item is drawn as a plain one, without an empty check box.
+    for (const auto& [nId, bMarked] : marks) {
+        QAction* pAction = frame.MenuActionsOf(nId).value(0, frame.GetToolBar()->ActionOf(nId));
+        EXPECT_EQ(pAction->isCheckable(), bMarked) << nId;
+    }
     return marks;
 }
 

@@ -7,7 +7,7 @@ set -euo pipefail
 program=$1
 image=$2
 work=$3
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdotool xprop import convert compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -56,6 +56,12 @@ wait_window() {
 }
 
 info=$(wait_window '^Corvala-Information$')
+# The caption a window manager shows is the one the program gives, with nothing appended.
+caption=$(xprop -id "$info" _NET_WM_NAME)
+if [ "$caption" != '_NET_WM_NAME(UTF8_STRING) = "Corvala-Information"' ]; then
+  echo "FAIL: the information box is captioned $caption"
+  exit 1
+fi
 xdotool windowfocus --sync "$info" key Return
 for _ in $(seq 50); do xdotool search --name '^Corvala-Information$' >/dev/null 2>&1 || break; sleep 0.1; done
 frame=$(wait_window ' - Corvala$')

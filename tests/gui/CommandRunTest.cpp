@@ -1,0 +1,112 @@
+// Image commands run from the frame: the wait cursor, the progress control of the rows that create
+// one, the dialogs of genetic optimisation and region growing, the border and "Ready".
+#include "GuiTestSupport.h"
+
+#include "genetic/GeneticDlg.h"
+#include "res/Resource.h"
+#include "segmentation/RegionDlg.h"
+#include "support/TestSupport.h"
+#include "view/CommandTable.h"
+#include "view/CorvalaView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+// The cursor shape on top of the application's override stack, -1 for none.
+int OverrideShape() { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; }
+
+// Records the cursor each time a progress bar is shown.
+class CProgressWatcher : public QObject {
+public:
+    CProgressWatcher() { qApp->installEventFilter(this); }
+    ~CProgressWatcher() override { qApp->removeEventFilter(this); }
+    std::vector<int> cursors;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Show && qobject_cast<QProgressBar*>(pWatched))
+            cursors.push_back(OverrideShape());
+        return false;
+    }
+};
+
+std::string PatternBmp()
+{
+    const std::string path = TempPath("pattern.bmp");
+    WriteBmp24(path, 24, 20, [](int x, int y) { return RGB((x * 37) & 0xFF, (y * 53) & 0xFF, ((x + y) * 11) & 0xFF); });
+    return path;
+}
+} // namespace
+
+TEST(CommandRun, EveryRasterCommandFollowsTheFrame)
+{
+    CFrameFixture f;
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(PatternBmp())));
+    CCorvalaView& view = f.View();
+    for (const CCommandInfo& command : CommandTable()) {
+        if (!command.pfnRun)
+            continue;
+        f.frame->SetStatusPaneText("before");
+        std::vector<int> dialogCursors;
+        CModalRecorder modals([&](QDialog& dialog) {
+            dialogCursors.push_back(OverrideShape());
+            if (auto* pSeed = dynamic_cast<CRegionDlg*>(&dialog)) {
+                pSeed->m_pEditXseed->setText("3");
+                pSeed->m_pEditYseed->setText("4");
+                pSeed->OnOK();
+                return pSeed->result();
+            }
+            dialog.reject(); // the genetic settings: Cancel runs the defaults
+            return int(QDialog::Rejected);
+        });
+        CMessageBoxRecorder messages;
+        CProgressWatcher watcher;
+        EXPECT_TRUE(f.frame->OnCmdMsg(command.nId));
+
+        EXPECT_TRUE(messages.messages.empty()) << command.pszCliName << ": " << messages.messages[0].strText;
+        EXPECT_EQ(f.frame->StatusPaneText(0), "Ready") << command.pszCliName;
+        EXPECT_EQ(OverrideShape(), -1) << command.pszCliName;
+        EXPECT_EQ(f.frame->ProgressControl(), nullptr);
+        // The progress control only where the row creates one, under the wait cursor.
+        const bool bControl = command.eProgressControl != EProgressControl::None;
+        EXPECT_EQ(watcher.cursors, bControl ? std::vector<int>{int(Qt::WaitCursor)} : std::vector<int>{})
+            << command.pszCliName;
+        ASSERT_EQ(view.m_bmpResult.Width(), 24) << command.pszCliName;
+        EXPECT_EQ(view.m_bmpResult.Height(), 20 + command.nExtraResultRows);
+        EXPECT_EQ(view.m_bmpResult.GetPixel(0, 0), command.crBorder) << command.pszCliName;
+        EXPECT_EQ(view.m_bmpResult.GetPixel(23, 19), command.crBorder) << command.pszCliName;
+
+        if (command.nId == ID_GENETIC) {
+            // The dialog comes before the wait cursor.
+            EXPECT_EQ(modals.classes, std::vector<std::string>{"CGeneticDlg"});
+            EXPECT_EQ(dialogCursors, std::vector<int>{-1});
+        } else if (command.nId == ID_REGION_GROW) {
+            EXPECT_EQ(modals.classes, std::vector<std::string>{"CRegionDlg"});
+        } else {
+            EXPECT_TRUE(modals.classes.empty()) << command.pszCliName;
+        }
+    }
+}
+
+TEST(CommandRun, CancelledSeedDialogLeavesEverythingAsItWas)
+{
+    CFrameFixture f;
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(PatternBmp())));
+    CCorvalaView& view = f.View();
+    view.m_bmpResult = MakeUniform(24, 20, RGB(1, 2, 3));
+    view.ResultChanged();
+    f.frame->SetStatusPaneText("before");
+    CModalRecorder modals; // rejects: Cancel
+    f.frame->OnCmdMsg(ID_REGION_GROW);
+    EXPECT_EQ(modals.classes, std::vector<std::string>{"CRegionDlg"});
+    EXPECT_EQ(view.m_bmpResult, MakeUniform(24, 20, RGB(1, 2, 3)));
+    EXPECT_EQ(f.frame->StatusPaneText(0), "before");
+    EXPECT_EQ(OverrideShape(), -1);
+}
