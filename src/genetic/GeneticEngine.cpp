@@ -24,23 +24,81 @@ std::vector<int> DrawInitialThresholds(int n, int nThreshold, CDrawSource& draws
     return thresholds;
 }
 
+namespace {
+// Rows of responses gathered before they are spread over the column-major grids.
+constexpr int kBandRows = 32;
+
+// The responses of up to kBandRows rows from y0 on, column by column: entry (x - 1) x kBandRows + k
+// is pixel (x, y0 + k), so each chromosome's cells of the band are one straight loop per column.
+struct CResponseBand {
+    explicit CResponseBand(int nColumns)
+        : red(std::size_t(nColumns) * kBandRows), green(red.size()), blue(red.size()), rowRed(std::size_t(nColumns)),
+          rowGreen(rowRed.size()), rowBlue(rowRed.size())
+    {
+    }
+    void Read(const CRaster& source, const float (&fMask)[9], int y0, int nRows)
+    {
+        for (int k = 0; k < nRows; ++k) {
+            ComputeEdgeResponseRow(source, 1, y0 + k, fMask, rowRed, rowGreen, rowBlue);
+            for (std::size_t i = 0; i < rowRed.size(); ++i) {
+                red[i * kBandRows + std::size_t(k)] = rowRed[i];
+                green[i * kBandRows + std::size_t(k)] = rowGreen[i];
+                blue[i * kBandRows + std::size_t(k)] = rowBlue[i];
+            }
+        }
+    }
+
+    std::vector<int> red, green, blue;
+    std::vector<int> rowRed, rowGreen, rowBlue; // one row as it is computed
+};
+
+bool IsEdgeNever(int, int, int, int) { return false; }
+
+template <bool (*IsEdgeOf)(int, int, int, int)>
+inline void ThresholdColumns(const CResponseBand& band, int y0, int nRows, int nThreshold, CGrid& grid)
+{
+    for (int x = 1; x <= grid.Width() - 2; ++x) {
+        const std::size_t base = std::size_t(x - 1) * kBandRows;
+        const int* red = band.red.data() + base;
+        const int* green = band.green.data() + base;
+        const int* blue = band.blue.data() + base;
+        std::uint8_t* cells = grid.Column(x) + y0;
+        for (int k = 0; k < nRows; ++k)
+            cells[k] = IsEdgeOf(red[k], blue[k], green[k], nThreshold) ? CGrid::kEdge : CGrid::kNone;
+    }
+}
+
+// Cells (x, y0 .. y0 + nRows - 1) of the interior columns: IsEdge(red, blue, green, threshold) by
+// the formula (none for a formula IsEdge does not know).
+__attribute__((target_clones("avx2", "default"))) void ThresholdBand(const CResponseBand& band, int y0, int nRows,
+                                                                     int nThreshold, int nFormula, CGrid& grid)
+{
+    switch (nFormula) {
+    case 0:
+        return ThresholdColumns<IsEdgeAnd>(band, y0, nRows, nThreshold, grid);
+    case 1:
+        return ThresholdColumns<IsEdgeOr>(band, y0, nRows, nThreshold, grid);
+    case 2:
+        return ThresholdColumns<IsEdgeSum>(band, y0, nRows, nThreshold, grid);
+    default:
+        return ThresholdColumns<IsEdgeNever>(band, y0, nRows, nThreshold, grid);
+    }
+}
+} // namespace
+
 void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int nFormula,
                             const std::vector<int>& thresholds, CPopulation& population)
 {
     assert(population.size() == thresholds.size());
     const int w = source.Width(), h = source.Height();
-    std::vector<CEdgeResponse> column(std::size_t(std::max(h, 0)));
-    for (int x = 1; x <= w - 2; ++x) {
-        for (int y = 1; y <= h - 2; ++y)
-            column[y] = EdgeResponseAt(source, x, y, fMask);
-        for (std::size_t c = 0; c < population.size(); ++c) {
-            std::uint8_t* cells = population[c].grid.Column(x);
-            const int nThr = thresholds[c];
-            for (int y = 1; y <= h - 2; ++y) {
-                const CEdgeResponse& r = column[y];
-                cells[y] = IsEdge(r.nRed, r.nBlue, r.nGreen, nThr, nFormula) ? CGrid::kEdge : CGrid::kNone;
-            }
-        }
+    if (w < 3 || h < 3)
+        return;
+    CResponseBand band(w - 2);
+    for (int y0 = 1; y0 <= h - 2; y0 += kBandRows) {
+        const int nRows = std::min(kBandRows, h - 1 - y0);
+        band.Read(source, fMask, y0, nRows);
+        for (std::size_t c = 0; c < population.size(); ++c)
+            ThresholdBand(band, y0, nRows, thresholds[c], nFormula, population[c].grid);
     }
 }
 

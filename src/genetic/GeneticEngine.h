@@ -76,8 +76,9 @@ struct CGeneticRun {
 // thr[c] = trunc(r x 500) mod T for each chromosome in turn.
 std::vector<int> DrawInitialThresholds(int n, int nThreshold, CDrawSource& draws);
 
-// Cell (x, y) of chromosome c is an edge where the pixel's edge response under `fMask` passes
-// IsEdge(.., thr[c], nFormula); the one-cell frame stays 0. One response per pixel serves them all.
+// Cell (x, y) of chromosome c, for every interior pixel, is an edge where the pixel's edge response
+// under `fMask` passes IsEdge(red, blue, green, thr[c], nFormula); the one-cell frame is not written
+// (0 in a new population). Each response is computed once, row by row, and serves every chromosome.
 void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int nFormula,
                             const std::vector<int>& thresholds, CPopulation& population);
 
