@@ -25,63 +25,65 @@ std::vector<int> DrawInitialThresholds(int n, int nThreshold, CDrawSource& draws
 }
 
 namespace {
-// Rows of responses gathered before they are spread over the column-major grids.
-constexpr int kBandRows = 32;
+// The responses are computed for blocks of kBlockColumns x kBlockRows pixels, walked down each strip
+// of columns, so that the grids' columns fill in order and the block stays in cache.
+constexpr int kBlockColumns = 256;
+constexpr int kBlockRows = 64;
 
-// The responses of up to kBandRows rows from y0 on, column by column: entry (x - 1) x kBandRows + k
-// is pixel (x, y0 + k), so each chromosome's cells of the band are one straight loop per column.
-struct CResponseBand {
-    explicit CResponseBand(int nColumns)
-        : red(std::size_t(nColumns) * kBandRows), green(red.size()), blue(red.size()), rowRed(std::size_t(nColumns)),
-          rowGreen(rowRed.size()), rowBlue(rowRed.size())
+// The responses of a block of pixels, column by column: entry i x kBlockRows + k is pixel
+// (x0 + i, y0 + k), so each chromosome's cells of the block are one straight loop per column.
+struct CResponseBlock {
+    int x0 = 0, y0 = 0, nColumns = 0, nRows = 0;
+    std::vector<int> red = std::vector<int>(std::size_t(kBlockColumns) * kBlockRows), green = red, blue = red;
+    std::vector<int> rowRed = std::vector<int>(kBlockColumns), rowGreen = rowRed, rowBlue = rowRed;
+
+    void Read(const CRaster& source, const float (&fMask)[9])
     {
-    }
-    void Read(const CRaster& source, const float (&fMask)[9], int y0, int nRows)
-    {
+        const std::span<int> r(rowRed.data(), std::size_t(nColumns)), g(rowGreen.data(), r.size()),
+            b(rowBlue.data(), r.size());
         for (int k = 0; k < nRows; ++k) {
-            ComputeEdgeResponseRow(source, 1, y0 + k, fMask, rowRed, rowGreen, rowBlue);
-            for (std::size_t i = 0; i < rowRed.size(); ++i) {
-                red[i * kBandRows + std::size_t(k)] = rowRed[i];
-                green[i * kBandRows + std::size_t(k)] = rowGreen[i];
-                blue[i * kBandRows + std::size_t(k)] = rowBlue[i];
+            ComputeEdgeResponseRow(source, x0, y0 + k, fMask, r, g, b);
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                red[i * kBlockRows + std::size_t(k)] = r[i];
+                green[i * kBlockRows + std::size_t(k)] = g[i];
+                blue[i * kBlockRows + std::size_t(k)] = b[i];
             }
         }
     }
-
-    std::vector<int> red, green, blue;
-    std::vector<int> rowRed, rowGreen, rowBlue; // one row as it is computed
 };
 
 bool IsEdgeNever(int, int, int, int) { return false; }
 
 template <bool (*IsEdgeOf)(int, int, int, int)>
-inline void ThresholdColumns(const CResponseBand& band, int y0, int nRows, int nThreshold, CGrid& grid)
+inline void ThresholdColumns(const CResponseBlock& block, int nThreshold, CGrid& grid)
 {
-    for (int x = 1; x <= grid.Width() - 2; ++x) {
-        const std::size_t base = std::size_t(x - 1) * kBandRows;
-        const int* red = band.red.data() + base;
-        const int* green = band.green.data() + base;
-        const int* blue = band.blue.data() + base;
-        std::uint8_t* cells = grid.Column(x) + y0;
+    // Locals: the byte stores could otherwise alias the block's fields and keep the loop scalar.
+    const int nColumns = block.nColumns, nRows = block.nRows;
+    for (int i = 0; i < nColumns; ++i) {
+        const std::size_t base = std::size_t(i) * kBlockRows;
+        const int* __restrict red = block.red.data() + base;
+        const int* __restrict green = block.green.data() + base;
+        const int* __restrict blue = block.blue.data() + base;
+        std::uint8_t* __restrict cells = grid.Column(block.x0 + i) + block.y0;
         for (int k = 0; k < nRows; ++k)
             cells[k] = IsEdgeOf(red[k], blue[k], green[k], nThreshold) ? CGrid::kEdge : CGrid::kNone;
     }
 }
 
-// Cells (x, y0 .. y0 + nRows - 1) of the interior columns: IsEdge(red, blue, green, threshold) by
-// the formula (none for a formula IsEdge does not know).
-__attribute__((target_clones("avx2", "default"))) void ThresholdBand(const CResponseBand& band, int y0, int nRows,
-                                                                     int nThreshold, int nFormula, CGrid& grid)
+// The block's cells: IsEdge(red, blue, green, threshold) by the formula (none for a formula IsEdge
+// does not know).
+__attribute__((target_clones("avx2", "default"))) void ThresholdBlock(const CResponseBlock& block, int nThreshold,
+                                                                      int nFormula, CGrid& grid)
 {
     switch (nFormula) {
     case 0:
-        return ThresholdColumns<IsEdgeAnd>(band, y0, nRows, nThreshold, grid);
+        return ThresholdColumns<IsEdgeAnd>(block, nThreshold, grid);
     case 1:
-        return ThresholdColumns<IsEdgeOr>(band, y0, nRows, nThreshold, grid);
+        return ThresholdColumns<IsEdgeOr>(block, nThreshold, grid);
     case 2:
-        return ThresholdColumns<IsEdgeSum>(band, y0, nRows, nThreshold, grid);
+        return ThresholdColumns<IsEdgeSum>(block, nThreshold, grid);
     default:
-        return ThresholdColumns<IsEdgeNever>(band, y0, nRows, nThreshold, grid);
+        return ThresholdColumns<IsEdgeNever>(block, nThreshold, grid);
     }
 }
 } // namespace
@@ -91,14 +93,15 @@ void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int 
 {
     assert(population.size() == thresholds.size());
     const int w = source.Width(), h = source.Height();
-    if (w < 3 || h < 3)
-        return;
-    CResponseBand band(w - 2);
-    for (int y0 = 1; y0 <= h - 2; y0 += kBandRows) {
-        const int nRows = std::min(kBandRows, h - 1 - y0);
-        band.Read(source, fMask, y0, nRows);
-        for (std::size_t c = 0; c < population.size(); ++c)
-            ThresholdBand(band, y0, nRows, thresholds[c], nFormula, population[c].grid);
+    CResponseBlock block;
+    for (block.x0 = 1; block.x0 <= w - 2; block.x0 += kBlockColumns) {
+        block.nColumns = std::min(kBlockColumns, w - 1 - block.x0);
+        for (block.y0 = 1; block.y0 <= h - 2; block.y0 += kBlockRows) {
+            block.nRows = std::min(kBlockRows, h - 1 - block.y0);
+            block.Read(source, fMask);
+            for (std::size_t c = 0; c < population.size(); ++c)
+                ThresholdBlock(block, thresholds[c], nFormula, population[c].grid);
+        }
     }
 }
 
