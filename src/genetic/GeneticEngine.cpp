@@ -158,7 +158,8 @@ int NextMatch(const std::uint8_t* L, const std::uint8_t* M, const std::uint8_t* 
     return yEnd;
 }
 
-void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, double dMutation, CDrawSource& draws)
+template <class Draws>
+void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, double dMutation, Draws& draws)
 {
     for (int y = NextMatch(L, M, R, 1, h - 1); y <= h - 2; y = NextMatch(L, M, R, y + 1, h - 1)) {
         if (L[y - 1] && M[y + 1]) {
@@ -188,15 +189,26 @@ void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, doub
         }
     }
 }
-} // namespace
 
-void Mutate(CPopulation& population, double dMutation, CDrawSource& draws)
+template <class Draws>
+void MutateAll(CPopulation& population, double dMutation, Draws& draws)
 {
     for (Chromosome& c : population) {
         CGrid& grid = c.grid;
         for (int x = 1; x <= grid.Width() - 2; ++x)
             MutateColumn(grid.Column(x - 1), grid.Column(x), grid.Column(x + 1), grid.Height(), dMutation, draws);
     }
+}
+} // namespace
+
+void Mutate(CPopulation& population, double dMutation, CDrawSource& draws)
+{
+    // The run's own generator is called directly: a virtual call at every match would cost about as
+    // much as the rewrite itself.
+    if (auto* pRandom = dynamic_cast<CRandomDraws*>(&draws))
+        MutateAll(population, dMutation, *pRandom);
+    else
+        MutateAll(population, dMutation, draws);
 }
 
 void GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, double dMutation,
