@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kSide = 1024;
+constexpr int kSide = 4096;
 
 const CRaster& Source()
 {

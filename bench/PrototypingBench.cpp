@@ -7,7 +7,7 @@
 
 static void BM_Prototyping(benchmark::State& state)
 {
-    constexpr int kSide = 1024;
+    constexpr int kSide = 4096;
     static const CRaster source = MakePhotoLikeRaster(kSide, kSide);
     CCommandParams params;
     params.settings.m_nResolution = int(state.range(0));

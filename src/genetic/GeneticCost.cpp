@@ -1,8 +1,47 @@
+#include "genetic/CostSum.h"
 #include "genetic/GeneticEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
+
+bool CCostSum::TryAddCounts(std::uint64_t nSteps, std::uint64_t nOnes)
+{
+    constexpr double k2p22 = 4194304.0, k2p23 = 8388608.0, k2p24 = 16777216.0;
+    const double s = m_fSum;
+    // A sum reaches 2^24 only as exactly 2^24 (the steps below it are at most 1), and 2^24 plus at
+    // most 1 rounds back to 2^24 (a tie goes to the even 2^24).
+    if (s >= k2p24)
+        return true;
+    // Every partial sum is a multiple of the finest increment; below 2^24 of those units each is a
+    // float, so nothing rounds.
+    const double dStep = m_nStepQuarters / 4.0;
+    const double dUnit = m_nStepQuarters == 3 ? 0.25 : dStep;
+    const double dExact = s + dStep * double(nSteps) + double(nOnes);
+    if (dExact < dUnit * k2p24) {
+        m_fSum = float(dExact);
+        return true;
+    }
+    // In [2^23, 2^24) the floats are the integers: 1.0 adds exactly and 0.75 rounds up to 1.0, up to
+    // 2^24, where the sum stays. Only 0.5, a tie, depends on the parity the cells before it leave.
+    if (s >= k2p23 && (m_nStepQuarters != 2 || nSteps == 0)) {
+        m_fSum = float(std::min(s + double(nSteps) + double(nOnes), k2p24));
+        return true;
+    }
+    // A in [2^22, 2^23), where the floats are the halves: 1.0 adds exactly and 0.75 is a tie that goes
+    // to the whole (even) neighbour, so the first 0.75 adds 0.5 to a sum ending in .5 and every other
+    // one adds 1.0.
+    if (m_nStepQuarters == 3 && s >= k2p22) {
+        const bool bHalf = s != std::floor(s);
+        const double dSum = s + double(nSteps) + double(nOnes) - (nSteps > 0 && bHalf ? 0.5 : 0.0);
+        if (dSum < k2p23) {
+            m_fSum = float(dSum);
+            return true;
+        }
+    }
+    return false;
+}
 
 namespace {
 // The four increments of one cell, in quarters: A (dense), B (sparse), C (corner), D (non-edge).
@@ -20,32 +59,6 @@ inline CIncrements CellIncrements(const std::uint8_t* L, const std::uint8_t* M, 
     const std::uint32_t c = (k < 2 || corner) ? 4u : 0u;
     return {zero * a, zero * b, zero * c, zero * 4u};
 }
-
-// A single-precision sum of increments that are multiples of 1/4. While every partial sum stays
-// below 2^22 each float addition is exact, so whole columns are added as integer quarters; past that
-// the sum goes on one float addition per cell, in the cells' order, as the plain loop would round.
-class CFloatTally {
-public:
-    bool TryAddExact(std::uint64_t nQuarters)
-    {
-        if (!m_bExact)
-            return false;
-        if (m_nQuarters + nQuarters < (std::uint64_t(1) << 24)) {
-            m_nQuarters += nQuarters;
-            return true;
-        }
-        m_bExact = false;
-        m_fSum = float(m_nQuarters) / 4.0f;
-        return false;
-    }
-    void Add(std::uint32_t nQuarters) { m_fSum = m_fSum + float(nQuarters) / 4.0f; }
-    float Value() const { return m_bExact ? float(m_nQuarters) / 4.0f : m_fSum; }
-
-private:
-    std::uint64_t m_nQuarters = 0;
-    bool m_bExact = true;
-    float m_fSum = 0;
-};
 
 // Counts of the column's empty cells by neighbour count k (0, 1, 2, 3 or more), those with k >= 2
 // and a corner pair, and all of them. Byte counters over runs of at most 255 cells keep it in wide
@@ -80,37 +93,53 @@ CColumnCounts CountColumn(const std::uint8_t* L, const std::uint8_t* M, const st
     return counts;
 }
 
-void TallyColumn(const CGrid& grid, int x, CFloatTally (&tallies)[4])
+// The sums A, B, C, D and room for one column's increments of each, in quarters.
+struct CCostSums {
+    explicit CCostSums(int h)
+    {
+        for (std::vector<std::uint8_t>& column : quarters)
+            column.resize(std::size_t(std::max(h, 0)));
+    }
+    CCostSum sums[4] = {CCostSum(3), CCostSum(2), CCostSum(4), CCostSum(4)};
+    std::vector<std::uint8_t> quarters[4];
+};
+
+void TallyColumn(const CGrid& grid, int x, CCostSums& tally)
 {
     const int h = grid.Height();
     const std::uint8_t* L = grid.Column(x - 1);
     const std::uint8_t* M = grid.Column(x);
     const std::uint8_t* R = grid.Column(x + 1);
     const CColumnCounts n = CountColumn(L, M, R, h);
-    const std::uint64_t totals[4] = {4ull * n.n3 + 3ull * n.n2, 4ull * n.n0 + 2ull * n.n1,
-                                     4ull * (std::uint64_t(n.n0) + n.n1 + n.nCorner), 4ull * n.nEmpty};
+    // Smaller steps and whole ones of each sum.
+    const std::uint64_t counts[4][2] = {
+        {n.n2, n.n3}, {n.n1, n.n0}, {0, std::uint64_t(n.n0) + n.n1 + n.nCorner}, {0, n.nEmpty}};
     bool bSlow[4];
     bool bAnySlow = false;
     for (int t = 0; t < 4; ++t)
-        bAnySlow |= bSlow[t] = !tallies[t].TryAddExact(totals[t]);
+        bAnySlow |= bSlow[t] = !tally.sums[t].TryAddCounts(counts[t][0], counts[t][1]);
     if (!bAnySlow)
         return;
     for (int y = 2; y <= h - 3; ++y) {
         const CIncrements inc = CellIncrements(L, M, R, y);
-        const std::uint32_t each[4] = {inc.nA, inc.nB, inc.nC, inc.nD};
-        for (int t = 0; t < 4; ++t)
-            if (bSlow[t] && each[t])
-                tallies[t].Add(each[t]);
+        tally.quarters[0][std::size_t(y)] = std::uint8_t(inc.nA);
+        tally.quarters[1][std::size_t(y)] = std::uint8_t(inc.nB);
+        tally.quarters[2][std::size_t(y)] = std::uint8_t(inc.nC);
+        tally.quarters[3][std::size_t(y)] = std::uint8_t(inc.nD);
     }
+    for (int t = 0; t < 4; ++t)
+        if (bSlow[t])
+            tally.sums[t].AddEach(tally.quarters[t].data() + 2, h - 4);
 }
 } // namespace
 
 double ChromosomeCost(const CGrid& grid)
 {
-    CFloatTally tallies[4];
+    CCostSums tally(grid.Height());
     for (int x = 2; x <= grid.Width() - 3; ++x)
-        TallyColumn(grid, x, tallies);
-    const float fA = tallies[0].Value(), fB = tallies[1].Value(), fC = tallies[2].Value(), fD = tallies[3].Value();
+        TallyColumn(grid, x, tally);
+    const float fA = tally.sums[0].Value(), fB = tally.sums[1].Value(), fC = tally.sums[2].Value(),
+                fD = tally.sums[3].Value();
     return 6.75 * fA + 1.25 * fB + 6.25 * fC + 4.0 * fD;
 }
 

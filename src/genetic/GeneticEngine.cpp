@@ -24,22 +24,83 @@ std::vector<int> DrawInitialThresholds(int n, int nThreshold, CDrawSource& draws
     return thresholds;
 }
 
+namespace {
+// The responses are computed for blocks of kBlockColumns x kBlockRows pixels, walked down each strip
+// of columns, so that the grids' columns fill in order and the block stays in cache.
+constexpr int kBlockColumns = 256;
+constexpr int kBlockRows = 64;
+
+// The responses of a block of pixels, column by column: entry i x kBlockRows + k is pixel
+// (x0 + i, y0 + k), so each chromosome's cells of the block are one straight loop per column.
+struct CResponseBlock {
+    int x0 = 0, y0 = 0, nColumns = 0, nRows = 0;
+    std::vector<int> red = std::vector<int>(std::size_t(kBlockColumns) * kBlockRows), green = red, blue = red;
+    std::vector<int> rowRed = std::vector<int>(kBlockColumns), rowGreen = rowRed, rowBlue = rowRed;
+
+    void Read(const CRaster& source, const float (&fMask)[9])
+    {
+        const std::span<int> r(rowRed.data(), std::size_t(nColumns)), g(rowGreen.data(), r.size()),
+            b(rowBlue.data(), r.size());
+        for (int k = 0; k < nRows; ++k) {
+            ComputeEdgeResponseRow(source, x0, y0 + k, fMask, r, g, b);
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                red[i * kBlockRows + std::size_t(k)] = r[i];
+                green[i * kBlockRows + std::size_t(k)] = g[i];
+                blue[i * kBlockRows + std::size_t(k)] = b[i];
+            }
+        }
+    }
+};
+
+bool IsEdgeNever(int, int, int, int) { return false; }
+
+template <bool (*IsEdgeOf)(int, int, int, int)>
+inline void ThresholdColumns(const CResponseBlock& block, int nThreshold, CGrid& grid)
+{
+    // Locals: the byte stores could otherwise alias the block's fields and keep the loop scalar.
+    const int nColumns = block.nColumns, nRows = block.nRows;
+    for (int i = 0; i < nColumns; ++i) {
+        const std::size_t base = std::size_t(i) * kBlockRows;
+        const int* __restrict red = block.red.data() + base;
+        const int* __restrict green = block.green.data() + base;
+        const int* __restrict blue = block.blue.data() + base;
+        std::uint8_t* __restrict cells = grid.Column(block.x0 + i) + block.y0;
+        for (int k = 0; k < nRows; ++k)
+            cells[k] = IsEdgeOf(red[k], blue[k], green[k], nThreshold) ? CGrid::kEdge : CGrid::kNone;
+    }
+}
+
+// The block's cells: IsEdge(red, blue, green, threshold) by the formula (none for a formula IsEdge
+// does not know).
+__attribute__((target_clones("avx2", "default"))) void ThresholdBlock(const CResponseBlock& block, int nThreshold,
+                                                                      int nFormula, CGrid& grid)
+{
+    switch (nFormula) {
+    case 0:
+        return ThresholdColumns<IsEdgeAnd>(block, nThreshold, grid);
+    case 1:
+        return ThresholdColumns<IsEdgeOr>(block, nThreshold, grid);
+    case 2:
+        return ThresholdColumns<IsEdgeSum>(block, nThreshold, grid);
+    default:
+        return ThresholdColumns<IsEdgeNever>(block, nThreshold, grid);
+    }
+}
+} // namespace
+
 void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int nFormula,
                             const std::vector<int>& thresholds, CPopulation& population)
 {
     assert(population.size() == thresholds.size());
     const int w = source.Width(), h = source.Height();
-    std::vector<CEdgeResponse> column(std::size_t(std::max(h, 0)));
-    for (int x = 1; x <= w - 2; ++x) {
-        for (int y = 1; y <= h - 2; ++y)
-            column[y] = EdgeResponseAt(source, x, y, fMask);
-        for (std::size_t c = 0; c < population.size(); ++c) {
-            std::uint8_t* cells = population[c].grid.Column(x);
-            const int nThr = thresholds[c];
-            for (int y = 1; y <= h - 2; ++y) {
-                const CEdgeResponse& r = column[y];
-                cells[y] = IsEdge(r.nRed, r.nBlue, r.nGreen, nThr, nFormula) ? CGrid::kEdge : CGrid::kNone;
-            }
+    CResponseBlock block;
+    for (block.x0 = 1; block.x0 <= w - 2; block.x0 += kBlockColumns) {
+        block.nColumns = std::min(kBlockColumns, w - 1 - block.x0);
+        for (block.y0 = 1; block.y0 <= h - 2; block.y0 += kBlockRows) {
+            block.nRows = std::min(kBlockRows, h - 1 - block.y0);
+            block.Read(source, fMask);
+            for (std::size_t c = 0; c < population.size(); ++c)
+                ThresholdBlock(block, thresholds[c], nFormula, population[c].grid);
         }
     }
 }
@@ -97,7 +158,8 @@ int NextMatch(const std::uint8_t* L, const std::uint8_t* M, const std::uint8_t* 
     return yEnd;
 }
 
-void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, double dMutation, CDrawSource& draws)
+template <class Draws>
+void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, double dMutation, Draws& draws)
 {
     for (int y = NextMatch(L, M, R, 1, h - 1); y <= h - 2; y = NextMatch(L, M, R, y + 1, h - 1)) {
         if (L[y - 1] && M[y + 1]) {
@@ -127,15 +189,26 @@ void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, doub
         }
     }
 }
-} // namespace
 
-void Mutate(CPopulation& population, double dMutation, CDrawSource& draws)
+template <class Draws>
+void MutateAll(CPopulation& population, double dMutation, Draws& draws)
 {
     for (Chromosome& c : population) {
         CGrid& grid = c.grid;
         for (int x = 1; x <= grid.Width() - 2; ++x)
             MutateColumn(grid.Column(x - 1), grid.Column(x), grid.Column(x + 1), grid.Height(), dMutation, draws);
     }
+}
+} // namespace
+
+void Mutate(CPopulation& population, double dMutation, CDrawSource& draws)
+{
+    // The run's own generator is called directly: a virtual call at every match would cost about as
+    // much as the rewrite itself.
+    if (auto* pRandom = dynamic_cast<CRandomDraws*>(&draws))
+        MutateAll(population, dMutation, *pRandom);
+    else
+        MutateAll(population, dMutation, draws);
 }
 
 void GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, double dMutation,

@@ -76,8 +76,9 @@ struct CGeneticRun {
 // thr[c] = trunc(r x 500) mod T for each chromosome in turn.
 std::vector<int> DrawInitialThresholds(int n, int nThreshold, CDrawSource& draws);
 
-// Cell (x, y) of chromosome c is an edge where the pixel's edge response under `fMask` passes
-// IsEdge(.., thr[c], nFormula); the one-cell frame stays 0. One response per pixel serves them all.
+// Cell (x, y) of chromosome c, for every interior pixel, is an edge where the pixel's edge response
+// under `fMask` passes IsEdge(red, blue, green, thr[c], nFormula); the one-cell frame is not written
+// (0 in a new population). Each response is computed once and serves every chromosome.
 void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int nFormula,
                             const std::vector<int>& thresholds, CPopulation& population);
 
@@ -91,12 +92,14 @@ void ComputeSelectionBounds(CPopulation& population);
 // Costs, sort, distances and bounds.
 void EvaluatePopulation(CPopulation& population);
 
-// The roulette wheel: one draw, the index of the chosen chromosome (0 when no bound brackets it).
+// The roulette wheel: one draw gives c = trunc(r x 100); scanning i down from n-1 to 1, the first i with
+// bound[i-1] < c <= bound[i] is chosen, otherwise 0.
 int SelectParent(const CPopulation& population, CDrawSource& draws);
 // Four draws (x1, x2 mod w, y1, y2 mod h, each from r x 1000); exchanges the cells of
 // [x1, x2-2] x [y1, y2-2] between the two grids.
 void Crossover(CGrid& first, CGrid& second, CDrawSource& draws);
-// Rewrites the four three-cell patterns in place, chromosome by chromosome, x outer and y inner.
+// Chromosome by chromosome, at each position x = 1..w-2 (outer), y = 1..h-2 (inner), rewrites in place
+// the first of the four three-cell patterns that matches, with one draw; other positions take none.
 void Mutate(CPopulation& population, double dMutation, CDrawSource& draws);
 // Selection, copying, crossover and mutation into `next` (n chromosomes of the same size), which then
 // becomes the current population; evaluates it. `next` receives the old grids for reuse.

@@ -34,38 +34,34 @@ std::uint64_t PrototypingWorkingBytes(int nWidth, int nHeight)
 }
 
 namespace {
-// Sum of |a - b| over one patch for each prototype; straight byte loops that vectorise.
-__attribute__((target_clones("avx2", "default"))) void PatchSums(const CPrototypes& prototypes,
-                                                                   const std::uint8_t* patch, int (&sums)[kPrototypeCount])
-{
-    for (int p = 0; p < kPrototypeCount; ++p) {
-        const std::uint8_t* proto = prototypes[p].data();
-        int sum = 0;
-        for (int k = 0; k < kPatchCells; ++k)
-            sum += std::abs(int(proto[k]) - int(patch[k]));
-        sums[p] = sum;
-    }
-}
-} // namespace
-
-int PatchDistance(const std::uint8_t* a, const std::uint8_t* b)
+// Sum of |a - b| over one patch: a straight byte loop that vectorises.
+inline int AbsDifferenceSum(const std::uint8_t* a, const std::uint8_t* b)
 {
     int sum = 0;
     for (int k = 0; k < kPatchCells; ++k)
         sum += std::abs(int(a[k]) - int(b[k]));
-    return sum / kPatchCells;
+    return sum;
 }
+
+__attribute__((target_clones("avx2", "default"))) void PatchDistances(const CPrototypes& prototypes,
+                                                                        const std::uint8_t* patch,
+                                                                        int (&distances)[kPrototypeCount])
+{
+    for (int p = 0; p < kPrototypeCount; ++p)
+        distances[p] = AbsDifferenceSum(prototypes[p].data(), patch) / kPatchCells;
+}
+} // namespace
+
+int PatchDistance(const std::uint8_t* a, const std::uint8_t* b) { return AbsDifferenceSum(a, b) / kPatchCells; }
 
 int NearestPrototype(const CPrototypes& prototypes, const std::uint8_t* patch)
 {
-    int sums[kPrototypeCount];
-    PatchSums(prototypes, patch, sums);
-    int nBest = 0, nBestDistance = sums[0] / kPatchCells;
-    for (int p = 1; p < kPrototypeCount; ++p) {
-        const int nDistance = sums[p] / kPatchCells;
-        if (nDistance < nBestDistance)
-            nBest = p, nBestDistance = nDistance;
-    }
+    int distances[kPrototypeCount];
+    PatchDistances(prototypes, patch, distances);
+    int nBest = 0;
+    for (int p = 1; p < kPrototypeCount; ++p)
+        if (distances[p] < distances[nBest])
+            nBest = p;
     return nBest;
 }
 

@@ -33,7 +33,6 @@ public:
     explicit CRedPlane(const CRaster& source);
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
-    int Stride() const { return m_nStride; }
     // Cell (x, y) of the image, -10 <= x < w + 20 and -10 <= y < h + 20.
     const std::uint8_t* At(int x, int y) const
     {

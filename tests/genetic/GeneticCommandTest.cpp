@@ -3,12 +3,18 @@
 
 #include "genetic/GeneticCommand.h"
 #include "genetic/GeneticLimits.h"
+#include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
+#include "res/Resource.h"
 #include "support/TestSupport.h"
+#include "view/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 // Soft shapes on a gradient: enough structure for edge maps that differ with the threshold.
@@ -184,4 +190,40 @@ TEST(GeneticCommand, SameSeedSameResult)
     EXPECT_EQ(RunOnce(source, params, progress), first);
     params.nRandomSeed = 99;
     EXPECT_NE(RunOnce(source, params, progress), first);
+}
+
+TEST(GeneticCommand, ThroughTheFrameKeepsTheExtraHeightAndEndsReady)
+{
+    const CRaster source = Picture(24, 18);
+    const std::string strPath =
+        (std::filesystem::temp_directory_path() / ("corvala-genetic-" + std::to_string(::getpid()) + ".bmp")).string();
+    std::string strError;
+    ASSERT_TRUE(SaveRasterAsBmp(source, strPath, strError)) << strError;
+    CCorvalaDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(strPath));
+    std::filesystem::remove(strPath);
+
+    CCommandParams params;
+    params.nRandomSeed = 5;
+    CRecordingProgress progress;
+    CRaster result;
+    int nExtraHeight = 50; // left by an earlier command: this one does not reset it
+    const CFrameOutcome outcome = RunImageCommand(*FindCommand(ID_GENETIC), doc, params, progress, result, nExtraHeight);
+    ASSERT_EQ(outcome.eResult, EFrameResult::Done) << outcome.strMessage;
+    EXPECT_EQ(nExtraHeight, 50);
+    ASSERT_EQ(result.Width(), 24);
+    ASSERT_EQ(result.Height(), 18);
+    ASSERT_EQ(progress.texts.size(), 9u);
+    EXPECT_EQ(progress.texts.front(), "Intial Population Generation going on..");
+    EXPECT_EQ(progress.texts.back(), "Ready");
+    EXPECT_EQ(progress.nControlsCreated, 1);
+    EXPECT_EQ(progress.nSteps, 7);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const COLORREF c = result.GetPixel(x, y);
+            if (x == 0 || y == 0 || x == 23 || y == 17)
+                EXPECT_EQ(c, RGB(0, 0, 0)) << x << ", " << y;
+            else
+                EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << x << ", " << y;
+        }
 }

@@ -1,10 +1,13 @@
 // Evaluation: the cost sums, the exchange sort, distances, roulette bounds and selection.
 #include "ScriptedDraws.h"
 
+#include "genetic/CostSum.h"
+
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -109,6 +112,45 @@ TEST(GeneticCost, LargeSumsRoundAsSinglePrecision)
         for (int y = 0; y < grid.Height(); y += 2)
             grid.At(x, y) ^= 1;
     EXPECT_EQ(ChromosomeCost(grid), ReferenceCost(grid));
+}
+
+TEST(GeneticCostSum, MatchesFloatAdditionsWhereTheyRound)
+{
+    // Columns of random increments from sums just below each power of two where float steps grow past
+    // the increments (2^22, 2^23, 2^24) and from states only reached by rounding.
+    struct Case {
+        int nStepQuarters;
+        std::initializer_list<double> starts;
+    } cases[] = {
+        {3, {0.0, 4194304.0 - 900.25, 4194304.0 - 3.75, 4194304.0 + 0.5, 8388608.0 - 2500.5, 8388608.0 - 1.5,
+             16777216.0 - 2000.0, 16777216.0}},
+        {2, {0.0, 8388608.0 - 1200.5, 8388608.0 - 0.5, 8388609.0, 16777216.0 - 1500.0, 16777216.0}},
+        {4, {0.0, 16777216.0 - 1500.0, 16777216.0 - 1.0, 16777216.0}},
+    };
+    CRandom random(2024);
+    for (const Case& c : cases)
+        for (double dStart : c.starts) {
+            CCostSum sum(c.nStepQuarters, float(dStart));
+            float fPlain = float(dStart);
+            for (int nColumn = 0; nColumn < 300; ++nColumn) {
+                // Each column has its own mix: all steps, all ones, or anything between, with gaps.
+                const int nStepShare = int(random.rand() % 5) * 25, nGapShare = int(random.rand() % 3) * 20;
+                std::vector<std::uint8_t> column(random.rand() % 60);
+                std::uint64_t nSteps = 0, nOnes = 0;
+                for (std::uint8_t& q : column) {
+                    const int nRoll = int(random.rand() % 100);
+                    q = nRoll < nGapShare ? 0 : (int(random.rand() % 100) < nStepShare ? std::uint8_t(c.nStepQuarters) : 4);
+                    nSteps += q == c.nStepQuarters && q != 4;
+                    nOnes += q == 4;
+                    fPlain = fPlain + (q == 4 ? 1.0 : q == 3 ? 0.75 : q == 2 ? 0.5 : 0.0);
+                }
+                if (!sum.TryAddCounts(nSteps, nOnes))
+                    sum.AddEach(column.data(), int(column.size()));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(sum.Value()), std::bit_cast<std::uint32_t>(fPlain))
+                    << "step " << c.nStepQuarters << " from " << dStart << ", column " << nColumn << ": "
+                    << sum.Value() << " against " << fPlain;
+            }
+        }
 }
 
 TEST(GeneticSort, ExchangeSortMovesRecordsWithoutCopyingGrids)

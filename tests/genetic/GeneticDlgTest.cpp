@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -68,6 +69,54 @@ TEST(GeneticDlg, OpensOnTheDefaultsEveryTime)
             dialog.accept();
             return int(QDialog::Accepted);
         });
+}
+
+TEST(GeneticDlg, LabelsAndTheOrderOfExchange)
+{
+    const std::map<std::string, QString> labels = {{"Generations", "No of Generations"},
+                                                   {"GenerationSize", "Generation Size"},
+                                                   {"CrossoverProb", "Crossover Probability"},
+                                                   {"MutationProb", "Mutation Probability"},
+                                                   {"Threshold", "Threshold"}};
+    // Letters everywhere: each OK refuses the first bad box in exchange order, not in screen order.
+    const char* const kExchangeOrder[] = {"CrossoverProb", "GenerationSize", "MutationProb", "Generations", "Threshold"};
+    CMessageBoxRecorder boxes;
+    const CGeneticSettings settings = Ask([&](QDialog& dialog) {
+        int nLabelled = 0;
+        for (const QLabel* pLabel : dialog.findChildren<QLabel*>()) {
+            if (pLabel->buddy()) {
+                EXPECT_EQ(pLabel->text(), labels.at(pLabel->buddy()->objectName().toStdString()));
+                EXPECT_EQ(pLabel->y(), pLabel->buddy()->y()) << "label beside its box";
+                ++nLabelled;
+            }
+        }
+        EXPECT_EQ(nLabelled, 5);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        // Top to bottom on the screen: the boxes in kFields order, showing 8, 4, 80, 1, 255.
+        QList<QLineEdit*> edits = dialog.findChildren<QLineEdit*>();
+        EXPECT_EQ(edits.size(), 5);
+        std::sort(edits.begin(), edits.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+        QStringList names, texts;
+        for (const QLineEdit* pEdit : edits)
+            names << pEdit->objectName(), texts << pEdit->text();
+        EXPECT_EQ(names, QStringList({"Generations", "GenerationSize", "CrossoverProb", "MutationProb", "Threshold"}));
+        EXPECT_EQ(texts, QStringList({"8", "4", "80", "1", "255"}));
+        for (const char* pszName : kFields)
+            Edit(dialog, pszName)->setText("x");
+        for (const char* pszName : kExchangeOrder) {
+            dialog.accept();
+            EXPECT_TRUE(dialog.isVisible()) << pszName;
+            EXPECT_EQ(dialog.focusWidget(), Edit(dialog, pszName)) << pszName;
+            Edit(dialog, pszName)->setText("2");
+        }
+        dialog.accept();
+        EXPECT_FALSE(dialog.isVisible());
+        return dialog.result();
+    });
+    EXPECT_EQ(boxes.messages.size(), 5u);
+    EXPECT_EQ(settings.m_nGenerations, 2);
+    EXPECT_EQ(settings.m_nThreshold, 2);
 }
 
 TEST(GeneticDlg, OkTakesTheValuesAndCancelTheDefaults)

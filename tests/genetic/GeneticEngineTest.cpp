@@ -44,27 +44,34 @@ TEST(GeneticEngine, InitialThresholds)
 
 TEST(GeneticEngine, InitialPopulationThresholdsTheSharedEdgeResponse)
 {
+    // Against the per-pixel response: odd sizes, several bands of rows and strips of columns, every
+    // formula (3 is none), and a mask whose sums saturate so that Summation needs its wide total.
     const CViewSettings settings;
+    const float fHuge[9] = {1e9f, -3e9f, 2e9f, 1e9f, 4e9f, -1e9f, 3e9f, 1e9f, 2e9f};
+    const float(*const masks[])[9] = {&settings.m_fMask, &fHuge};
     const std::vector<int> thresholds = {0, 20, 90, 254};
-    for (const auto& size : {std::pair{1, 1}, {2, 5}, {3, 3}, {9, 7}, {16, 11}})
-        for (int nFormula : {0, 1, 2}) {
-            const auto [w, h] = size;
-            const CRaster source = RandomRaster(w, h, std::uint32_t(w * 31 + h + nFormula));
-            CPopulation population = MakePopulation(4, w, h);
-            BuildInitialPopulation(source, settings.m_fMask, nFormula, thresholds, population);
-            for (int c = 0; c < 4; ++c)
-                for (int x = 0; x < w; ++x)
-                    for (int y = 0; y < h; ++y) {
-                        bool bEdge = false;
-                        if (x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2) {
-                            const CEdgeResponse r = EdgeResponseAt(source, x, y, settings.m_fMask);
-                            bEdge = IsEdge(r.nRed, r.nBlue, r.nGreen, thresholds[c], nFormula);
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 1}, {1, 3}, {2, 5}, {3, 3},   {5, 4},
+                                         {9, 7}, {17, 9}, {7, 70}, {40, 35}, {600, 4}};
+    for (const float(*pMask)[9] : masks)
+        for (const auto& [w, h] : sizes)
+            for (int nFormula : {0, 1, 2, 3}) {
+                const float(&fMask)[9] = *pMask;
+                const CRaster source = RandomRaster(w, h, std::uint32_t(w * 31 + h + nFormula));
+                CPopulation population = MakePopulation(4, w, h);
+                BuildInitialPopulation(source, fMask, nFormula, thresholds, population);
+                for (int c = 0; c < 4; ++c)
+                    for (int x = 0; x < w; ++x)
+                        for (int y = 0; y < h; ++y) {
+                            bool bEdge = false;
+                            if (x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2) {
+                                const CEdgeResponse r = EdgeResponseAt(source, x, y, fMask);
+                                bEdge = IsEdge(r.nRed, r.nBlue, r.nGreen, thresholds[c], nFormula);
+                            }
+                            ASSERT_EQ(population[c].grid.At(x, y), bEdge ? CGrid::kEdge : CGrid::kNone)
+                                << w << " x " << h << " formula " << nFormula << " chromosome " << c << " at " << x
+                                << ", " << y << (pMask == &fHuge ? ", huge mask" : "");
                         }
-                        ASSERT_EQ(population[c].grid.At(x, y), bEdge ? CGrid::kEdge : CGrid::kNone)
-                            << w << " x " << h << " formula " << nFormula << " chromosome " << c << " at " << x
-                            << ", " << y;
-                    }
-        }
+            }
 }
 
 TEST(GeneticEngine, CrossoverExchangesTheDrawnRectangle)

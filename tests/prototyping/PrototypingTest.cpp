@@ -1,12 +1,18 @@
 // Prototyping: the learning rule, distances and ties, patches past the edge, the tiles and the strip,
 // each against a plain per-pixel version of the whole run.
+#include "dib/Myfile.h"
 #include "prototyping/Prototyping.h"
 #include "prototyping/PrototypingCommand.h"
+#include "res/Resource.h"
 #include "support/TestSupport.h"
+#include "view/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 // The run as written plainly: [i][j] patches, pixel reads (255 outside), every draw in its place.
@@ -265,4 +271,45 @@ TEST(PrototypingCommand, StatusTextsSeedsAndRefusal)
     CRaster result;
     result.Create(10, 109);
     EXPECT_FALSE(RunPrototyping(source, params, result, again).bOk);
+}
+
+TEST(PrototypingCommand, ThroughTheFrameSetsTheExtraHeightAndATallerResult)
+{
+    CCorvalaDoc doc;
+    CCommandParams params;
+    params.nRandomSeed = 21;
+    CRecordingProgress progress;
+    CRaster result;
+    int nExtraHeight = 0;
+    {
+        CMessageBoxRecorder boxes; // the guard's warning
+        EXPECT_EQ(RunImageCommand(*FindCommand(ID_PROTOTYPING), doc, params, progress, result, nExtraHeight).eResult,
+                  EFrameResult::NoImage);
+        EXPECT_EQ(nExtraHeight, 50) << "set before the guard";
+    }
+
+    const CRaster source = Picture(30, 12, 4);
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("corvala-prototyping-" + std::to_string(::getpid()) + ".bmp")).string();
+    std::string strError;
+    ASSERT_TRUE(SaveRasterAsBmp(source, strPath, strError)) << strError;
+    ASSERT_TRUE(doc.OnOpenDocument(strPath));
+    std::filesystem::remove(strPath);
+    nExtraHeight = 0;
+    const CFrameOutcome outcome =
+        RunImageCommand(*FindCommand(ID_PROTOTYPING), doc, params, progress, result, nExtraHeight);
+    ASSERT_EQ(outcome.eResult, EFrameResult::Done) << outcome.strMessage;
+    EXPECT_EQ(nExtraHeight, 50);
+    ASSERT_EQ(result.Width(), 30);
+    ASSERT_EQ(result.Height(), 12 + 100);
+    EXPECT_EQ(progress.nControlsCreated, 0);
+    EXPECT_EQ(progress.texts.back(), "Ready");
+    for (int x = 0; x < 30; ++x) {
+        EXPECT_EQ(result.GetPixel(x, 0), RGB(0, 0, 0)) << "border, " << x;
+        EXPECT_EQ(result.GetPixel(x, 11), RGB(0, 0, 0)) << "border, " << x;
+        EXPECT_EQ(result.GetPixel(x, 12), RGB(255, 255, 255)) << "band, " << x;
+        EXPECT_EQ(result.GetPixel(x, 12 + 49), RGB(255, 255, 255)) << "band, " << x;
+        EXPECT_EQ(result.GetPixel(x, 12 + 50), RGB(0, 0, 0)) << "never written, " << x;
+        EXPECT_EQ(result.GetPixel(x, 12 + 99), RGB(0, 0, 0)) << "never written, " << x;
+    }
 }
