@@ -1,6 +1,7 @@
 #include "edge/Convolution.h"
 
 #include "edge/ColumnProgress.h"
+#include "platform/Kernels.h"
 
 #include <cassert>
 
@@ -20,7 +21,7 @@ inline COLORREF Smooth(COLORREF c00, COLORREF c10, COLORREF c20, COLORREF c01, C
 }
 
 // n pixels centred on pMid[1..n]; each row holds n + 2 pixels.
-__attribute__((target_clones("avx2", "default"))) void ConvolveRow(const COLORREF* __restrict pUp,
+CORVALA_KERNEL_CLONES void ConvolveRow(const COLORREF* __restrict pUp,
                                                                    const COLORREF* __restrict pMid,
                                                                    const COLORREF* __restrict pDown, int n,
                                                                    COLORREF* __restrict pOut)

@@ -2,6 +2,7 @@
 
 #include "edge/ColumnProgress.h"
 #include "edge/EdgeKernel.h"
+#include "platform/Kernels.h"
 
 #include <cassert>
 #include <cmath>
@@ -54,7 +55,7 @@ constexpr int kSummation32 = 3;
 
 // Colours the n pixels centred on columns 1..n of the three rows; pSource and pOut start at the
 // first of them.
-__attribute__((target_clones("avx2", "default"))) void EdgeRow(const CUnpackedRow& up, const CUnpackedRow& mid,
+CORVALA_KERNEL_CLONES void EdgeRow(const CUnpackedRow& up, const CUnpackedRow& mid,
                                                                const CUnpackedRow& down, int n,
                                                                const CTapWeights& weights, int nFormula,
                                                                const COLORREF* pSource,

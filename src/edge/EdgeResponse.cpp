@@ -1,7 +1,7 @@
 #include "edge/EdgeResponse.h"
 
 #include "edge/EdgeKernel.h"
-
+#include "platform/Kernels.h"
 #include "platform/MemoryBudget.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ namespace {
 using namespace edge_kernel;
 
 // n responses centred on columns 1..n of the three rows, into pRed[i], pGreen[i], pBlue[i].
-__attribute__((target_clones("avx2", "default"))) void RowResponses(const CUnpackedRow& up,
+CORVALA_KERNEL_CLONES void RowResponses(const CUnpackedRow& up,
                                                                     const CUnpackedRow& mid,
                                                                     const CUnpackedRow& down, int n,
                                                                     const CTapWeights& weights,

@@ -1,6 +1,7 @@
 #include "edge/Roberts.h"
 
 #include "edge/ColumnProgress.h"
+#include "platform/Kernels.h"
 
 #include <algorithm>
 #include <cassert>
@@ -32,7 +33,7 @@ inline void Magnitudes(const COLORREF* __restrict pRow, int n, int* __restrict p
 }
 
 // n pixels whose 2 x 2 blocks start at pTop[i] / pBottom[i]; each row holds n + 1 pixels.
-__attribute__((target_clones("avx2", "default"))) void RobertsChunk(const COLORREF* pTop, const COLORREF* pBottom,
+CORVALA_KERNEL_CLONES void RobertsChunk(const COLORREF* pTop, const COLORREF* pBottom,
                                                                     int n, COLORREF* __restrict pOut)
 {
     int top[kChunk + 1], bottom[kChunk + 1];

@@ -1,23 +1,14 @@
 #pragma once
-// Shared plumbing of the filter kernels: run-time AVX2 clones of hot loops, and the column-strip loop
-// that lets a kernel walk rows while progress still goes out once per column.
+// The column-strip loop of the filter kernels: a kernel walks rows while progress still goes out
+// once per column.
+#include "platform/Kernels.h"
 #include "platform/Progress.h"
 
 #include <algorithm>
 
-// Hot kernels are built for AVX2 and for the baseline; the loader picks one at start.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define CORVALA_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define CORVALA_KERNEL_CLONES
-#endif
-
 // Columns per strip. Narrow strips would let progress move more often, but rows read in short pieces
 // stream from memory far slower; a strip this wide keeps its few working rows in cache.
 inline constexpr int kStripWidth = 4096;
-
-// The percentage shown after column x of w, computed in float as the status text expects.
-inline float ColumnPercent(int x, int w) { return float(x) / float(w) * 100.0f; }
 
 // Runs work(xa, xb) over consecutive strips [xa, xb) of the columns [x0, x1), and after each strip
 // report(x) for each of its columns in order.

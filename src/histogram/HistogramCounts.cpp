@@ -1,6 +1,6 @@
 #include "histogram/HistogramCounts.h"
 
-#include "filters/StripLoop.h"
+#include "platform/Kernels.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "prototyping/Prototyping.h"
 
+#include "platform/Kernels.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -43,7 +45,7 @@ inline int AbsDifferenceSum(const std::uint8_t* a, const std::uint8_t* b)
     return sum;
 }
 
-__attribute__((target_clones("avx2", "default"))) void PatchDistances(const CPrototypes& prototypes,
+CORVALA_KERNEL_CLONES void PatchDistances(const CPrototypes& prototypes,
                                                                         const std::uint8_t* patch,
                                                                         int (&distances)[kPrototypeCount])
 {
@@ -120,7 +122,7 @@ void ClassifyTiles(const CRedPlane& plane, const CPrototypes& prototypes, int nT
             const int p = NearestPrototype(prototypes, strip.data() + std::size_t(oy + CRedPlane::kBefore) * kPatchSide);
             result.FillSolidRect(left, int(std::min<long long>(y - half, INT_MAX / 2)), nTile, nTile, crPrototype[p]);
         }
-        progress.ShowProgressPercent(float(x) / float(w) * 100.0f);
+        progress.ShowProgressPercent(ColumnPercent(x, w));
     }
 }
 
