@@ -49,9 +49,7 @@ HDIB MakeDib(int nBitCount)
 
 void SetPixelCounter(benchmark::State& state)
 {
-    state.counters["ns_per_pixel"] = benchmark::Counter(double(kSize) * kSize * 1e-9,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    ReportTimePerPixel(state, double(kSize) * kSize);
 }
 
 void BM_DibPaint(benchmark::State& state)

@@ -27,8 +27,7 @@ void RunCommand(benchmark::State& state, CommandFn pfnRun, const CCommandParams&
         benchmark::DoNotOptimize(result.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns/pixel"] = benchmark::Counter(double(kSize) * kSize, benchmark::Counter::kIsIterationInvariantRate |
-                                                                               benchmark::Counter::kInvert);
+    ReportTimePerPixel(state, double(kSize) * kSize);
 }
 
 CCommandParams WithFormula(int nFormula, bool bColour)
@@ -53,8 +52,7 @@ void BM_EdgeResponses(benchmark::State& state)
         ComputeEdgeResponses(Photo(), params.settings.m_fMask, planes);
         benchmark::DoNotOptimize(planes.red.data());
     }
-    state.counters["ns/pixel"] = benchmark::Counter(double(kSize) * kSize, benchmark::Counter::kIsIterationInvariantRate |
-                                                                               benchmark::Counter::kInvert);
+    ReportTimePerPixel(state, double(kSize) * kSize);
 }
 } // namespace
 

@@ -25,8 +25,7 @@ void RunCommand(benchmark::State& state, CommandFn pfnRun)
         benchmark::DoNotOptimize(result.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_pixel"] = benchmark::Counter(double(state.iterations()) * kSide * kSide,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportTimePerPixel(state, double(kSide) * kSide);
 }
 } // namespace
 

@@ -25,8 +25,7 @@ CPopulation InitialPopulation()
 
 void SetPixelsPerIteration(benchmark::State& state, double dPixels)
 {
-    state.counters["time_per_pixel"] = benchmark::Counter(
-        dPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportTimePerPixel(state, dPixels);
 }
 } // namespace
 

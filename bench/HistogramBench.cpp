@@ -14,8 +14,7 @@ void Count(benchmark::State& state, char cKind)
         CountHistogram(cKind, photo, counts);
         benchmark::DoNotOptimize(counts.data());
     }
-    state.counters["ns_per_pixel"] = benchmark::Counter(double(state.iterations()) * kSide * kSide,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportTimePerPixel(state, double(kSide) * kSide);
 }
 } // namespace
 

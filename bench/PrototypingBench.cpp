@@ -17,8 +17,6 @@ static void BM_Prototyping(benchmark::State& state)
         CNullProgress progress;
         benchmark::DoNotOptimize(RunPrototyping(source, params, result, progress));
     }
-    state.counters["time_per_pixel"] = benchmark::Counter(double(kSide) * kSide,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    ReportTimePerPixel(state, double(kSide) * kSide);
 }
 BENCHMARK(BM_Prototyping)->Arg(15)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
