@@ -22,19 +22,23 @@ std::uint64_t MostLabels(int w, int h)
     return kBorderLabel + nCols * nRows;
 }
 
+// The code of the last window cell, in dx-outer, dy-inner order, that holds the window's minimum;
+// kMinimumMark when that is the centre. Written as nine selects so that it runs across cells.
 CORVALA_HOT_KERNEL
 void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std::int32_t* l, int h)
 {
     for (int y = 1; y <= h - 2; ++y) {
         float v = g1[y];
-        std::int32_t k = 4;
-        const float window[9] = {g0[y - 1], g0[y], g0[y + 1], g1[y - 1], g1[y], g1[y + 1], g2[y - 1], g2[y], g2[y + 1]};
-        for (std::int32_t i = 0; i < 9; ++i) {
-            const bool bLower = window[i] <= v;
-            v = bLower ? window[i] : v;
-            k = bLower ? i : k;
-        }
-        l[y] = -k;
+        std::int32_t nCode = kMinimumMark;
+        const auto take = [&](float g, std::int32_t nNeighbourCode) {
+            const bool bLower = g <= v;
+            v = bLower ? g : v;
+            nCode = bLower ? nNeighbourCode : nCode;
+        };
+        take(g0[y - 1], 0), take(g0[y], -1), take(g0[y + 1], -2);
+        take(g1[y - 1], -3), take(g1[y], -4), take(g1[y + 1], -5);
+        take(g2[y - 1], -6), take(g2[y], -7), take(g2[y + 1], -8);
+        l[y] = nCode;
     }
 }
 
@@ -91,9 +95,11 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
     for (int x = 1; x <= w - 2; ++x) {
         std::int32_t* l = L.Column(x);
         DescentCodesOfColumn(G.Column(x - 1), G.Column(x), G.Column(x + 1), l, h);
-        for (int y = 1; y <= h - 2; ++y)
-            if (l[y] == kMinimumMark)
-                l[y] = ++nCounter;
+        for (int y = 1; y <= h - 2; ++y) {
+            const bool bMinimum = l[y] == kMinimumMark;
+            nCounter += bMinimum;
+            l[y] = bMinimum ? nCounter : l[y];
+        }
     }
     tables.Create(nCounter);
 
