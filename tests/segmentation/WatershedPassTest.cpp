@@ -121,10 +121,12 @@ TEST(WatershedPass, MergeLevelsMatchTheRules)
         int nRoots = 0;
         for (std::int32_t nLabel = 1; nLabel <= c.nLabels; ++nLabel)
             nRoots += reference.count[std::size_t(nLabel)] > 0 && reference.FindRootRegion(nLabel) == nLabel;
-        if (c.nBlock > 1 && c.w * c.h >= 500)
+        if (c.nBlock > 1 && c.w * c.h >= 500) {
             EXPECT_LT(nRoots, c.nLabels / 2) << c.w << "x" << c.h;
-        if (c.nBlock == 1 && c.nLabels >= 200)
+        }
+        if (c.nBlock == 1 && c.nLabels >= 200) {
             EXPECT_GT(reference.boundaries.back().nCount, 0) << c.w << "x" << c.h;
+        }
     }
 }
 
