@@ -72,18 +72,19 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
 TEST(Watershed, DiffusionMatchesTheRules)
 {
     std::mt19937 random(11);
-    for (auto [w, h] : SmallSizes())
+    auto sizes = SmallSizes();
+    sizes.insert(sizes.end(), {{6, 6}, {7, 5}, {5, 7}, {64, 48}, {3, 130}, {130, 3}});
+    for (auto [w, h] : sizes)
         for (int nLabels : {1, 2, 4}) {
             const CIntPlane S = RandomIntPlane(w, h, random, 0, 255);
             const CIntPlane L = RandomIntPlane(w, h, random, 1, nLabels);
-            CIntPlane M = RandomIntPlane(w, h, random, 0, 1020), refM = M;
-            CFloatPlane G, refG;
-            G.Create(w, h);
+            // Row 0 and column 0 can go negative (2 S - M where no neighbour counts).
+            CIntPlane M = RandomIntPlane(w, h, random, -1020, 1020), refM = M;
+            CFloatPlane refG;
             refG.Create(w, h);
-            DiffuseWithinRegions(S, M, L, G);
+            DiffuseWithinRegions(S, M, L);
             ReferenceDiffuse(S, refM, L, refG);
             ASSERT_EQ(M, refM) << w << "x" << h << " labels " << nLabels;
-            ASSERT_EQ(G, refG) << w << "x" << h << " labels " << nLabels;
         }
 }
 
