@@ -8,8 +8,6 @@
 namespace {
 constexpr int kMergeLevels = 10;
 constexpr float kHighestLevel = 10.0f;
-constexpr int kDiffusionSweeps = 5;
-constexpr float kDiffusionWeight = 0.5f;
 constexpr std::int32_t kBorderLabel = 1;
 constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
 constexpr std::uint64_t kPlaneBytesPerPixel = 12 * 4;
@@ -22,19 +20,23 @@ std::uint64_t MostLabels(int w, int h)
     return kBorderLabel + nCols * nRows;
 }
 
+// The code of the last window cell, in dx-outer, dy-inner order, that holds the window's minimum;
+// kMinimumMark when that is the centre. Written as nine selects so that it runs across cells.
 CORVALA_HOT_KERNEL
 void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std::int32_t* l, int h)
 {
     for (int y = 1; y <= h - 2; ++y) {
         float v = g1[y];
-        std::int32_t k = 4;
-        const float window[9] = {g0[y - 1], g0[y], g0[y + 1], g1[y - 1], g1[y], g1[y + 1], g2[y - 1], g2[y], g2[y + 1]};
-        for (std::int32_t i = 0; i < 9; ++i) {
-            const bool bLower = window[i] <= v;
-            v = bLower ? window[i] : v;
-            k = bLower ? i : k;
-        }
-        l[y] = -k;
+        std::int32_t nCode = kMinimumMark;
+        const auto take = [&](float g, std::int32_t nNeighbourCode) {
+            const bool bLower = g <= v;
+            v = bLower ? g : v;
+            nCode = bLower ? nNeighbourCode : nCode;
+        };
+        take(g0[y - 1], 0), take(g0[y], -1), take(g0[y + 1], -2);
+        take(g1[y - 1], -3), take(g1[y], -4), take(g1[y + 1], -5);
+        take(g2[y - 1], -6), take(g2[y], -7), take(g2[y + 1], -8);
+        l[y] = nCode;
     }
 }
 
@@ -79,7 +81,7 @@ std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight)
     if (!planes)
         return std::nullopt;
     const std::uint64_t nTables = CWatershedTables::BytesFor(MostLabels(nWidth, nHeight));
-    const std::uint64_t nColumnScratch = std::uint64_t(nHeight) * 4;
+    const std::uint64_t nColumnScratch = std::uint64_t(nHeight) * 4 + DiffusionScratchBytes(nHeight);
     return *planes + nTables + nColumnScratch;
 }
 
@@ -91,9 +93,11 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
     for (int x = 1; x <= w - 2; ++x) {
         std::int32_t* l = L.Column(x);
         DescentCodesOfColumn(G.Column(x - 1), G.Column(x), G.Column(x + 1), l, h);
-        for (int y = 1; y <= h - 2; ++y)
-            if (l[y] == kMinimumMark)
-                l[y] = ++nCounter;
+        for (int y = 1; y <= h - 2; ++y) {
+            const bool bMinimum = l[y] == kMinimumMark;
+            nCounter += bMinimum;
+            l[y] = bMinimum ? nCounter : l[y];
+        }
     }
     tables.Create(nCounter);
 
@@ -108,86 +112,6 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
             const std::int32_t nLabel = pL[i] > 0 ? pL[i] : ResolveDescent(pL, i, offsets);
             tables.AddPixel(nLabel, pM[i]);
         }
-}
-
-namespace {
-// One cell as the rule reads: the window clipped to columns 1..w-1 and rows 1..h-1, so that the
-// centre itself does not count in row 0 and column 0.
-float DiffusedCell(const CIntPlane& S, const CIntPlane& M, const CIntPlane& L, int x, int y)
-{
-    const int w = S.Width(), h = S.Height();
-    const std::int32_t nLabel = L(x, y);
-    int n = -1;
-    float s = float(-M(x, y));
-    for (int u = x - 1; u <= x + 1; ++u)
-        for (int v = y - 1; v <= y + 1; ++v)
-            if (u >= 1 && u <= w - 1 && v >= 1 && v <= h - 1 && L(u, v) == nLabel) {
-                ++n;
-                s += float(M(u, v));
-            }
-    return float((S(x, y) + kDiffusionWeight * s) / (kDiffusionWeight * n + 1.0));
-}
-
-// Cells 2..h-2 of a column 2..w-2, where the whole window lies inside the clipped area and the centre
-// counts. The sums are of integers far below 2^24 and so exact in any order; the float quotient equals
-// the double one rounded to float, as both operands are exact floats.
-CORVALA_HOT_KERNEL
-void DiffuseInnerColumn(const std::int32_t* s, const std::int32_t* m, const std::int32_t* l, std::ptrdiff_t h, float* g,
-                        int y0, int y1)
-{
-    const std::int32_t *m0 = m - h, *m2 = m + h, *l0 = l - h, *l2 = l + h;
-    for (int y = y0; y < y1; ++y) {
-        const std::int32_t c = l[y];
-        std::int32_t n = 0, sum = 0;
-        const auto take = [&](const std::int32_t* pl, const std::int32_t* pm, int v) {
-            const std::int32_t nMask = -std::int32_t(pl[v] == c);
-            n -= nMask;
-            sum += pm[v] & nMask;
-        };
-        take(l0, m0, y - 1), take(l0, m0, y), take(l0, m0, y + 1);
-        take(l, m, y - 1), take(l, m, y + 1);
-        take(l2, m2, y - 1), take(l2, m2, y), take(l2, m2, y + 1);
-        g[y] = (float(s[y]) + kDiffusionWeight * float(sum)) / (kDiffusionWeight * float(n) + 1.0f);
-    }
-}
-
-CORVALA_HOT_KERNEL
-void TruncateColumn(const float* g, std::int32_t* m, int h)
-{
-    for (int y = 0; y < h; ++y)
-        m[y] = std::int32_t(g[y]);
-}
-
-void DiffuseColumn(const CIntPlane& S, const CIntPlane& M, const CIntPlane& L, CFloatPlane& G, int x)
-{
-    const int w = S.Width(), h = S.Height();
-    float* g = G.Column(x);
-    if (x < 2 || x > w - 2) {
-        for (int y = 0; y < h; ++y)
-            g[y] = DiffusedCell(S, M, L, x, y);
-        return;
-    }
-    const int yFast0 = 2 < h ? 2 : h, yFast1 = h - 1 > 2 ? h - 1 : 2;
-    for (int y = 0; y < yFast0; ++y)
-        g[y] = DiffusedCell(S, M, L, x, y);
-    DiffuseInnerColumn(S.Column(x), M.Column(x), L.Column(x), h, g, yFast0, yFast1);
-    for (int y = yFast1; y < h; ++y)
-        g[y] = DiffusedCell(S, M, L, x, y);
-}
-} // namespace
-
-void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFloatPlane& G)
-{
-    const int w = S.Width(), h = S.Height();
-    for (int nSweep = 0; nSweep < kDiffusionSweeps; ++nSweep) {
-        // Column x - 1 of M is read for the last time by column x, so it is rewritten right after.
-        for (int x = 0; x < w; ++x) {
-            DiffuseColumn(S, M, L, G, x);
-            if (x > 0)
-                TruncateColumn(G.Column(x - 1), M.Column(x - 1), h);
-        }
-        TruncateColumn(G.Column(w - 1), M.Column(w - 1), h);
-    }
 }
 
 void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
@@ -221,7 +145,7 @@ void SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
     GradientMagnitude(M, G);
     LabelCatchmentBasins(M, G, L, tables);
     for (int k = 1; k <= kMergeLevels; ++k) {
-        DiffuseWithinRegions(S, M, L, G);
+        DiffuseWithinRegions(S, M, L);
         GradientMagnitude(M, G);
         MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
     }

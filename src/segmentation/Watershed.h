@@ -29,8 +29,10 @@ void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables
 // reaches; creates the tables and counts the inner pixels with their smoothed values.
 void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L, CWatershedTables& tables);
 // Five sweeps of averaging every cell with its same-label neighbours (columns and rows from 1 on),
-// weighted towards S; G is the scratch plane.
-void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFloatPlane& G);
+// weighted towards S, each sweep truncated into M. Needs no G: the sweeps between the first and the
+// last are kept in DiffusionScratchBytes(h) of columns.
+void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L);
+std::uint64_t DiffusionScratchBytes(int nHeight);
 // Counts the boundaries between labels in L with their gradient sums, unites the regions of every
 // boundary of more than 5 pairs whose mean gradient is below t, and rewrites L with root labels.
 void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables);

@@ -3,6 +3,7 @@
 #include "platform/MemoryBudget.h"
 #include "segmentation/PlaneOps.h"
 #include "support/TestSupport.h"
+#include "WatershedReference.h"
 
 #include <gtest/gtest.h>
 
@@ -11,54 +12,6 @@
 #include <vector>
 
 namespace {
-using Grid = std::vector<std::vector<int>>;      // [x][y]
-using FloatGrid = std::vector<std::vector<float>>;
-
-// The operations exactly as the rules read, on nested arrays.
-Grid ReferenceSmooth(const Grid& S, int w, int h)
-{
-    Grid M(w, std::vector<int>(h, 0));
-    for (int x = 1; x <= w - 2; ++x)
-        for (int y = 1; y <= h - 2; ++y) {
-            int sum = 0;
-            for (int i = -1; i <= 1; ++i)
-                for (int j = -1; j <= 1; ++j)
-                    sum += S[x + i][y + j];
-            M[x][y] = sum / 9;
-        }
-    for (int x = 0; x < w; ++x) {
-        M[x][0] = 2 * M[x][1];
-        M[x][h - 1] = 2 * M[x][h - 2];
-    }
-    for (int y = 0; y < h; ++y) {
-        M[0][y] = 2 * M[1][y];
-        M[w - 1][y] = 2 * M[w - 2][y];
-    }
-    return M;
-}
-
-FloatGrid ReferenceGradient(const Grid& M, int w, int h)
-{
-    FloatGrid G(w, std::vector<float>(h, 0.0f));
-    for (int x = 1; x <= w - 2; ++x)
-        for (int y = 1; y <= h - 2; ++y) {
-            const float gx = float(((M[x + 1][y - 1] + 2 * M[x + 1][y] + M[x + 1][y + 1]) -
-                                    (M[x - 1][y - 1] + 2 * M[x - 1][y] + M[x - 1][y + 1])) / 8.0);
-            const float gy = float(((M[x - 1][y + 1] + 2 * M[x][y + 1] + M[x + 1][y + 1]) -
-                                    (M[x - 1][y - 1] + 2 * M[x][y - 1] + M[x + 1][y - 1])) / 8.0);
-            G[x][y] = float(sqrt(gx * gx + gy * gy));
-        }
-    for (int y = 0; y < h; ++y) {
-        G[0][y] = G[1][y];
-        G[w - 1][y] = G[w - 2][y];
-    }
-    for (int x = 0; x < w; ++x) {
-        G[x][0] = G[x][1];
-        G[x][h - 1] = G[x][h - 2];
-    }
-    return G;
-}
-
 CRaster RandomRaster(int w, int h, unsigned seed, bool bBinary)
 {
     std::mt19937 random(seed);
@@ -104,22 +57,21 @@ TEST(PlaneOps, SmoothAndGradientMatchTheRulesOnSmallSizes)
         for (CIntPlane& plane : S)
             plane.Create(w, h);
         FillChannelPlanes(raster, S[0], S[1], S[2]);
-        Grid ref(w, std::vector<int>(h));
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                ref[x][y] = int(GetGValue(raster.GetPixel(x, y)));
         M.Create(w, h);
         SmoothPlane(S[1], M);
-        const Grid refM = ReferenceSmooth(ref, w, h);
-        CFloatPlane G;
+        CIntPlane refM;
+        refM.Create(w, h);
+        ReferenceSmooth(S[1], refM);
+        CFloatPlane G, refG;
         G.Create(w, h);
+        refG.Create(w, h);
         GradientMagnitude(M, G);
-        const FloatGrid refG = ReferenceGradient(refM, w, h);
+        ReferenceGradient(refM, refG);
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y) {
-                ASSERT_EQ(S[1](x, y), ref[x][y]);
-                ASSERT_EQ(M(x, y), refM[x][y]) << w << "x" << h << " at " << x << "," << y;
-                ASSERT_EQ(G(x, y), refG[x][y]) << w << "x" << h << " at " << x << "," << y;
+                ASSERT_EQ(S[1](x, y), int(GetGValue(raster.GetPixel(x, y))));
+                ASSERT_EQ(M(x, y), refM(x, y)) << w << "x" << h << " at " << x << "," << y;
+                ASSERT_EQ(G(x, y), refG(x, y)) << w << "x" << h << " at " << x << "," << y;
             }
     }
 }
@@ -170,20 +122,22 @@ TEST(EdgeLinking, MagnitudesNextToTheBorderKeepTheirLow8Bits)
     for (unsigned seed : {7u, 8u, 9u}) {
         const CRaster source = RandomRaster(11, 8, seed, seed != 8);
         const CRaster random = RunEdgeLinkingOn(source, progress);
-        FloatGrid refG[3];
+        CFloatPlane refG[3];
         for (int c = 0; c < 3; ++c) {
-            Grid S(11, std::vector<int>(8));
+            CIntPlane S, M;
+            S.Create(11, 8), M.Create(11, 8), refG[c].Create(11, 8);
             for (int x = 0; x < 11; ++x)
                 for (int y = 0; y < 8; ++y)
-                    S[x][y] = int((source.GetPixel(x, y) >> (8 * c)) & 0xFF);
-            refG[c] = ReferenceGradient(ReferenceSmooth(S, 11, 8), 11, 8);
+                    S(x, y) = int((source.GetPixel(x, y) >> (8 * c)) & 0xFF);
+            ReferenceSmooth(S, M);
+            ReferenceGradient(M, refG[c]);
         }
         for (int x = 0; x < 11; ++x)
             for (int y = 0; y < 8; ++y) {
                 const bool bBorder = x == 0 || y == 0 || x == 10 || y == 7;
                 const COLORREF expected = bBorder ? 0
-                                                  : RGB(int(refG[0][x][y]) & 0xFF, int(refG[1][x][y]) & 0xFF,
-                                                        int(refG[2][x][y]) & 0xFF);
+                                                  : RGB(int(refG[0](x, y)) & 0xFF, int(refG[1](x, y)) & 0xFF,
+                                                        int(refG[2](x, y)) & 0xFF);
                 ASSERT_EQ(random.GetPixel(x, y), expected) << seed << " at " << x << "," << y;
             }
     }

@@ -3,6 +3,7 @@
 #include "segmentation/SegmentationCommands.h"
 #include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
+#include "WatershedReference.h"
 
 #include <gtest/gtest.h>
 
@@ -21,64 +22,6 @@ CIntPlane RandomIntPlane(int w, int h, std::mt19937& random, int nLow, int nHigh
         for (int y = 0; y < h; ++y)
             plane(x, y) = value(random);
     return plane;
-}
-
-// Labelling as the rules read: window minimum with ties to the last cell, then every descent
-// followed cell by cell.
-std::vector<int> ReferenceLabels(const CFloatPlane& G, CIntPlane& L, int& nCounter)
-{
-    const int w = G.Width(), h = G.Height();
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
-                L(x, y) = 1;
-    nCounter = 1;
-    for (int x = 1; x <= w - 2; ++x)
-        for (int y = 1; y <= h - 2; ++y) {
-            float v = G(x, y);
-            int cdx = 0, cdy = 0;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    if (G(x + dx, y + dy) <= v) {
-                        v = G(x + dx, y + dy);
-                        cdx = dx, cdy = dy;
-                    }
-            L(x, y) = cdx == 0 && cdy == 0 ? ++nCounter : -(3 * (cdx + 1) + (cdy + 1));
-        }
-    std::vector<int> labels;
-    for (int x = 1; x <= w - 2; ++x)
-        for (int y = 1; y <= h - 2; ++y) {
-            int u = x, v = y;
-            while (L(u, v) <= 0) {
-                const int k = -L(u, v);
-                u += k / 3 - 1, v += k % 3 - 1;
-            }
-            L(x, y) = L(u, v);
-            labels.push_back(L(x, y));
-        }
-    return labels;
-}
-
-void ReferenceDiffuse(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFloatPlane& G)
-{
-    const int w = S.Width(), h = S.Height();
-    for (int sweep = 0; sweep < 5; ++sweep) {
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y) {
-                int n = -1;
-                float s = -M(x, y);
-                for (int u = x - 1; u <= x + 1; ++u)
-                    for (int v = y - 1; v <= y + 1; ++v)
-                        if (u >= 1 && u <= w - 1 && v >= 1 && v <= h - 1 && L(u, v) == L(x, y)) {
-                            ++n;
-                            s += M(u, v);
-                        }
-                G(x, y) = (S(x, y) + 0.5f * s) / (0.5f * n + 1.0);
-            }
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                M(x, y) = int(G(x, y));
-    }
 }
 
 CRaster RunWatershedOn(const CRaster& source, CRecordingProgress& progress)
@@ -111,23 +54,17 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
             refL.Create(w, h);
             CWatershedTables tables;
             LabelCatchmentBasins(M, G, L, tables);
-            int nCounter = 0;
-            const std::vector<int> labels = ReferenceLabels(G, refL, nCounter);
+            CReferenceTables reference;
+            ReferenceLabels(M, G, refL, reference);
             ASSERT_EQ(L, refL) << w << "x" << h << " levels " << nLevels;
+            const int nCounter = int(reference.count.size()) - 1;
             ASSERT_EQ(tables.HighestLabel(), nCounter);
             ASSERT_EQ(tables.BoundarySlots(), std::size_t(5 * nCounter + 1000));
-            std::vector<int> counts(nCounter + 1, 0);
-            std::vector<float> sums(nCounter + 1, 0.0f);
-            size_t i = 0;
-            for (int x = 1; x <= w - 2; ++x)
-                for (int y = 1; y <= h - 2; ++y, ++i) {
-                    ++counts[labels[i]];
-                    sums[labels[i]] += M(x, y);
-                }
             for (int nLabel = 0; nLabel <= nCounter; ++nLabel) {
-                EXPECT_EQ(tables.Count(nLabel), counts[nLabel]);
-                EXPECT_EQ(tables.Sum(nLabel), sums[nLabel]);
-                EXPECT_EQ(tables.Parent(nLabel), counts[nLabel] > 0 ? -1 : 0);
+                EXPECT_EQ(tables.Count(nLabel), reference.count[nLabel]);
+                EXPECT_EQ(tables.Sum(nLabel), reference.sum[nLabel]);
+                EXPECT_EQ(tables.Parent(nLabel), reference.parent[nLabel]);
+                EXPECT_EQ(tables.Parent(nLabel), tables.Count(nLabel) > 0 ? -1 : 0);
             }
         }
 }
@@ -135,18 +72,19 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
 TEST(Watershed, DiffusionMatchesTheRules)
 {
     std::mt19937 random(11);
-    for (auto [w, h] : SmallSizes())
+    auto sizes = SmallSizes();
+    sizes.insert(sizes.end(), {{6, 6}, {7, 5}, {5, 7}, {64, 48}, {3, 130}, {130, 3}});
+    for (auto [w, h] : sizes)
         for (int nLabels : {1, 2, 4}) {
             const CIntPlane S = RandomIntPlane(w, h, random, 0, 255);
             const CIntPlane L = RandomIntPlane(w, h, random, 1, nLabels);
-            CIntPlane M = RandomIntPlane(w, h, random, 0, 1020), refM = M;
-            CFloatPlane G, refG;
-            G.Create(w, h);
+            // Row 0 and column 0 can go negative (2 S - M where no neighbour counts).
+            CIntPlane M = RandomIntPlane(w, h, random, -1020, 1020), refM = M;
+            CFloatPlane refG;
             refG.Create(w, h);
-            DiffuseWithinRegions(S, M, L, G);
+            DiffuseWithinRegions(S, M, L);
             ReferenceDiffuse(S, refM, L, refG);
             ASSERT_EQ(M, refM) << w << "x" << h << " labels " << nLabels;
-            ASSERT_EQ(G, refG) << w << "x" << h << " labels " << nLabels;
         }
 }
 

@@ -1,0 +1,114 @@
+// DiffuseWithinRegions: five sweeps, each computing every cell from the previous sweep's M around it.
+// Sweep k at column c needs sweep k - 1 only at columns c - 1..c + 1, so the five sweeps run as a
+// wavefront over the columns (sweep k a column behind sweep k - 1): M is read and written once per
+// call, and the sweeps in between live in a few columns that stay in the cache.
+#include "segmentation/Watershed.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+constexpr int kDiffusionSweeps = 5;
+constexpr float kDiffusionWeight = 0.5f;
+constexpr int kRingColumns = 3; // a sweep's columns c - 1, c, c + 1, as the next sweep reads them
+
+// The three columns x - 1, x, x + 1 of a plane around column x; nullptr outside the plane.
+struct CColumns {
+    const std::int32_t* p[3];
+};
+
+// One cell as the rule reads: n = -1 and s = -M at the centre, then every window cell with
+// 1 <= u <= w - 1, 1 <= v <= h - 1 and the centre's label counts, u outer, v inner.
+std::int32_t DiffusedCell(const std::int32_t* s, const CColumns& m, const CColumns& l, int x, int y, int w, int h)
+{
+    const std::int32_t nLabel = l.p[1][y];
+    int n = -1;
+    float fSum = float(-m.p[1][y]);
+    for (int du = 0; du < 3; ++du) {
+        const int u = x - 1 + du;
+        if (u < 1 || u > w - 1)
+            continue;
+        for (int v = y - 1; v <= y + 1; ++v)
+            if (v >= 1 && v <= h - 1 && l.p[du][v] == nLabel) {
+                ++n;
+                fSum += float(m.p[du][v]);
+            }
+    }
+    return std::int32_t(float((s[y] + kDiffusionWeight * fSum) / (kDiffusionWeight * n + 1.0)));
+}
+
+// Cells y0 <= y < y1 of a column 2..w-2, rows within 2..h-2: the whole window counts by label and the
+// centre always does, so n and s are the count and sum of the same-label neighbours. The window holds
+// only cells with u, v >= 1, whose M stays within 0..1020 (each new value is a weighted mean of S and
+// of such cells), so the sums are exact in any order; and the float quotient equals the double one
+// rounded to float, as both operands are exact floats.
+CORVALA_HOT_KERNEL
+void DiffuseInnerCells(const std::int32_t* s, const std::int32_t* m0, const std::int32_t* m1, const std::int32_t* m2,
+                       const std::int32_t* l0, const std::int32_t* l1, const std::int32_t* l2, std::int32_t* out,
+                       int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        const std::int32_t c = l1[y];
+        std::int32_t n = 0, sum = 0;
+        const auto take = [&](const std::int32_t* pl, const std::int32_t* pm, int v) {
+            const std::int32_t nMask = -std::int32_t(pl[v] == c);
+            n -= nMask;
+            sum += pm[v] & nMask;
+        };
+        take(l0, m0, y - 1), take(l0, m0, y), take(l0, m0, y + 1);
+        take(l1, m1, y - 1), take(l1, m1, y + 1);
+        take(l2, m2, y - 1), take(l2, m2, y), take(l2, m2, y + 1);
+        const float g = (float(s[y]) + kDiffusionWeight * float(sum)) / (kDiffusionWeight * float(n) + 1.0f);
+        out[y] = std::int32_t(g);
+    }
+}
+
+// Column x of one sweep, truncated, from the previous sweep's columns m and the labels l.
+void DiffuseColumn(const std::int32_t* s, const CColumns& m, const CColumns& l, int x, int w, int h, std::int32_t* out)
+{
+    if (x < 2 || x > w - 2 || h < 5) {
+        for (int y = 0; y < h; ++y)
+            out[y] = DiffusedCell(s, m, l, x, y, w, h);
+        return;
+    }
+    for (int y : {0, 1, h - 1})
+        out[y] = DiffusedCell(s, m, l, x, y, w, h);
+    DiffuseInnerCells(s, m.p[0], m.p[1], m.p[2], l.p[0], l.p[1], l.p[2], out, 2, h - 1);
+}
+
+CColumns ColumnsAround(const CIntPlane& plane, int x)
+{
+    const int w = plane.Width();
+    return {{x > 0 ? plane.Column(x - 1) : nullptr, plane.Column(x), x < w - 1 ? plane.Column(x + 1) : nullptr}};
+}
+} // namespace
+
+std::uint64_t DiffusionScratchBytes(int nHeight)
+{
+    return std::uint64_t(kDiffusionSweeps - 1) * kRingColumns * std::uint64_t(nHeight) * sizeof(std::int32_t);
+}
+
+void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L)
+{
+    const int w = S.Width(), h = S.Height();
+    // Sweeps 1..4 keep their last three columns, column c in slot c mod 3.
+    std::vector<std::int32_t> ring(std::size_t(kDiffusionSweeps - 1) * kRingColumns * std::size_t(h));
+    const auto ringColumn = [&](int nSweep, int c) {
+        return ring.data() + (std::size_t(nSweep - 1) * kRingColumns + std::size_t(c % kRingColumns)) * std::size_t(h);
+    };
+    for (int nStep = 0; nStep < w + kDiffusionSweeps - 1; ++nStep)
+        for (int nSweep = 1; nSweep <= kDiffusionSweeps; ++nSweep) {
+            const int c = nStep - (nSweep - 1);
+            if (c < 0 || c >= w)
+                continue;
+            CColumns m = ColumnsAround(M, c);
+            if (nSweep > 1)
+                for (int du = 0; du < 3; ++du)
+                    if (m.p[du])
+                        m.p[du] = ringColumn(nSweep - 1, c - 1 + du);
+            // Sweep 1 read column c - 1 of M for the last time a step ago, so the last sweep
+            // (four columns behind) can write its result straight into M.
+            std::int32_t* out = nSweep < kDiffusionSweeps ? ringColumn(nSweep, c) : M.Column(c);
+            DiffuseColumn(S.Column(c), m, ColumnsAround(L, c), c, w, h, out);
+        }
+}

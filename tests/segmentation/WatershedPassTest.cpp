@@ -1,0 +1,168 @@
+// The merge levels, whole channel passes and the command, compared exactly with the plain versions.
+#include "WatershedReference.h"
+#include "segmentation/Watershed.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+// Smooth shading, a few flat shapes with sharp edges and some noise, so that a pass has many small
+// basins that merge over the levels, and some that never do.
+CRaster PhotoLike(int w, int h, unsigned nSeed)
+{
+    std::mt19937 random(nSeed);
+    CRaster raster;
+    raster.Create(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const double u = double(x) / w, v = double(y) / h;
+            int r = int(120 + 90 * std::sin(5.0 * u + 2.0 * v)), g = int(110 + 80 * std::cos(4.0 * v - 3.0 * u));
+            int b = int(60 + 150 * u * v);
+            if ((u - 0.4) * (u - 0.4) + (v - 0.6) * (v - 0.6) < 0.05)
+                r = 230, g = 40, b = 30;
+            if ((x / 13 + y / 11) % 4 == 0)
+                g /= 2;
+            const int noise = int(random() % 9) - 4;
+            const auto clamp = [](int c) { return unsigned(std::clamp(c, 0, 255)); };
+            raster.SetPixel(x, y, RGB(clamp(r + noise), clamp(g + 2 * noise), clamp(b - noise)));
+        }
+    return raster;
+}
+
+CIntPlane ChannelPlane(const CRaster& raster, int c)
+{
+    CIntPlane S;
+    S.Create(raster.Width(), raster.Height());
+    for (int x = 0; x < raster.Width(); ++x)
+        for (int y = 0; y < raster.Height(); ++y)
+            S(x, y) = std::int32_t((raster.GetPixel(x, y) >> (8 * c)) & 0xFF);
+    return S;
+}
+
+// Labels 1..nLabels on the cells, in blocks of nBlock x nBlock (1: every cell on its own), with
+// every cell counted in its region as the labelling would count it.
+void RandomRegions(CIntPlane& L, CWatershedTables& tables, CReferenceTables& reference, int nLabels, int nBlock,
+                   std::mt19937& random)
+{
+    const int w = L.Width(), h = L.Height();
+    std::uniform_int_distribution<int> label(1, nLabels);
+    std::vector<int> blockLabels(std::size_t((w / nBlock + 1) * (h / nBlock + 1)));
+    for (int& nLabel : blockLabels)
+        nLabel = label(random);
+    tables.Create(nLabels);
+    reference.count.assign(std::size_t(nLabels) + 1, 0);
+    reference.parent.assign(std::size_t(nLabels) + 1, 0);
+    reference.sum.assign(std::size_t(nLabels) + 1, 0.0f);
+    reference.boundaries.assign(5 * std::size_t(nLabels) + 1000, CBoundaryRecord{});
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const int nLabel = blockLabels[std::size_t((x / nBlock) * (h / nBlock + 1) + y / nBlock)];
+            L(x, y) = nLabel;
+            const int nValue = int(random() % 1021);
+            tables.AddPixel(nLabel, nValue);
+            ++reference.count[std::size_t(nLabel)];
+            reference.parent[std::size_t(nLabel)] = -1;
+            reference.sum[std::size_t(nLabel)] += float(nValue);
+        }
+}
+
+void ExpectSameTables(CWatershedTables& tables, const CReferenceTables& reference)
+{
+    ASSERT_EQ(tables.BoundarySlots(), reference.boundaries.size());
+    for (std::size_t nSlot = 0; nSlot < reference.boundaries.size(); ++nSlot) {
+        const CBoundaryRecord &fast = tables.Boundary(nSlot), &plain = reference.boundaries[nSlot];
+        ASSERT_TRUE(fast.nLarger == plain.nLarger && fast.nSmaller == plain.nSmaller && fast.nCount == plain.nCount &&
+                    fast.fGradientSum == plain.fGradientSum)
+            << "slot " << nSlot;
+    }
+    for (std::int32_t nLabel = 0; nLabel < std::int32_t(reference.count.size()); ++nLabel) {
+        ASSERT_EQ(tables.FindRootRegion(nLabel), reference.FindRootRegion(nLabel)) << nLabel;
+        ASSERT_EQ(tables.Count(nLabel), reference.count[std::size_t(nLabel)]) << nLabel;
+        ASSERT_EQ(tables.Sum(nLabel), reference.sum[std::size_t(nLabel)]) << nLabel;
+    }
+}
+} // namespace
+
+TEST(WatershedPass, MergeLevelsMatchTheRules)
+{
+    // Blocks give boundaries long enough to merge; single cells with many labels fill the boundary
+    // table, so that pairs are dropped past its last slot.
+    struct Case {
+        int w, h, nLabels, nBlock;
+    } cases[] = {{2, 2, 3, 1}, {3, 1, 2, 1}, {1, 3, 2, 1}, {5, 4, 4, 2},  {17, 9, 6, 3},
+                 {40, 31, 30, 4}, {64, 48, 40, 6}, {40, 60, 300, 1}, {90, 70, 200, 1}, {90, 70, 200, 3}};
+    std::mt19937 random(23);
+    for (const Case& c : cases) {
+        CIntPlane L, refL;
+        L.Create(c.w, c.h);
+        CWatershedTables tables;
+        CReferenceTables reference;
+        RandomRegions(L, tables, reference, c.nLabels, c.nBlock, random);
+        refL = L;
+        CFloatPlane G;
+        G.Create(c.w, c.h);
+        for (int k = 1; k <= 10; ++k) {
+            // Gradients around the level's threshold, so that some boundaries pass and some stay.
+            std::uniform_real_distribution<float> gradient(0.0f, 2.0f * float(k));
+            for (std::size_t i = 0; i < G.Size(); ++i)
+                G.data()[i] = std::floor(gradient(random) * 4.0f) / 4.0f;
+            const float t = k * 10.0f / 10;
+            MergeRegionsAtLevel(L, G, t, tables);
+            ReferenceMerge(refL, G, t, reference);
+            ASSERT_EQ(L, refL) << c.w << "x" << c.h << " level " << k;
+            ExpectSameTables(tables, reference);
+        }
+        // The premises: regions merged, and the table filled up where the labels are many.
+        int nRoots = 0;
+        for (std::int32_t nLabel = 1; nLabel <= c.nLabels; ++nLabel)
+            nRoots += reference.count[std::size_t(nLabel)] > 0 && reference.FindRootRegion(nLabel) == nLabel;
+        if (c.nBlock > 1 && c.w * c.h >= 500) {
+            EXPECT_LT(nRoots, c.nLabels / 2) << c.w << "x" << c.h;
+        }
+        if (c.nBlock == 1 && c.nLabels >= 200) {
+            EXPECT_GT(reference.boundaries.back().nCount, 0) << c.w << "x" << c.h;
+        }
+    }
+}
+
+TEST(WatershedPass, ChannelPassesMatchTheRules)
+{
+    const std::pair<int, int> sizes[] = {{2, 2}, {3, 2}, {2, 3}, {3, 3}, {5, 4}, {4, 5}, {17, 9},
+                                         {9, 17}, {31, 24}, {64, 48}, {101, 77}, {37, 230}};
+    unsigned nSeed = 0;
+    for (auto [w, h] : sizes) {
+        const CRaster source = PhotoLike(w, h, ++nSeed);
+        for (int c = 0; c < 3; ++c) {
+            const CIntPlane S = ChannelPlane(source, c);
+            CIntPlane M, L, refM, refL;
+            CFloatPlane G, refG;
+            M.Create(w, h), L.Create(w, h), G.Create(w, h);
+            refM.Create(w, h), refL.Create(w, h), refG.Create(w, h);
+            CWatershedTables tables;
+            SegmentChannel(S, M, G, L, tables);
+            WriteRegionMeans(L, M, tables);
+            CReferenceTables reference;
+            ReferenceChannelPass(S, refM, refG, refL, reference);
+            ASSERT_EQ(L, refL) << w << "x" << h << " channel " << c;
+            ASSERT_EQ(M, refM) << w << "x" << h << " channel " << c;
+
+        }
+    }
+}
+
+TEST(WatershedPass, CommandMatchesTheRules)
+{
+    for (auto [w, h] : {std::pair{6, 5}, {48, 33}, {130, 96}}) {
+        const CRaster source = PhotoLike(w, h, unsigned(w));
+        CRaster result;
+        result.Create(w, h);
+        CRecordingProgress progress;
+        Watershed(source, result, progress);
+        ASSERT_EQ(result, ReferenceWatershed(source)) << w << "x" << h;
+    }
+}
