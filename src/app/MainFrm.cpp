@@ -12,11 +12,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -38,13 +41,22 @@ void RepaintThrottled(QWidget* pWidget, QElapsedTimer& lastPaint)
     lastPaint.start();
     pWidget->repaint();
 }
+// Most of the screen, so that a typical photo and its result fit side by side.
+QSize DefaultFrameSize()
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return {1100, 760};
+    const QSize available = pScreen->availableGeometry().size();
+    return {std::max(800, available.width() * 9 / 10), std::max(600, available.height() * 9 / 10)};
+}
 } // namespace
 
 CMainFrame::CMainFrame(CCorvalaDoc& doc) : m_doc(doc)
 {
     setWindowIcon(ApplicationIcon());
     setAcceptDrops(true);
-    resize(1100, 760);
+    resize(DefaultFrameSize());
     OnCreate();
     BuildMenus();
     BuildAccelerators();
