@@ -117,18 +117,7 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
 void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
 {
     const int w = L.Width(), h = L.Height();
-    tables.ClearBoundaries();
-    for (int x = 1; x < w; ++x) {
-        const std::int32_t* pLeft = L.Column(x - 1);
-        const std::int32_t* l = L.Column(x);
-        const float* g = G.Column(x);
-        for (int y = 1; y < h; ++y) {
-            if (l[y] != pLeft[y])
-                tables.AddBoundaryPair(l[y], pLeft[y], g[y]);
-            if (l[y] != l[y - 1])
-                tables.AddBoundaryPair(l[y], l[y - 1], g[y]);
-        }
-    }
+    tables.CountBoundaries(L, G, WatershedWorkingBytes(w, h).value_or(0));
     tables.MergeBoundariesBelow(t);
 
     std::vector<std::int32_t>& roots = tables.Scratch();

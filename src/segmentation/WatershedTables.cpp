@@ -14,34 +14,21 @@ void CWatershedTables::Create(std::int32_t nHighestLabel)
     m_nCount.assign(nLabels, 0);
     m_nParent.assign(nLabels, 0);
     m_fSum.assign(nLabels, 0.0f);
-    m_boundaries.assign(kSlotsPerLabel * std::size_t(nHighestLabel) + kSpareSlots, CBoundaryRecord{});
+    const std::size_t nSlots = kSlotsPerLabel * std::size_t(nHighestLabel) + kSpareSlots;
+    if (nSlots + 1 > m_boundaries.capacity())
+        std::vector<CBoundaryRecord>().swap(m_boundaries); // no old and new table at once
+    m_boundaries.assign(nSlots + 1, CBoundaryRecord{});
     m_scratch.assign(nLabels, 0);
+    m_pairs.Reset();
 }
 
 std::uint64_t CWatershedTables::BytesFor(std::uint64_t nHighestLabel)
 {
     const std::uint64_t nLabels = nHighestLabel + 1;
-    return nLabels * (3 * 4 + 4) + (kSlotsPerLabel * nHighestLabel + kSpareSlots) * sizeof(CBoundaryRecord);
+    return nLabels * (3 * 4 + 4) + (kSlotsPerLabel * nHighestLabel + kSpareSlots + 1) * sizeof(CBoundaryRecord);
 }
 
 void CWatershedTables::ClearBoundaries() { std::fill(m_boundaries.begin(), m_boundaries.end(), CBoundaryRecord{}); }
-
-void CWatershedTables::AddBoundaryPair(std::int32_t p, std::int32_t q, float g)
-{
-    const std::int32_t a = std::max(p, q), b = std::min(p, q);
-    for (std::size_t nSlot = kSlotsPerLabel * std::size_t(a); nSlot < m_boundaries.size(); ++nSlot) {
-        CBoundaryRecord& record = m_boundaries[nSlot];
-        if (record.nCount == 0) {
-            record = CBoundaryRecord{a, b, 1, g};
-            return;
-        }
-        if (record.nLarger == a && record.nSmaller == b) {
-            ++record.nCount;
-            record.fGradientSum += g;
-            return;
-        }
-    }
-}
 
 std::int32_t CWatershedTables::FindRootRegion(std::int32_t p)
 {

@@ -1,15 +1,10 @@
 #pragma once
 // The region table and the boundary table of one watershed channel pass.
+#include "segmentation/WatershedBoundaries.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-struct CBoundaryRecord {
-    std::int32_t nLarger = 0;
-    std::int32_t nSmaller = 0;
-    std::int32_t nCount = 0; // 0: an empty slot
-    float fGradientSum = 0.0f;
-};
 
 class CWatershedTables {
 public:
@@ -19,7 +14,7 @@ public:
     static std::uint64_t BytesFor(std::uint64_t nHighestLabel);
 
     std::int32_t HighestLabel() const { return std::int32_t(m_nCount.size()) - 1; }
-    std::size_t BoundarySlots() const { return m_boundaries.size(); }
+    std::size_t BoundarySlots() const { return m_boundaries.size() - 1; } // the last is the sentinel
     const CBoundaryRecord& Boundary(std::size_t nSlot) const { return m_boundaries[nSlot]; }
 
     // One inner pixel of smoothed value nValue joins region nLabel.
@@ -33,7 +28,17 @@ public:
     void ClearBoundaries();
     // Counts one pixel pair between regions p and q with gradient g; dropped when the probe from
     // slot 5 x max(p, q) runs past the last slot.
-    void AddBoundaryPair(std::int32_t p, std::int32_t q, float g);
+    void AddBoundaryPair(std::int32_t p, std::int32_t q, float g)
+    {
+        AddBoundaryPairTo(m_boundaries.data(), BoundarySlots(), p, q, g);
+    }
+    // Clears the boundary records and counts every pixel pair of L across a boundary, as
+    // AddBoundaryPair in the pair scan's order would. Between calls L may change only by going to
+    // the roots of Scratch(). nBytesInUse: the pass's other working memory, for the budget.
+    void CountBoundaries(const CIntPlane& L, const CFloatPlane& G, std::uint64_t nBytesInUse)
+    {
+        m_pairs.Collect(L, G, m_scratch, m_boundaries.data(), BoundarySlots(), nBytesInUse);
+    }
     // Joins the roots of p and q: the larger root goes under the smaller, which takes its statistics.
     void UniteRegions(std::int32_t p, std::int32_t q);
     // The root of p (parents followed while positive).
@@ -55,4 +60,5 @@ private:
     std::vector<float> m_fSum;
     std::vector<CBoundaryRecord> m_boundaries;
     std::vector<std::int32_t> m_scratch;
+    CBoundaryPairs m_pairs;
 };

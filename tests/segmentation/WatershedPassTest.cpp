@@ -1,6 +1,7 @@
 // The merge levels, whole channel passes and the command, compared exactly with the plain versions.
 #include "WatershedReference.h"
 #include "segmentation/Watershed.h"
+#include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,12 +87,12 @@ void ExpectSameTables(CWatershedTables& tables, const CReferenceTables& referenc
         ASSERT_EQ(tables.Sum(nLabel), reference.sum[std::size_t(nLabel)]) << nLabel;
     }
 }
-} // namespace
 
-TEST(WatershedPass, MergeLevelsMatchTheRules)
+// Ten levels on random regions, compared with the plain version after each. Blocks give boundaries
+// long enough to merge; single cells with many labels fill the boundary table, so that pairs are
+// dropped past its last slot.
+void CheckMergeLevels()
 {
-    // Blocks give boundaries long enough to merge; single cells with many labels fill the boundary
-    // table, so that pairs are dropped past its last slot.
     struct Case {
         int w, h, nLabels, nBlock;
     } cases[] = {{2, 2, 3, 1}, {3, 1, 2, 1}, {1, 3, 2, 1}, {5, 4, 4, 2},  {17, 9, 6, 3},
@@ -128,6 +129,16 @@ TEST(WatershedPass, MergeLevelsMatchTheRules)
             EXPECT_GT(reference.boundaries.back().nCount, 0) << c.w << "x" << c.h;
         }
     }
+}
+} // namespace
+
+TEST(WatershedPass, MergeLevelsMatchTheRules)
+{
+    CheckMergeLevels();
+    // Without memory to keep the boundary pairs, every level scans the whole plane.
+    SetMemoryBudgetForTesting(0);
+    CheckMergeLevels();
+    SetMemoryBudgetForTesting(std::nullopt);
 }
 
 TEST(WatershedPass, ChannelPassesMatchTheRules)

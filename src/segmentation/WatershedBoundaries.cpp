@@ -1,0 +1,238 @@
+#include "segmentation/WatershedBoundaries.h"
+
+#include "platform/MemoryBudget.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::uint32_t kUpperNeighbour = 1;
+constexpr std::int32_t kDead = -1;  // the record's two labels are one region now
+constexpr std::int32_t kSame = -2;  // the record keeps its label pair
+constexpr std::int32_t kMoved = -3; // a label of the record went to its root
+constexpr std::size_t kClearAhead = 4096; // slots
+// A pair and its record; at most a record (five arrays) and its list node.
+constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 5 * 4 + 3 * 4;
+
+// Calls take(cell, upper, p, q) for every pair with two labels, in scan order.
+template <class F>
+void ForEachBoundaryPair(const CIntPlane& L, F&& take)
+{
+    const int w = L.Width(), h = L.Height();
+    for (int x = 1; x < w; ++x) {
+        const std::int32_t* pLeft = L.Column(x - 1);
+        const std::int32_t* l = L.Column(x);
+        const std::uint32_t nColumn = std::uint32_t(x) * std::uint32_t(h);
+        for (int y = 1; y < h; ++y) {
+            if (l[y] != pLeft[y])
+                take(nColumn + std::uint32_t(y), 0u, l[y], pLeft[y]);
+            if (l[y] != l[y - 1])
+                take(nColumn + std::uint32_t(y), kUpperNeighbour, l[y], l[y - 1]);
+        }
+    }
+}
+
+// The first clear bit from nBit on; the bits past the table's slots are never set.
+std::size_t FirstFreeSlot(const std::uint64_t* pUsed, std::size_t nBit)
+{
+    std::size_t nWord = nBit >> 6;
+    std::uint64_t free = ~pUsed[nWord] & (~std::uint64_t(0) << (nBit & 63));
+    while (free == 0)
+        free = ~pUsed[++nWord];
+    return (nWord << 6) + std::size_t(__builtin_ctzll(free));
+}
+
+// Empties the vector and gives it room for n, never holding an old and a new block at once.
+template <class T>
+void ClearWithRoom(std::vector<T>& v, std::size_t n)
+{
+    if (v.capacity() < n)
+        std::vector<T>().swap(v);
+    v.clear();
+    v.reserve(n);
+}
+} // namespace
+
+void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t p, std::int32_t q, float g)
+{
+    const std::int32_t a = std::max(p, q), b = std::min(p, q);
+    const std::size_t nSlot = ProbeBoundarySlot(pSlots, a, b);
+    if (nSlot >= nSlots)
+        return;
+    CBoundaryRecord& record = pSlots[nSlot];
+    // An empty slot is all zeros, and 0.0f + g is g, so a new record needs no case of its own.
+    record.nLarger = a, record.nSmaller = b;
+    ++record.nCount;
+    record.fGradientSum += g;
+}
+
+void CBoundaryPairs::Reset() { m_state = EState::kUnlisted; }
+
+void CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
+                             CBoundaryRecord* pSlots, std::size_t nSlots, std::uint64_t nBytesInUse)
+{
+    if (m_state == EState::kUnlisted) {
+        if (ReserveLists(L, roots.size(), nSlots, nBytesInUse)) {
+            m_state = EState::kListed;
+            ListPairs(L, G);
+            WriteRecords(pSlots, nSlots);
+            return;
+        }
+        m_state = EState::kPlain;
+    } else if (m_state == EState::kListed) {
+        RegroupRecords(roots);
+        CountListedPairs(G);
+        WriteRecords(pSlots, nSlots);
+        return;
+    }
+    std::fill(pSlots, pSlots + nSlots, CBoundaryRecord{});
+    const float* pG = G.data();
+    ForEachBoundaryPair(L, [&](std::uint32_t i, std::uint32_t, std::int32_t p, std::int32_t q) {
+        AddBoundaryPairTo(pSlots, nSlots, p, q, pG[i]);
+    });
+}
+
+// Room for every pair and, at worst, a record for each; when that does not fit, every level scans L.
+bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots,
+                                  std::uint64_t nBytesInUse)
+{
+    std::size_t nPairs = 0;
+    ForEachBoundaryPair(L, [&](std::uint32_t, std::uint32_t, std::int32_t, std::int32_t) { ++nPairs; });
+    const std::size_t nWords = nSlots / 64 + 1;
+    if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * 5 + nWords * 8, 1))
+        return false;
+    ClearWithRoom(m_pairs, nPairs);
+    for (auto* pList : {&m_pairRecord, &m_larger, &m_smaller, &m_count, &m_next, &m_nodeSmaller, &m_nodeRecord,
+                        &m_nodeNext})
+        ClearWithRoom(*pList, nPairs);
+    ClearWithRoom(m_sum, nPairs);
+    m_labelMoved.assign(nLabels, 0);
+    m_labelList.assign(nLabels, -1);
+    m_slotUsed.assign(nWords, 0);
+    return true;
+}
+
+// The first level: every pair with the record of its label pair, a new one at the pair's first
+// occurrence.
+void CBoundaryPairs::ListPairs(const CIntPlane& L, const CFloatPlane& G)
+{
+    const float* pG = G.data();
+    ForEachBoundaryPair(L, [&](std::uint32_t i, std::uint32_t nUpper, std::int32_t p, std::int32_t q) {
+        const std::int32_t a = std::max(p, q), b = std::min(p, q);
+        const std::int32_t nNew = std::int32_t(m_larger.size());
+        const std::int32_t r = FindOrList(a, b, nNew);
+        if (r == nNew) {
+            m_larger.push_back(a), m_smaller.push_back(b);
+            m_count.push_back(0), m_sum.push_back(0.0f), m_next.push_back(0);
+        }
+        m_pairs.push_back(i << 1 | nUpper);
+        m_pairRecord.push_back(r);
+        ++m_count[std::size_t(r)];
+        m_sum[std::size_t(r)] += pG[i];
+    });
+    ForgetLists();
+}
+
+// The record listed under a with smaller label b, or nNew, listed so, when there is none.
+std::int32_t CBoundaryPairs::FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew)
+{
+    std::int32_t& nFirst = m_labelList[std::size_t(a)];
+    for (std::int32_t nNode = nFirst; nNode >= 0; nNode = m_nodeNext[std::size_t(nNode)])
+        if (m_nodeSmaller[std::size_t(nNode)] == b)
+            return m_nodeRecord[std::size_t(nNode)];
+    m_nodeSmaller.push_back(b);
+    m_nodeRecord.push_back(nNew);
+    m_nodeNext.push_back(nFirst);
+    nFirst = std::int32_t(m_nodeSmaller.size()) - 1;
+    return nNew;
+}
+
+// Empties the lists; every list hangs under the larger label of a record.
+void CBoundaryPairs::ForgetLists()
+{
+    for (const std::int32_t a : m_larger)
+        m_labelList[std::size_t(a)] = -1;
+    m_nodeSmaller.clear(), m_nodeRecord.clear(), m_nodeNext.clear();
+}
+
+// Relabels the records with the roots and joins those that now hold the same pair. A joined record
+// stands at the place of its earliest part, whose first pair is the earliest of all. A record whose
+// pair did not change, and whose larger label no moved record now has, can join no other.
+void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
+{
+    const std::size_t nRecords = m_larger.size();
+    for (std::size_t r = 0; r < nRecords; ++r) {
+        const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
+        const std::int32_t a = std::max(p, q), b = std::min(p, q);
+        m_next[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
+        if (m_next[r] == kMoved)
+            m_labelMoved[std::size_t(a)] = 1;
+        m_larger[r] = a, m_smaller[r] = b;
+    }
+    std::size_t nKept = 0;
+    for (std::size_t r = 0; r < nRecords; ++r) {
+        if (m_next[r] == kDead)
+            continue;
+        const std::int32_t a = m_larger[r], b = m_smaller[r];
+        if (m_next[r] == kMoved || m_labelMoved[std::size_t(a)]) {
+            const std::int32_t nJoined = FindOrList(a, b, std::int32_t(nKept));
+            if (nJoined != std::int32_t(nKept)) {
+                m_next[r] = nJoined;
+                continue;
+            }
+        }
+        // Record r becomes record nKept <= r, whose own fields have been read.
+        m_next[r] = std::int32_t(nKept);
+        m_larger[nKept] = a, m_smaller[nKept] = b;
+        ++nKept;
+    }
+    m_larger.resize(nKept), m_smaller.resize(nKept);
+    for (const std::int32_t a : m_larger)
+        m_labelMoved[std::size_t(a)] = 0;
+    ForgetLists();
+    m_count.assign(nKept, 0);
+    m_sum.assign(nKept, 0.0f);
+}
+
+// The pairs in scan order, each counted for its record's new index; pairs inside one region go.
+void CBoundaryPairs::CountListedPairs(const CFloatPlane& G)
+{
+    const float* pG = G.data();
+    std::size_t nKept = 0;
+    for (std::size_t e = 0; e < m_pairs.size(); ++e) {
+        const std::int32_t r = m_next[std::size_t(m_pairRecord[e])];
+        if (r == kDead)
+            continue;
+        const std::uint32_t nPair = m_pairs[e];
+        m_pairs[nKept] = nPair;
+        m_pairRecord[nKept] = r;
+        ++nKept;
+        ++m_count[std::size_t(r)];
+        m_sum[std::size_t(r)] += pG[nPair >> 1];
+    }
+    m_pairs.resize(nKept);
+    m_pairRecord.resize(nKept);
+    m_next.resize(m_larger.size());
+}
+
+// Each record, in order, in the first free slot from 5 x its larger label on; none is free past
+// the last slot, and the record is dropped for this level. Records come roughly in slot order, so the
+// table is cleared just ahead of them: its lines then come in as one stream, not a miss a record.
+void CBoundaryPairs::WriteRecords(CBoundaryRecord* pSlots, std::size_t nSlots)
+{
+    std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
+    std::uint64_t* pUsed = m_slotUsed.data();
+    std::size_t nCleared = 0;
+    for (std::size_t r = 0; r < m_larger.size(); ++r) {
+        const std::size_t nSlot = FirstFreeSlot(pUsed, 5 * std::size_t(m_larger[r]));
+        if (nSlot >= nSlots)
+            continue;
+        if (nSlot >= nCleared) {
+            const std::size_t nTo = std::min(nSlots, nSlot + kClearAhead);
+            std::fill(pSlots + nCleared, pSlots + nTo, CBoundaryRecord{});
+            nCleared = nTo;
+        }
+        pUsed[nSlot >> 6] |= std::uint64_t(1) << (nSlot & 63);
+        pSlots[nSlot] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
+    }
+    std::fill(pSlots + nCleared, pSlots + nSlots, CBoundaryRecord{});
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The boundary table's records, its probe, and the pixel pairs across region boundaries that a
+// watershed pass keeps from one merge level to the next.
+#include "segmentation/Plane.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct CBoundaryRecord {
+    std::int32_t nLarger = 0;
+    std::int32_t nSmaller = 0;
+    std::int32_t nCount = 0; // 0: an empty slot
+    float fGradientSum = 0.0f;
+};
+
+// The first slot from 5 a on that is empty or holds (a, b). The table ends with an empty sentinel
+// slot, whose index the probe returns when it runs past the last real slot.
+inline std::size_t ProbeBoundarySlot(const CBoundaryRecord* pSlots, std::int32_t a, std::int32_t b)
+{
+    std::size_t nSlot = 5 * std::size_t(a);
+    while (pSlots[nSlot].nCount != 0 && !(pSlots[nSlot].nLarger == a && pSlots[nSlot].nSmaller == b))
+        ++nSlot;
+    return nSlot;
+}
+
+// Counts one pair of regions p and q with gradient g in a table of nSlots slots and its sentinel;
+// the pair is dropped when the probe runs past the last slot.
+void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t p, std::int32_t q, float g);
+
+// Every level counts the pixel pairs (x, y)-(x - 1, y) and (x, y)-(x, y - 1), x = 1..w-1, y = 1..h-1,
+// in scan order, whose labels differ. Labels only ever merge, so a pair whose labels became equal
+// stays so: the pairs are listed once, each with the record (label pair) it counts for, and later
+// levels visit only those still on a boundary. Records are kept in the order of their first pair,
+// the order in which the plain scan creates them, and take their slots in that order, each the first
+// free one from 5 x (larger label) on, as the probe of the plain scan would find it.
+class CBoundaryPairs {
+public:
+    // Forgets the pairs of an earlier pass (keeping the memory for the next).
+    void Reset();
+
+    // Fills the table (pSlots: nSlots slots and the empty sentinel) as AddBoundaryPairTo over this
+    // level's pairs of L in scan order, with gradients G, would on the cleared table. The first call
+    // scans L and lists the pairs when they fit the memory budget beside nBytesInUse; later calls
+    // need L changed only by every label going to roots[label].
+    void Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
+                 CBoundaryRecord* pSlots, std::size_t nSlots, std::uint64_t nBytesInUse);
+
+private:
+    enum class EState { kUnlisted, kListed, kPlain };
+
+    bool ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots, std::uint64_t nBytesInUse);
+    void ListPairs(const CIntPlane& L, const CFloatPlane& G);
+    std::int32_t FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew);
+    void ForgetLists();
+    void RegroupRecords(const std::vector<std::int32_t>& roots);
+    void CountListedPairs(const CFloatPlane& G);
+    void WriteRecords(CBoundaryRecord* pSlots, std::size_t nSlots);
+
+    EState m_state = EState::kUnlisted;
+    std::vector<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
+    std::vector<std::int32_t> m_pairRecord; // the record each pair counts for
+    // Records, in the order of their first pair.
+    std::vector<std::int32_t> m_larger, m_smaller;
+    std::vector<std::int32_t> m_count;
+    std::vector<float> m_sum;
+    std::vector<std::int32_t> m_next; // while regrouping: what a record becomes at the next level
+    std::vector<std::uint8_t> m_labelMoved;
+    std::vector<std::uint64_t> m_slotUsed; // a bit a slot
+    // While records are found or regrouped: those that another may join, listed under their larger
+    // label. Labels run roughly in step with the records, so the lists in use stay few and close.
+    std::vector<std::int32_t> m_labelList; // the first node, -1 for none
+    std::vector<std::int32_t> m_nodeSmaller, m_nodeRecord, m_nodeNext;
+};
