@@ -89,9 +89,11 @@ using CFloatPlane = CPlane<float>;
 // cache line on either side is touched once however the row and column strides alias in the cache.
 inline constexpr int kTransposeTile = 16;
 
-// Calls take(i, colour) for every pixel of `source`, with i = x * h + y its cell in a plane.
+// Calls take(i, colour) for every pixel of `source`, with i = x * h + y its cell in a plane. `take`
+// is held by value and should capture its pointers by value: byte stores may alias anything that
+// lives in memory, and would make the compiler reload whatever it reaches through references.
 template <class F>
-void ReadRasterByColumns(const CRaster& source, F&& take)
+void ReadRasterByColumns(const CRaster& source, F take)
 {
     const int w = source.Width(), h = source.Height();
     COLORREF tile[kTransposeTile][kTransposeTile];
@@ -115,7 +117,7 @@ void ReadRasterByColumns(const CRaster& source, F&& take)
 
 // Writes every pixel x0 <= x < x1, y0 <= y < y1 of `result` (h high) with make(i), i = x * h + y.
 template <class F>
-void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F&& make)
+void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F make)
 {
     const int h = result.Height();
     COLORREF tile[kTransposeTile][kTransposeTile];
@@ -137,6 +139,10 @@ void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F&&
     }
 }
 
-// Fills the three planes (created at the raster's size) with the red, green and blue values 0..255 of
-// every pixel.
-void FillChannelPlanes(const CRaster& source, CIntPlane& red, CIntPlane& green, CIntPlane& blue);
+using CBytePlane = CPlane<std::uint8_t>;
+
+// Creates the three planes at the raster's size with the red, green and blue values of every pixel.
+void ReadChannelBytes(const CRaster& source, CBytePlane (&channels)[3]);
+// Writes every pixel x0 <= x < x1, y0 <= y < y1 of `result` with the red, green and blue bytes of its
+// cell.
+void WriteChannelBytes(const CBytePlane (&channels)[3], CRaster& result, int x0, int x1, int y0, int y1);

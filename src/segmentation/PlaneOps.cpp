@@ -4,14 +4,13 @@
 #include <cstddef>
 #include <vector>
 
-void FillChannelPlanes(const CRaster& source, CIntPlane& red, CIntPlane& green, CIntPlane& blue)
+CORVALA_HOT_KERNEL
+void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 {
-    std::int32_t *pR = red.data(), *pG = green.data(), *pB = blue.data();
-    ReadRasterByColumns(source, [&](std::size_t i, COLORREF c) {
-        pR[i] = std::int32_t(c & 0xFF);
-        pG[i] = std::int32_t((c >> 8) & 0xFF);
-        pB[i] = std::int32_t((c >> 16) & 0xFF);
-    });
+    const std::uint8_t* pIn = bytes.data();
+    std::int32_t* pOut = S.data();
+    for (std::size_t i = 0; i < S.Size(); ++i)
+        pOut[i] = pIn[i];
 }
 
 namespace {

@@ -1,7 +1,18 @@
 #pragma once
 // The 3 x 3 plane operations shared by the watershed and edge linking. Both need a plane of at least
-// 2 x 2 cells and do nothing on smaller ones.
+// 2 x 2 cells and do nothing on smaller ones. Both commands also pass over the channels in turn.
 #include "segmentation/Plane.h"
+
+// The stage texts of the red, green and blue passes, and of the last step.
+inline constexpr const char* kChannelPassTexts[3] = {
+    "Calculation for red pixels going on.....",
+    "Calculation for green pixels going on.....",
+    "Calculation  for blue pixels going on........",
+};
+inline constexpr const char* kPreparingResultsText = "Preparation for displaying the results going on........";
+
+// S = the bytes, as integers (S created at their size).
+void WidenBytes(const CBytePlane& bytes, CIntPlane& S);
 
 // M = the 3 x 3 mean of S (integer division by 9) on inner cells; then the top and bottom rows, then
 // the left and right columns, become twice their inward neighbour. M must be cleared to 0 beforehand

@@ -40,7 +40,7 @@ private:
     void AddLeaf(const CBlock& block, const float (&sum)[3]);
     std::int32_t FindRoot(std::int32_t r);
 
-    CPlane<std::uint8_t> m_channels[3]; // red, green, blue by columns, so that blocks are read in order
+    CBytePlane m_channels[3]; // red, green, blue by columns, so that blocks are read in order
     float m_fValue[256];                // a channel value as a float
     CIntPlane m_labels;
     // The region table: eight parallel arrays.
@@ -77,14 +77,7 @@ std::uint32_t SumOfSquaresOfColumn(const std::uint8_t* p, int n)
 CSplitMerge::CSplitMerge(const CRaster& source)
 {
     const int w = source.Width(), h = source.Height();
-    for (CPlane<std::uint8_t>& plane : m_channels)
-        plane.Create(w, h);
-    std::uint8_t *pR = m_channels[0].data(), *pG = m_channels[1].data(), *pB = m_channels[2].data();
-    ReadRasterByColumns(source, [&](std::size_t i, COLORREF c) {
-        pR[i] = std::uint8_t(c & 0xFF);
-        pG[i] = std::uint8_t((c >> 8) & 0xFF);
-        pB[i] = std::uint8_t((c >> 16) & 0xFF);
-    });
+    ReadChannelBytes(source, m_channels);
     for (int v = 0; v < 256; ++v)
         m_fValue[v] = float(v);
     m_labels.Create(w, h);
@@ -266,8 +259,9 @@ void CSplitMerge::WriteRegionColours(CRaster& result)
         colours[std::size_t(r)] = colour;
     }
     const std::int32_t* pLabels = m_labels.data();
+    const COLORREF* pColours = colours.data();
     WriteRasterFromColumns(result, 0, result.Width(), 0, result.Height(),
-                           [&](std::size_t i) { return colours[std::size_t(pLabels[i])]; });
+                           [pLabels, pColours](std::size_t i) { return pColours[std::size_t(pLabels[i])]; });
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/MemoryBudget.h"
 #include "segmentation/PlaneOps.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -10,7 +11,7 @@ constexpr int kMergeLevels = 10;
 constexpr float kHighestLevel = 10.0f;
 constexpr std::int32_t kBorderLabel = 1;
 constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
-constexpr std::uint64_t kPlaneBytesPerPixel = 12 * 4;
+constexpr std::uint64_t kPlaneBytesPerPixel = 4 * 4 + 3; // S, M, L, G, and the channels as bytes
 
 // A cell is a minimum only when no earlier neighbour is lower and no later one as low, so two
 // neighbours are never both minima: at most one in every 2 x 2 block of inner cells.
@@ -38,6 +39,15 @@ void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std
         take(g2[y - 1], -6), take(g2[y], -7), take(g2[y + 1], -8);
         l[y] = nCode;
     }
+}
+
+CORVALA_HOT_KERNEL
+void LowBytes(const CIntPlane& M, CBytePlane& bytes)
+{
+    const std::int32_t* pIn = M.data();
+    std::uint8_t* pOut = bytes.data();
+    for (std::size_t i = 0; i < M.Size(); ++i)
+        pOut[i] = std::uint8_t(pIn[i] & 0xFF);
 }
 
 void LabelBorderRing(CIntPlane& L)
@@ -157,38 +167,26 @@ void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables
 
 void Watershed(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    static const char* const kStageTexts[3] = {
-        "Calculation for red pixels going on.....",
-        "Calculation for green pixels going on.....",
-        "Calculation  for blue pixels going on........",
-    };
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
         return;
-    struct CChannelPlanes {
-        CIntPlane S, M, L;
-        CFloatPlane G;
-    } planes[3];
-    for (CChannelPlanes& p : planes) {
-        p.S.Create(w, h);
-        p.M.Create(w, h);
-        p.G.Create(w, h);
-        p.L.Create(w, h);
-    }
-    FillChannelPlanes(source, planes[0].S, planes[1].S, planes[2].S);
-
+    // The passes run one after another on one set of planes; each channel's bytes wait for their
+    // pass and then hold its region means.
+    CBytePlane channels[3];
+    ReadChannelBytes(source, channels);
+    CIntPlane S, M, L;
+    CFloatPlane G;
+    S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
     CWatershedTables tables;
     for (int c = 0; c < 3; ++c) {
-        CChannelPlanes& p = planes[c];
-        progress.SetStatusPaneText(kStageTexts[c]);
-        SegmentChannel(p.S, p.M, p.G, p.L, tables);
+        progress.SetStatusPaneText(kChannelPassTexts[c]);
+        WidenBytes(channels[c], S);
+        std::fill(M.data(), M.data() + M.Size(), 0);
+        SegmentChannel(S, M, G, L, tables);
         if (c == 2)
-            progress.SetStatusPaneText("Preparation for displaying the results going on........");
-        WriteRegionMeans(p.L, p.M, tables);
+            progress.SetStatusPaneText(kPreparingResultsText);
+        WriteRegionMeans(L, M, tables);
+        LowBytes(M, channels[c]);
     }
-
-    const std::int32_t *pR = planes[0].M.data(), *pG = planes[1].M.data(), *pB = planes[2].M.data();
-    WriteRasterFromColumns(result, 1, w - 1, 1, h - 1, [&](std::size_t i) {
-        return COLORREF(pR[i] & 0xFF) | COLORREF(pG[i] & 0xFF) << 8 | COLORREF(pB[i] & 0xFF) << 16;
-    });
+    WriteChannelBytes(channels, result, 1, w - 1, 1, h - 1);
 }

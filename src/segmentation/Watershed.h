@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <optional>
 
-// Working memory of the watershed of a w x h image: the twelve planes and the largest tables a
-// channel pass can need. nullopt when the count overflows.
+// Working memory of the watershed of a w x h image: the channels as bytes, the planes S, M, L and G
+// that the three passes share, and the largest tables a pass can need (a pass lists its boundary
+// pixel pairs only when they fit too). nullopt when the count overflows.
 std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight);
 
 // Segments red, green and blue of `source` (at least 2 x 2) each on its own and writes every inner

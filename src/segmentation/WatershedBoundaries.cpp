@@ -67,29 +67,32 @@ void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t
 
 void CBoundaryPairs::Reset() { m_state = EState::kUnlisted; }
 
-void CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
-                             CBoundaryRecord* pSlots, std::size_t nSlots, std::uint64_t nBytesInUse)
+void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord* pSlots, std::size_t nSlots)
 {
-    if (m_state == EState::kUnlisted) {
-        if (ReserveLists(L, roots.size(), nSlots, nBytesInUse)) {
-            m_state = EState::kListed;
-            ListPairs(L, G);
-            WriteRecords(pSlots, nSlots);
-            return;
-        }
-        m_state = EState::kPlain;
-    } else if (m_state == EState::kListed) {
-        RegroupRecords(roots);
-        CountListedPairs(G);
-        WriteRecords(pSlots, nSlots);
-        return;
-    }
-    std::fill(pSlots, pSlots + nSlots, CBoundaryRecord{});
     const float* pG = G.data();
     ForEachBoundaryPair(L, [&](std::uint32_t i, std::uint32_t, std::int32_t p, std::int32_t q) {
         AddBoundaryPairTo(pSlots, nSlots, p, q, pG[i]);
     });
 }
+
+bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
+                             std::size_t nSlots, std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging)
+{
+    if (m_state == EState::kUnlisted) {
+        m_state = ReserveLists(L, roots.size(), nSlots, nBytesInUse) ? EState::kListed : EState::kPlain;
+        if (m_state == EState::kListed)
+            ListPairs(L, G);
+    } else if (m_state == EState::kListed) {
+        RegroupRecords(roots);
+        CountListedPairs(G);
+    }
+    if (m_state == EState::kPlain)
+        return false;
+    PlaceRecords(nSlots, nullptr, &merging);
+    return true;
+}
+
+void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots) { PlaceRecords(nSlots, pSlots, nullptr); }
 
 // Room for every pair and, at worst, a record for each; when that does not fit, every level scans L.
 bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots,
@@ -215,24 +218,38 @@ void CBoundaryPairs::CountListedPairs(const CFloatPlane& G)
 }
 
 // Each record, in order, in the first free slot from 5 x its larger label on; none is free past
-// the last slot, and the record is dropped for this level. Records come roughly in slot order, so the
-// table is cleared just ahead of them: its lines then come in as one stream, not a miss a record.
-void CBoundaryPairs::WriteRecords(CBoundaryRecord* pSlots, std::size_t nSlots)
+// the last slot, and the record is dropped for this level. Writes the records into pTable, when
+// given: records come roughly in slot order, so the table is cleared just ahead of them, and its
+// lines come in as one stream, not a miss a record. Lists the merging records in pMerging, when given.
+void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, std::vector<CBoundaryRecord>* pMerging)
 {
     std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
     std::uint64_t* pUsed = m_slotUsed.data();
     std::size_t nCleared = 0;
+    m_mergingSlots.clear();
     for (std::size_t r = 0; r < m_larger.size(); ++r) {
         const std::size_t nSlot = FirstFreeSlot(pUsed, 5 * std::size_t(m_larger[r]));
         if (nSlot >= nSlots)
             continue;
+        pUsed[nSlot >> 6] |= std::uint64_t(1) << (nSlot & 63);
+        if (m_count[r] > kShortestMergingBoundary)
+            m_mergingSlots.emplace_back(nSlot, std::int32_t(r));
+        if (!pTable)
+            continue;
         if (nSlot >= nCleared) {
             const std::size_t nTo = std::min(nSlots, nSlot + kClearAhead);
-            std::fill(pSlots + nCleared, pSlots + nTo, CBoundaryRecord{});
+            std::fill(pTable + nCleared, pTable + nTo, CBoundaryRecord{});
             nCleared = nTo;
         }
-        pUsed[nSlot >> 6] |= std::uint64_t(1) << (nSlot & 63);
-        pSlots[nSlot] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
+        pTable[nSlot] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
     }
-    std::fill(pSlots + nCleared, pSlots + nSlots, CBoundaryRecord{});
+    if (pTable)
+        std::fill(pTable + nCleared, pTable + nSlots, CBoundaryRecord{});
+    if (!pMerging)
+        return;
+    std::sort(m_mergingSlots.begin(), m_mergingSlots.end());
+    pMerging->clear();
+    for (const auto& [nSlot, r] : m_mergingSlots)
+        pMerging->push_back(CBoundaryRecord{m_larger[std::size_t(r)], m_smaller[std::size_t(r)],
+                                            m_count[std::size_t(r)], m_sum[std::size_t(r)]});
 }

@@ -5,7 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+// A boundary takes part in the merging only with more pixel pairs than this.
+inline constexpr std::int32_t kShortestMergingBoundary = 5;
 
 struct CBoundaryRecord {
     std::int32_t nLarger = 0;
@@ -27,6 +31,8 @@ inline std::size_t ProbeBoundarySlot(const CBoundaryRecord* pSlots, std::int32_t
 // Counts one pair of regions p and q with gradient g in a table of nSlots slots and its sentinel;
 // the pair is dropped when the probe runs past the last slot.
 void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t p, std::int32_t q, float g);
+// Counts every pixel pair of L across a boundary into the (cleared) table, in the pair scan's order.
+void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord* pSlots, std::size_t nSlots);
 
 // Every level counts the pixel pairs (x, y)-(x - 1, y) and (x, y)-(x, y - 1), x = 1..w-1, y = 1..h-1,
 // in scan order, whose labels differ. Labels only ever merge, so a pair whose labels became equal
@@ -39,12 +45,15 @@ public:
     // Forgets the pairs of an earlier pass (keeping the memory for the next).
     void Reset();
 
-    // Fills the table (pSlots: nSlots slots and the empty sentinel) as AddBoundaryPairTo over this
-    // level's pairs of L in scan order, with gradients G, would on the cleared table. The first call
-    // scans L and lists the pairs when they fit the memory budget beside nBytesInUse; later calls
-    // need L changed only by every label going to roots[label].
-    void Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
-                 CBoundaryRecord* pSlots, std::size_t nSlots, std::uint64_t nBytesInUse);
+    // The boundary records of this level: what ScanBoundaryPairs over L with gradients G would leave
+    // in a table of nSlots slots. The first call lists the pairs when they fit the memory budget
+    // beside nBytesInUse, and returns false when they do not: then the caller scans, at every level.
+    // Later calls need L changed only by every label going to roots[label]. Leaves in `merging` the
+    // records of more than kShortestMergingBoundary pairs, in slot order.
+    bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
+                 std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging);
+    // Writes the whole table (pSlots) of the last Collect.
+    void WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots);
 
 private:
     enum class EState { kUnlisted, kListed, kPlain };
@@ -55,7 +64,7 @@ private:
     void ForgetLists();
     void RegroupRecords(const std::vector<std::int32_t>& roots);
     void CountListedPairs(const CFloatPlane& G);
-    void WriteRecords(CBoundaryRecord* pSlots, std::size_t nSlots);
+    void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, std::vector<CBoundaryRecord>* pMerging);
 
     EState m_state = EState::kUnlisted;
     std::vector<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
@@ -67,6 +76,7 @@ private:
     std::vector<std::int32_t> m_next; // while regrouping: what a record becomes at the next level
     std::vector<std::uint8_t> m_labelMoved;
     std::vector<std::uint64_t> m_slotUsed; // a bit a slot
+    std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
     // While records are found or regrouped: those that another may join, listed under their larger
     // label. Labels run roughly in step with the records, so the lists in use stay few and close.
     std::vector<std::int32_t> m_labelList; // the first node, -1 for none

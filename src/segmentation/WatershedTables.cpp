@@ -5,7 +5,6 @@
 namespace {
 constexpr std::size_t kSlotsPerLabel = 5;
 constexpr std::size_t kSpareSlots = 1000;
-constexpr std::int32_t kShortestMergingBoundary = 5; // more pairs than this may merge
 } // namespace
 
 void CWatershedTables::Create(std::int32_t nHighestLabel)
@@ -14,12 +13,10 @@ void CWatershedTables::Create(std::int32_t nHighestLabel)
     m_nCount.assign(nLabels, 0);
     m_nParent.assign(nLabels, 0);
     m_fSum.assign(nLabels, 0.0f);
-    const std::size_t nSlots = kSlotsPerLabel * std::size_t(nHighestLabel) + kSpareSlots;
-    if (nSlots + 1 > m_boundaries.capacity())
-        std::vector<CBoundaryRecord>().swap(m_boundaries); // no old and new table at once
-    m_boundaries.assign(nSlots + 1, CBoundaryRecord{});
+    m_nSlots = kSlotsPerLabel * std::size_t(nHighestLabel) + kSpareSlots;
     m_scratch.assign(nLabels, 0);
     m_pairs.Reset();
+    m_bTableListed = m_bMergingListed = m_bTableMade = false;
 }
 
 std::uint64_t CWatershedTables::BytesFor(std::uint64_t nHighestLabel)
@@ -28,7 +25,35 @@ std::uint64_t CWatershedTables::BytesFor(std::uint64_t nHighestLabel)
     return nLabels * (3 * 4 + 4) + (kSlotsPerLabel * nHighestLabel + kSpareSlots + 1) * sizeof(CBoundaryRecord);
 }
 
-void CWatershedTables::ClearBoundaries() { std::fill(m_boundaries.begin(), m_boundaries.end(), CBoundaryRecord{}); }
+void CWatershedTables::MakeTable()
+{
+    if (!m_bTableMade) {
+        if (m_nSlots + 1 > m_boundaries.capacity())
+            std::vector<CBoundaryRecord>().swap(m_boundaries); // no old and new table at once
+        m_boundaries.assign(m_nSlots + 1, CBoundaryRecord{});
+        m_bTableMade = true;
+    }
+    if (m_bTableListed)
+        m_pairs.WriteTable(m_boundaries.data(), m_nSlots);
+    m_bTableListed = false;
+}
+
+void CWatershedTables::ClearBoundaries()
+{
+    m_bTableListed = m_bMergingListed = false;
+    MakeTable();
+    std::fill(m_boundaries.begin(), m_boundaries.end(), CBoundaryRecord{});
+}
+
+void CWatershedTables::CountBoundaries(const CIntPlane& L, const CFloatPlane& G, std::uint64_t nBytesInUse)
+{
+    m_bMergingListed = m_pairs.Collect(L, G, m_scratch, m_nSlots, nBytesInUse, m_merging);
+    m_bTableListed = m_bMergingListed;
+    if (!m_bMergingListed) {
+        ClearBoundaries();
+        ScanBoundaryPairs(L, G, m_boundaries.data(), m_nSlots);
+    }
+}
 
 std::int32_t CWatershedTables::FindRootRegion(std::int32_t p)
 {
@@ -57,13 +82,19 @@ void CWatershedTables::UniteRegions(std::int32_t p, std::int32_t q)
 
 void CWatershedTables::MergeBoundariesBelow(float t)
 {
-    for (const CBoundaryRecord& record : m_boundaries) {
+    const auto merge = [&](const CBoundaryRecord& record) {
         if (record.nCount <= kShortestMergingBoundary)
-            continue;
+            return;
         if (FindRootRegion(record.nLarger) == FindRootRegion(record.nSmaller))
-            continue;
+            return;
         const float fMean = record.fGradientSum / record.nCount;
         if (fMean < t)
             UniteRegions(record.nLarger, record.nSmaller);
+    };
+    if (m_bMergingListed) {
+        std::for_each(m_merging.begin(), m_merging.end(), merge);
+        return;
     }
+    MakeTable();
+    std::for_each(m_boundaries.begin(), m_boundaries.end(), merge);
 }

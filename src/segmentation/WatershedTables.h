@@ -10,12 +10,17 @@ class CWatershedTables {
 public:
     // Labels 0..nHighestLabel, all fields 0; 5 x nHighestLabel + 1000 empty boundary slots.
     void Create(std::int32_t nHighestLabel);
-    // Bytes that Create(nHighestLabel) allocates, with the per-label scratch of a level.
+    // Bytes that the tables for nHighestLabel take at most, with the per-label scratch of a level
+    // (the boundary pairs, when listed, are budgeted apart).
     static std::uint64_t BytesFor(std::uint64_t nHighestLabel);
 
     std::int32_t HighestLabel() const { return std::int32_t(m_nCount.size()) - 1; }
-    std::size_t BoundarySlots() const { return m_boundaries.size() - 1; } // the last is the sentinel
-    const CBoundaryRecord& Boundary(std::size_t nSlot) const { return m_boundaries[nSlot]; }
+    std::size_t BoundarySlots() const { return m_nSlots; }
+    const CBoundaryRecord& Boundary(std::size_t nSlot)
+    {
+        MakeTable();
+        return m_boundaries[nSlot];
+    }
 
     // One inner pixel of smoothed value nValue joins region nLabel.
     void AddPixel(std::int32_t nLabel, std::int32_t nValue)
@@ -30,15 +35,14 @@ public:
     // slot 5 x max(p, q) runs past the last slot.
     void AddBoundaryPair(std::int32_t p, std::int32_t q, float g)
     {
+        MakeTable();
+        m_bMergingListed = false;
         AddBoundaryPairTo(m_boundaries.data(), BoundarySlots(), p, q, g);
     }
     // Clears the boundary records and counts every pixel pair of L across a boundary, as
     // AddBoundaryPair in the pair scan's order would. Between calls L may change only by going to
     // the roots of Scratch(). nBytesInUse: the pass's other working memory, for the budget.
-    void CountBoundaries(const CIntPlane& L, const CFloatPlane& G, std::uint64_t nBytesInUse)
-    {
-        m_pairs.Collect(L, G, m_scratch, m_boundaries.data(), BoundarySlots(), nBytesInUse);
-    }
+    void CountBoundaries(const CIntPlane& L, const CFloatPlane& G, std::uint64_t nBytesInUse);
     // Joins the roots of p and q: the larger root goes under the smaller, which takes its statistics.
     void UniteRegions(std::int32_t p, std::int32_t q);
     // The root of p (parents followed while positive).
@@ -55,10 +59,19 @@ public:
     std::vector<std::int32_t>& Scratch() { return m_scratch; }
 
 private:
+    // When the boundary pairs are listed, the table is made only when it is looked at: merging needs
+    // only the records long enough to merge.
+    void MakeTable();
+
     std::vector<std::int32_t> m_nCount;
     std::vector<std::int32_t> m_nParent;
     std::vector<float> m_fSum;
-    std::vector<CBoundaryRecord> m_boundaries;
+    std::size_t m_nSlots = 0;
+    std::vector<CBoundaryRecord> m_boundaries; // m_nSlots and the empty sentinel, once made
     std::vector<std::int32_t> m_scratch;
     CBoundaryPairs m_pairs;
+    std::vector<CBoundaryRecord> m_merging; // the records that may merge, in slot order
+    bool m_bMergingListed = false;          // m_merging holds them, else the table does
+    bool m_bTableListed = false;            // the table is still to be written from m_pairs
+    bool m_bTableMade = false;
 };

@@ -53,10 +53,13 @@ TEST(PlaneOps, SmoothAndGradientMatchTheRulesOnSmallSizes)
     for (auto [w, h] : sizes) {
         ++seed;
         const CRaster raster = RandomRaster(w, h, seed, seed % 2 == 0);
+        CBytePlane channels[3];
+        ReadChannelBytes(raster, channels);
         CIntPlane S[3], M;
-        for (CIntPlane& plane : S)
-            plane.Create(w, h);
-        FillChannelPlanes(raster, S[0], S[1], S[2]);
+        for (int c = 0; c < 3; ++c) {
+            S[c].Create(w, h);
+            WidenBytes(channels[c], S[c]);
+        }
         M.Create(w, h);
         SmoothPlane(S[1], M);
         CIntPlane refM;
