@@ -21,6 +21,9 @@ public:
         : m_nWidth(source.Width()), m_nHeight(source.Height()), m_pSource(source.data()), m_pResult(result.data()),
           m_state(std::size_t(m_nWidth) * std::size_t(m_nHeight), 0)
     {
+        // A path holds each region pixel at most once; room for all of them, never copied. Only the
+        // part in use is ever touched.
+        m_path.reserve(m_state.size());
     }
 
     void SeedFromWindow(int nX, int nY);
@@ -135,8 +138,7 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
     return std::nullopt;
 }
 
-// The path grows by doubling, so it may briefly hold twice its length.
-std::uint64_t RegionGrowWorkingBytesPerPixel() { return 1 + 2; }
+std::uint64_t RegionGrowWorkingBytesPerPixel() { return 1 + 1; }
 
 std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result)
 {

@@ -13,21 +13,33 @@ constexpr std::size_t kClearAhead = 4096; // slots
 // A pair and its record; at most a record (five arrays) and its list node.
 constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 5 * 4 + 3 * 4;
 
-// Calls take(cell, upper, p, q) for every pair with two labels, in scan order.
+// A pixel pair across a boundary: (cell << 1) | 1 for the upper neighbour, 0 for the left one, and
+// the labels of the cell and of its neighbour.
+struct CPairOfColumn {
+    std::uint32_t nPair;
+    std::int32_t p, q;
+};
+
+// Calls take(pairs, n) for every column x = 1..w-1 with its pairs across a boundary, in scan order.
+// The pairs are gathered without branches, so that finding them costs no mispredictions.
 template <class F>
-void ForEachBoundaryPair(const CIntPlane& L, F&& take)
+void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
 {
     const int w = L.Width(), h = L.Height();
+    std::vector<CPairOfColumn> pairs(2 * std::size_t(h) + 2);
     for (int x = 1; x < w; ++x) {
         const std::int32_t* pLeft = L.Column(x - 1);
         const std::int32_t* l = L.Column(x);
         const std::uint32_t nColumn = std::uint32_t(x) * std::uint32_t(h);
+        std::size_t n = 0;
         for (int y = 1; y < h; ++y) {
-            if (l[y] != pLeft[y])
-                take(nColumn + std::uint32_t(y), 0u, l[y], pLeft[y]);
-            if (l[y] != l[y - 1])
-                take(nColumn + std::uint32_t(y), kUpperNeighbour, l[y], l[y - 1]);
+            const std::uint32_t nCell = (nColumn + std::uint32_t(y)) << 1;
+            pairs[n] = CPairOfColumn{nCell, l[y], pLeft[y]};
+            n += l[y] != pLeft[y];
+            pairs[n] = CPairOfColumn{nCell | kUpperNeighbour, l[y], l[y - 1]};
+            n += l[y] != l[y - 1];
         }
+        take(pairs.data(), n);
     }
 }
 
@@ -70,8 +82,9 @@ void CBoundaryPairs::Reset() { m_state = EState::kUnlisted; }
 void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord* pSlots, std::size_t nSlots)
 {
     const float* pG = G.data();
-    ForEachBoundaryPair(L, [&](std::uint32_t i, std::uint32_t, std::int32_t p, std::int32_t q) {
-        AddBoundaryPairTo(pSlots, nSlots, p, q, pG[i]);
+    ForEachBoundaryColumn(L, [&](const CPairOfColumn* pPairs, std::size_t n) {
+        for (std::size_t e = 0; e < n; ++e)
+            AddBoundaryPairTo(pSlots, nSlots, pPairs[e].p, pPairs[e].q, pG[pPairs[e].nPair >> 1]);
     });
 }
 
@@ -99,14 +112,14 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
                                   std::uint64_t nBytesInUse)
 {
     std::size_t nPairs = 0;
-    ForEachBoundaryPair(L, [&](std::uint32_t, std::uint32_t, std::int32_t, std::int32_t) { ++nPairs; });
+    ForEachBoundaryColumn(L, [&](const CPairOfColumn*, std::size_t n) { nPairs += n; });
     const std::size_t nWords = nSlots / 64 + 1;
     if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * 5 + nWords * 8, 1))
         return false;
     ClearWithRoom(m_pairs, nPairs);
-    for (auto* pList : {&m_pairRecord, &m_larger, &m_smaller, &m_count, &m_next, &m_nodeSmaller, &m_nodeRecord,
-                        &m_nodeNext})
+    for (auto* pList : {&m_pairRecord, &m_larger, &m_smaller, &m_count, &m_next})
         ClearWithRoom(*pList, nPairs);
+    ClearWithRoom(m_nodes, nPairs);
     ClearWithRoom(m_sum, nPairs);
     m_labelMoved.assign(nLabels, 0);
     m_labelList.assign(nLabels, -1);
@@ -119,33 +132,44 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
 void CBoundaryPairs::ListPairs(const CIntPlane& L, const CFloatPlane& G)
 {
     const float* pG = G.data();
-    ForEachBoundaryPair(L, [&](std::uint32_t i, std::uint32_t nUpper, std::int32_t p, std::int32_t q) {
-        const std::int32_t a = std::max(p, q), b = std::min(p, q);
-        const std::int32_t nNew = std::int32_t(m_larger.size());
-        const std::int32_t r = FindOrList(a, b, nNew);
-        if (r == nNew) {
-            m_larger.push_back(a), m_smaller.push_back(b);
-            m_count.push_back(0), m_sum.push_back(0.0f), m_next.push_back(0);
+    ForEachBoundaryColumn(L, [&](const CPairOfColumn* pPairs, std::size_t n) {
+        for (std::size_t e = 0; e < n; ++e) {
+            const CPairOfColumn& pair = pPairs[e];
+            const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
+            const std::int32_t nNew = std::int32_t(m_larger.size());
+            const std::int32_t r = FindOrList(a, b, nNew);
+            if (r == nNew) {
+                m_larger.push_back(a), m_smaller.push_back(b);
+                m_count.push_back(0), m_sum.push_back(0.0f), m_next.push_back(0);
+            }
+            m_pairs.push_back(pair.nPair);
+            m_pairRecord.push_back(r);
+            ++m_count[std::size_t(r)];
+            m_sum[std::size_t(r)] += pG[pair.nPair >> 1];
         }
-        m_pairs.push_back(i << 1 | nUpper);
-        m_pairRecord.push_back(r);
-        ++m_count[std::size_t(r)];
-        m_sum[std::size_t(r)] += pG[i];
     });
     ForgetLists();
 }
 
-// The record listed under a with smaller label b, or nNew, listed so, when there is none.
+// The record listed under a with smaller label b, or nNew, listed so, when there is none. A found
+// record moves to the front: the pairs of one boundary come together, so it is likely the next.
 std::int32_t CBoundaryPairs::FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew)
 {
     std::int32_t& nFirst = m_labelList[std::size_t(a)];
-    for (std::int32_t nNode = nFirst; nNode >= 0; nNode = m_nodeNext[std::size_t(nNode)])
-        if (m_nodeSmaller[std::size_t(nNode)] == b)
-            return m_nodeRecord[std::size_t(nNode)];
-    m_nodeSmaller.push_back(b);
-    m_nodeRecord.push_back(nNew);
-    m_nodeNext.push_back(nFirst);
-    nFirst = std::int32_t(m_nodeSmaller.size()) - 1;
+    std::int32_t nBefore = -1;
+    for (std::int32_t nNode = nFirst; nNode >= 0; nBefore = nNode, nNode = m_nodes[std::size_t(nNode)].nNext) {
+        CListNode& node = m_nodes[std::size_t(nNode)];
+        if (node.nSmaller != b)
+            continue;
+        if (nBefore >= 0) {
+            m_nodes[std::size_t(nBefore)].nNext = node.nNext;
+            node.nNext = nFirst;
+            nFirst = nNode;
+        }
+        return node.nRecord;
+    }
+    m_nodes.push_back(CListNode{b, nNew, nFirst});
+    nFirst = std::int32_t(m_nodes.size()) - 1;
     return nNew;
 }
 
@@ -154,7 +178,7 @@ void CBoundaryPairs::ForgetLists()
 {
     for (const std::int32_t a : m_larger)
         m_labelList[std::size_t(a)] = -1;
-    m_nodeSmaller.clear(), m_nodeRecord.clear(), m_nodeNext.clear();
+    m_nodes.clear();
 }
 
 // Relabels the records with the roots and joins those that now hold the same pair. A joined record

@@ -79,6 +79,9 @@ private:
     std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
     // While records are found or regrouped: those that another may join, listed under their larger
     // label. Labels run roughly in step with the records, so the lists in use stay few and close.
+    struct CListNode {
+        std::int32_t nSmaller, nRecord, nNext;
+    };
     std::vector<std::int32_t> m_labelList; // the first node, -1 for none
-    std::vector<std::int32_t> m_nodeSmaller, m_nodeRecord, m_nodeNext;
+    std::vector<CListNode> m_nodes;
 };
