@@ -4,7 +4,6 @@
 #include "platform/MemoryBudget.h"
 #include "segmentation/PlaneOps.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -33,7 +32,6 @@ void EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
     for (int c = 0; c < 3; ++c) {
         progress.SetStatusPaneText(kChannelPassTexts[c]);
         WidenBytes(channels[c], S);
-        std::fill(M.data(), M.data() + M.Size(), 0);
         SmoothPlane(S, M);
         GradientMagnitude(M, G);
         LowBytesOfTruncated(G.data(), channels[c].data(), G.Size());

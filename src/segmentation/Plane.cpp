@@ -75,23 +75,3 @@ void CPlaneMemory::Allocate(std::size_t nBytes)
     m_pBlock = pBlock;
     m_nBytes = nBytes;
 }
-
-void ReadChannelBytes(const CRaster& source, CBytePlane (&channels)[3])
-{
-    for (CBytePlane& plane : channels)
-        plane.Create(source.Width(), source.Height());
-    std::uint8_t *pR = channels[0].data(), *pG = channels[1].data(), *pB = channels[2].data();
-    ReadRasterByColumns(source, [pR, pG, pB](std::size_t i, COLORREF c) {
-        pR[i] = std::uint8_t(c & 0xFF);
-        pG[i] = std::uint8_t((c >> 8) & 0xFF);
-        pB[i] = std::uint8_t((c >> 16) & 0xFF);
-    });
-}
-
-void WriteChannelBytes(const CBytePlane (&channels)[3], CRaster& result, int x0, int x1, int y0, int y1)
-{
-    const std::uint8_t *pR = channels[0].data(), *pG = channels[1].data(), *pB = channels[2].data();
-    WriteRasterFromColumns(result, x0, x1, y0, y1, [pR, pG, pB](std::size_t i) {
-        return COLORREF(pR[i]) | COLORREF(pG[i]) << 8 | COLORREF(pB[i]) << 16;
-    });
-}

@@ -142,7 +142,24 @@ void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F m
 using CBytePlane = CPlane<std::uint8_t>;
 
 // Creates the three planes at the raster's size with the red, green and blue values of every pixel.
-void ReadChannelBytes(const CRaster& source, CBytePlane (&channels)[3]);
+inline void ReadChannelBytes(const CRaster& source, CBytePlane (&channels)[3])
+{
+    for (CBytePlane& plane : channels)
+        plane.Create(source.Width(), source.Height());
+    std::uint8_t *pR = channels[0].data(), *pG = channels[1].data(), *pB = channels[2].data();
+    ReadRasterByColumns(source, [pR, pG, pB](std::size_t i, COLORREF c) {
+        pR[i] = std::uint8_t(c & 0xFF);
+        pG[i] = std::uint8_t((c >> 8) & 0xFF);
+        pB[i] = std::uint8_t((c >> 16) & 0xFF);
+    });
+}
+
 // Writes every pixel x0 <= x < x1, y0 <= y < y1 of `result` with the red, green and blue bytes of its
 // cell.
-void WriteChannelBytes(const CBytePlane (&channels)[3], CRaster& result, int x0, int x1, int y0, int y1);
+inline void WriteChannelBytes(const CBytePlane (&channels)[3], CRaster& result, int x0, int x1, int y0, int y1)
+{
+    const std::uint8_t *pR = channels[0].data(), *pG = channels[1].data(), *pB = channels[2].data();
+    WriteRasterFromColumns(result, x0, x1, y0, y1, [pR, pG, pB](std::size_t i) {
+        return COLORREF(pR[i]) | COLORREF(pG[i]) << 8 | COLORREF(pB[i]) << 16;
+    });
+}

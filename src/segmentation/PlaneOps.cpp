@@ -1,5 +1,6 @@
 #include "segmentation/PlaneOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -41,12 +42,16 @@ void GradientInnerColumn(const std::int32_t* a, const std::int32_t* b, const std
 void SmoothPlane(const CIntPlane& S, CIntPlane& M)
 {
     const int w = S.Width(), h = S.Height();
-    if (w < 2 || h < 2)
+    if (w < 3 || h < 3) {
+        // No inner cells: every cell comes from the cleared plane, doubled.
+        std::fill(M.data(), M.data() + M.Size(), 0);
         return;
+    }
     std::vector<std::int32_t> columnSums(std::size_t(h), 0);
     for (int x = 1; x <= w - 2; ++x)
         SmoothInnerColumn(S.Column(x - 1), S.Column(x), S.Column(x + 1), columnSums.data(), M.Column(x), h);
-    for (int x = 0; x < w; ++x) {
+    // The rows' ends, columns 0 and w - 1, are written again by the columns just after.
+    for (int x = 1; x <= w - 2; ++x) {
         M(x, 0) = 2 * M(x, 1);
         M(x, h - 1) = 2 * M(x, h - 2);
     }

@@ -15,8 +15,8 @@ inline constexpr const char* kPreparingResultsText = "Preparation for displaying
 void WidenBytes(const CBytePlane& bytes, CIntPlane& S);
 
 // M = the 3 x 3 mean of S (integer division by 9) on inner cells; then the top and bottom rows, then
-// the left and right columns, become twice their inward neighbour. M must be cleared to 0 beforehand
-// (its border ring is read before it is written when the plane is 2 cells wide or high).
+// the left and right columns, become twice their inward neighbour: as on a plane M cleared to 0
+// beforehand, whatever M holds (a plane 2 cells wide or high comes out all 0).
 void SmoothPlane(const CIntPlane& S, CIntPlane& M);
 
 // G = the Sobel magnitude of M with each component divided by 8.0, on inner cells; then the left and

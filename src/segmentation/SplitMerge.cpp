@@ -34,6 +34,8 @@ public:
     std::int32_t Roots() const;
 
 private:
+    template <class ColumnTotal, class Term>
+    void SumOverBlock(const CBlock& block, int nExactPixels, ColumnTotal columnTotal, Term term, float (&sum)[3]) const;
     void ChannelSums(const CBlock& block, float (&sum)[3]) const;
     void SquareSums(const CBlock& block, float (&sumSq)[3]) const;
     void Variances(const CBlock& block, const float (&mean)[3], float (&var)[3]) const;
@@ -90,15 +92,18 @@ CSplitMerge::CSplitMerge(const CRaster& source)
     m_nParent.assign(nTable, 0);
 }
 
-// The sums of the channel values, added pixel by pixel with x outer and y inner.
-void CSplitMerge::ChannelSums(const CBlock& b, float (&sum)[3]) const
+// For each channel the sum, pixel by pixel with x outer and y inner, of term(value) into a float.
+// Up to nExactPixels the integer totals of the columns (columnTotal) are those float sums.
+template <class ColumnTotal, class Term>
+void CSplitMerge::SumOverBlock(const CBlock& b, int nExactPixels, ColumnTotal columnTotal, Term term,
+                               float (&sum)[3]) const
 {
     const int n = b.y1 - b.y0;
-    if (b.Pixels() <= kExactChannelSums) {
+    if (b.Pixels() <= nExactPixels) {
         for (int c = 0; c < 3; ++c) {
             std::uint32_t total = 0;
             for (int x = b.x0; x < b.x1; ++x)
-                total += SumOfColumn(m_channels[c].Column(x) + b.y0, n);
+                total += columnTotal(m_channels[c].Column(x) + b.y0, n);
             sum[c] = float(total);
         }
         return;
@@ -107,37 +112,23 @@ void CSplitMerge::ChannelSums(const CBlock& b, float (&sum)[3]) const
     for (int x = b.x0; x < b.x1; ++x) {
         const std::uint8_t *r = m_channels[0].Column(x), *g = m_channels[1].Column(x), *bl = m_channels[2].Column(x);
         for (int y = b.y0; y < b.y1; ++y) {
-            s0 += m_fValue[r[y]];
-            s1 += m_fValue[g[y]];
-            s2 += m_fValue[bl[y]];
+            s0 += term(r[y]);
+            s1 += term(g[y]);
+            s2 += term(bl[y]);
         }
     }
     sum[0] = s0, sum[1] = s1, sum[2] = s2;
 }
 
-// The sums of the squared channel values (integer squares added to floats), in the same order.
+void CSplitMerge::ChannelSums(const CBlock& b, float (&sum)[3]) const
+{
+    SumOverBlock(b, kExactChannelSums, SumOfColumn, [this](std::uint8_t v) { return m_fValue[v]; }, sum);
+}
+
+// Integer squares, added to floats.
 void CSplitMerge::SquareSums(const CBlock& b, float (&sumSq)[3]) const
 {
-    const int n = b.y1 - b.y0;
-    if (b.Pixels() <= kExactSquareSums) {
-        for (int c = 0; c < 3; ++c) {
-            std::uint32_t total = 0;
-            for (int x = b.x0; x < b.x1; ++x)
-                total += SumOfSquaresOfColumn(m_channels[c].Column(x) + b.y0, n);
-            sumSq[c] = float(total);
-        }
-        return;
-    }
-    float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f;
-    for (int x = b.x0; x < b.x1; ++x) {
-        const std::uint8_t *r = m_channels[0].Column(x), *g = m_channels[1].Column(x), *bl = m_channels[2].Column(x);
-        for (int y = b.y0; y < b.y1; ++y) {
-            q0 += std::int32_t(r[y]) * r[y];
-            q1 += std::int32_t(g[y]) * g[y];
-            q2 += std::int32_t(bl[y]) * bl[y];
-        }
-    }
-    sumSq[0] = q0, sumSq[1] = q1, sumSq[2] = q2;
+    SumOverBlock(b, kExactSquareSums, SumOfSquaresOfColumn, [](std::uint8_t v) { return std::int32_t(v) * v; }, sumSq);
 }
 
 void CSplitMerge::Variances(const CBlock& b, const float (&mean)[3], float (&var)[3]) const

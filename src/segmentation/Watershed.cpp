@@ -3,7 +3,6 @@
 #include "platform/MemoryBudget.h"
 #include "segmentation/PlaneOps.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -181,7 +180,6 @@ void Watershed(const CRaster& source, CRaster& result, CProgress& progress)
     for (int c = 0; c < 3; ++c) {
         progress.SetStatusPaneText(kChannelPassTexts[c]);
         WidenBytes(channels[c], S);
-        std::fill(M.data(), M.data() + M.Size(), 0);
         SegmentChannel(S, M, G, L, tables);
         if (c == 2)
             progress.SetStatusPaneText(kPreparingResultsText);

@@ -10,8 +10,9 @@ constexpr std::int32_t kDead = -1;  // the record's two labels are one region no
 constexpr std::int32_t kSame = -2;  // the record keeps its label pair
 constexpr std::int32_t kMoved = -3; // a label of the record went to its root
 constexpr std::size_t kClearAhead = 4096; // slots
-// A pair and its record; at most a record (five arrays) and its list node.
-constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 5 * 4 + 3 * 4;
+// A pair and its record; at most a record (five arrays) and its list node; and a share of the lists
+// of merging records (16 + 16 bytes each), which have more than 5 pairs.
+constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 5 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary;
 
 // A pixel pair across a boundary: (cell << 1) | 1 for the upper neighbour, 0 for the left one, and
 // the labels of the cell and of its neighbour.

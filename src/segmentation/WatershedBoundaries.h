@@ -74,8 +74,8 @@ private:
     std::vector<std::int32_t> m_count;
     std::vector<float> m_sum;
     std::vector<std::int32_t> m_next; // while regrouping: what a record becomes at the next level
-    std::vector<std::uint8_t> m_labelMoved;
-    std::vector<std::uint64_t> m_slotUsed; // a bit a slot
+    std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
+    std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
     std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
     // While records are found or regrouped: those that another may join, listed under their larger
     // label. Labels run roughly in step with the records, so the lists in use stay few and close.

@@ -60,7 +60,8 @@ TEST(PlaneOps, SmoothAndGradientMatchTheRulesOnSmallSizes)
             S[c].Create(w, h);
             WidenBytes(channels[c], S[c]);
         }
-        M.Create(w, h);
+        // Whatever M held before (here the channel itself) makes no difference.
+        M = S[1];
         SmoothPlane(S[1], M);
         CIntPlane refM;
         refM.Create(w, h);
