@@ -19,10 +19,7 @@ const CRaster& Photo()
 
 void ReportPerPixel(benchmark::State& state, const CRaster& source)
 {
-    const double pixels = double(source.Width()) * source.Height();
-    // Seconds per pixel, printed with its prefix (e.g. "12.3ns").
-    state.counters["per_pixel"] =
-        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportTimePerPixel(state, double(source.Width()) * source.Height());
 }
 
 template <class F>
