@@ -7,7 +7,7 @@
 #include <string>
 
 namespace {
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 void LowBytesOfTruncated(const float* pIn, std::uint8_t* pOut, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)

@@ -1,20 +1,11 @@
 #pragma once
 // CPlane: a working plane of one cell per pixel, indexed [x][y] and stored column by column (cell
 // (x, y) at x * h + y), so that loops with the columns outside walk memory in order.
+#include "platform/Kernels.h"
 #include "platform/Raster.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// Hot kernels are compiled for AVX2 as well as the baseline and picked at run time.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define CORVALA_HOT_KERNEL __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef CORVALA_HOT_KERNEL
-#define CORVALA_HOT_KERNEL
-#endif
 
 // Zero-filled memory for planes. Large blocks are asked to be backed by huge pages: a command's
 // planes run to hundreds of megabytes, and 4 KiB pages would cost a fault each on first touch and

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 {
     const std::uint8_t* pIn = bytes.data();
@@ -15,7 +15,7 @@ void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 }
 
 namespace {
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 void SmoothInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c, std::int32_t* pSum,
                        std::int32_t* m, int h)
 {
@@ -25,7 +25,7 @@ void SmoothInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::
         m[y] = (pSum[y - 1] + pSum[y] + pSum[y + 1]) / 9;
 }
 
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 void GradientInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c, float* g, int h)
 {
     for (int y = 1; y <= h - 2; ++y) {

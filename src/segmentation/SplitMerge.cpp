@@ -58,7 +58,7 @@ std::size_t TableSize(int w, int h)
     return std::size_t(std::min<std::uint64_t>(std::uint64_t(w) * std::uint64_t(h), kSplitMergeCapacity));
 }
 
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 std::uint32_t SumOfColumn(const std::uint8_t* p, int n)
 {
     std::uint32_t sum = 0;
@@ -67,7 +67,7 @@ std::uint32_t SumOfColumn(const std::uint8_t* p, int n)
     return sum;
 }
 
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 std::uint32_t SumOfSquaresOfColumn(const std::uint8_t* p, int n)
 {
     std::uint32_t sum = 0;

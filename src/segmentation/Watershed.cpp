@@ -22,7 +22,7 @@ std::uint64_t MostLabels(int w, int h)
 
 // The code of the last window cell, in dx-outer, dy-inner order, that holds the window's minimum;
 // kMinimumMark when that is the centre. Written as nine selects so that it runs across cells.
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std::int32_t* l, int h)
 {
     for (int y = 1; y <= h - 2; ++y) {
@@ -40,7 +40,7 @@ void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std
     }
 }
 
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 void LowBytes(const CIntPlane& M, CBytePlane& bytes)
 {
     const std::int32_t* pIn = M.data();

@@ -42,7 +42,7 @@ std::int32_t DiffusedCell(const std::int32_t* s, const CColumns& m, const CColum
 // only cells with u, v >= 1, whose M stays within 0..1020 (each new value is a weighted mean of S and
 // of such cells), so the sums are exact in any order; and the float quotient equals the double one
 // rounded to float, as both operands are exact floats.
-CORVALA_HOT_KERNEL
+CORVALA_KERNEL_CLONES
 void DiffuseInnerCells(const std::int32_t* s, const std::int32_t* m0, const std::int32_t* m1, const std::int32_t* m2,
                        const std::int32_t* l0, const std::int32_t* l1, const std::int32_t* l2, std::int32_t* out,
                        int y0, int y1)
