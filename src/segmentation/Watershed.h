@@ -25,7 +25,7 @@ void Watershed(const CRaster& source, CRaster& result, CProgress& progress);
 void SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables);
 void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables);
 
-// The steps of a pass. Planes are w x h with w, h >= 2; M is cleared before SmoothPlane.
+// The steps of a pass. Planes are w x h with w, h >= 2.
 // L: border ring 1, minima 2, 3, ... in scan order, every other inner cell the label its descent
 // reaches; creates the tables and counts the inner pixels with their smoothed values.
 void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L, CWatershedTables& tables);
@@ -36,4 +36,6 @@ void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L);
 std::uint64_t DiffusionScratchBytes(int nHeight);
 // Counts the boundaries between labels in L with their gradient sums, unites the regions of every
 // boundary of more than 5 pairs whose mean gradient is below t, and rewrites L with root labels.
+// The tables keep the boundary pixel pairs from level to level, so L must change between levels only
+// by these rewrites (the tables are made afresh, by LabelCatchmentBasins or Create, for a new L).
 void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables);

@@ -40,8 +40,9 @@ std::int32_t DiffusedCell(const std::int32_t* s, const CColumns& m, const CColum
 // Cells y0 <= y < y1 of a column 2..w-2, rows within 2..h-2: the whole window counts by label and the
 // centre always does, so n and s are the count and sum of the same-label neighbours. The window holds
 // only cells with u, v >= 1, whose M stays within 0..1020 (each new value is a weighted mean of S and
-// of such cells), so the sums are exact in any order; and the float quotient equals the double one
-// rounded to float, as both operands are exact floats.
+// of such cells), so the sums are exact in any order. (S + 0.5 s) / (0.5 n + 1.0) has exact operands,
+// so it is the true quotient rounded, in double and then in float alike; so is (2 S + s) / (n + 2),
+// the same quotient with exact integers above and below.
 CORVALA_KERNEL_CLONES
 void DiffuseInnerCells(const std::int32_t* s, const std::int32_t* m0, const std::int32_t* m1, const std::int32_t* m2,
                        const std::int32_t* l0, const std::int32_t* l1, const std::int32_t* l2, std::int32_t* out,
@@ -58,8 +59,7 @@ void DiffuseInnerCells(const std::int32_t* s, const std::int32_t* m0, const std:
         take(l0, m0, y - 1), take(l0, m0, y), take(l0, m0, y + 1);
         take(l1, m1, y - 1), take(l1, m1, y + 1);
         take(l2, m2, y - 1), take(l2, m2, y), take(l2, m2, y + 1);
-        const float g = (float(s[y]) + kDiffusionWeight * float(sum)) / (kDiffusionWeight * float(n) + 1.0f);
-        out[y] = std::int32_t(g);
+        out[y] = std::int32_t(float(2 * s[y] + sum) / float(n + 2));
     }
 }
 
