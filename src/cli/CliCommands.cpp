@@ -83,6 +83,9 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     case EFrameResult::Cancelled:
     case EFrameResult::Refused:
         return kExitRefused;
+    case EFrameResult::Interrupted:
+        std::fprintf(stderr, "Cancelled.\n");
+        return kExitCancelled;
     }
     int w = 0, h = 0;
     GetImageSize(doc, w, h);

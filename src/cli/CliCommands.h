@@ -9,6 +9,8 @@ enum ECliExit : int {
     kExitUsage = 1,
     kExitBadInput = 2,
     kExitRefused = 3,
+    kExitSomeFailed = 4,
+    kExitCancelled = 130,
 };
 
 int CliInfo(const std::string& strInput);

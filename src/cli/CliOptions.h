@@ -1,7 +1,7 @@
 #pragma once
 // Turning the CLI's option values into a command's parameters. Each parser returns false with the
 // reason in strError when the text is not one it accepts.
-#include "view/CommandTypes.h"
+#include "command/CommandTypes.h"
 
 #include <string>
 

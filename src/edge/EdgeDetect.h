@@ -3,7 +3,7 @@
 // settings' mask and formula against the threshold 20.
 #include "platform/Progress.h"
 #include "platform/Raster.h"
-#include "view/ViewSettings.h"
+#include "command/ViewSettings.h"
 
 inline constexpr int kEdgeThreshold = 20;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Command entry points of this subsystem, as the command table calls them.
 #include "genetic/GeneticEngine.h"
-#include "view/CommandTypes.h"
+#include "command/CommandTypes.h"
 
 // The engine's parameters from the dialog's five values and the view's formula.
 CGeneticRun GeneticRunFrom(const CGeneticSettings& settings, int nFormula);

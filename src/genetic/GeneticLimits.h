@@ -1,7 +1,7 @@
 #pragma once
 // The limits the genetic engine relies on, checked before a run (by the settings dialog on OK and by
 // the command itself, which the CLI calls directly).
-#include "view/ViewSettings.h"
+#include "command/ViewSettings.h"
 
 #include <optional>
 #include <string>

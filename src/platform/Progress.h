@@ -18,6 +18,10 @@ public:
     virtual void DestroyProgressControl() {}
     // Replaces the frame's idle text (what shows in place of "Ready" when the framework is idle).
     virtual void SetIdleMessage(const std::string& strText) { SetStatusPaneText(strText); }
+    // True once the user asked the running command to stop (Escape, Cancel, SIGINT). Commands poll it
+    // per strip, generation, sweep or level and then return CCommandStatus::Cancelled(); it may be
+    // called from any thread.
+    virtual bool IsCancelRequested() const { return false; }
 };
 
 // The text ShowProgressPercent shows.

@@ -4,7 +4,7 @@
 #include "platform/Progress.h"
 #include "platform/Random.h"
 #include "platform/Raster.h"
-#include "view/ViewSettings.h"
+#include "command/ViewSettings.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // CRegionDlg, "Seed Pixels": the seed of region growing.
-#include "view/CommandTypes.h"
+#include "command/CommandTypes.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // The one table of image commands. Menus, toolbar, the view's command map, the CLI's command list and
 // its help are all built from it; adding a command is one row plus its function.
 #include "platform/Colour.h"
-#include "view/CommandTypes.h"
+#include "command/CommandTypes.h"
 
 #include <span>
 #include <string_view>

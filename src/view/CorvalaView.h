@@ -4,7 +4,7 @@
 // through the processing frame. It owns the result raster and the settings the commands read.
 #include "platform/Raster.h"
 #include "res/Resource.h"
-#include "view/ViewSettings.h"
+#include "command/ViewSettings.h"
 
 #include <QCursor>
 #include <QImage>

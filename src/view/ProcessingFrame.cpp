@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <new>
 
 int CheckImageLoaded(int nWidth)
 {
@@ -97,11 +98,21 @@ CFrameOutcome RunImageCommand(const CCommandInfo& command, const CCorvalaDoc& do
         return Refuse(result, "Not enough memory to run this command on a " + std::to_string(w) + " x " +
                                   std::to_string(h) + " image.");
 
-    const CCommandStatus status = [&] {
+    const std::string strNoMemory =
+        "Not enough memory to run this command on a " + std::to_string(w) + " x " + std::to_string(h) + " image.";
+    CCommandStatus status;
+    try {
         CProgressControlScope control(progress, ProgressRangeFor(w, h),
                                       command.eProgressControl != EProgressControl::None);
-        return command.pfnRun(source, params, result, progress);
-    }();
+        status = command.pfnRun(source, params, result, progress);
+    } catch (const std::bad_alloc&) {
+        // Estimates are checked before the work; an allocation that still fails is a refusal.
+        status = CCommandStatus::Refused(strNoMemory);
+    }
+    if (status.bCancelled || (status.bOk && progress.IsCancelRequested())) {
+        result.Destroy();
+        return {EFrameResult::Interrupted, {}};
+    }
     if (!status.bOk)
         return Refuse(result, status.strMessage);
 

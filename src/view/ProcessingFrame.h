@@ -30,6 +30,7 @@ enum class EFrameResult {
     NoImage,   // the guard warned; nothing changed
     Cancelled, // the command's dialog ended it; nothing changed
     Refused,   // the command (or its memory) refused, the user was told why; the result is empty
+    Interrupted, // the user cancelled the running command; the result is empty
 };
 
 struct CFrameOutcome {

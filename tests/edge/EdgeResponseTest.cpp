@@ -2,7 +2,7 @@
 
 #include "edge/EdgeResponse.h"
 #include "platform/MemoryBudget.h"
-#include "view/ViewSettings.h"
+#include "command/ViewSettings.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 
 #include "edge/EdgeResponse.h"
 #include "support/TestSupport.h"
-#include "view/ViewSettings.h"
+#include "command/ViewSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // What an image command's pure function receives and returns.
 #include "platform/Progress.h"
 #include "platform/Raster.h"
-#include "view/ViewSettings.h"
+#include "command/ViewSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -19,12 +19,16 @@ struct CCommandParams {
 
 // A command either runs to its end or refuses with a message for the user (settings it cannot use,
 // working memory that does not fit, an image too small for it). A refused command leaves no result.
+// A command that saw CProgress::IsCancelRequested() stops early with Cancelled(): its result is
+// incomplete and is thrown away.
 struct CCommandStatus {
     bool bOk = true;
     std::string strMessage;
+    bool bCancelled = false;
 
     static CCommandStatus Ok() { return {}; }
-    static CCommandStatus Refused(std::string strWhy) { return {false, std::move(strWhy)}; }
+    static CCommandStatus Refused(std::string strWhy) { return {false, std::move(strWhy), false}; }
+    static CCommandStatus Cancelled() { return {false, {}, true}; }
 };
 
 // The pure function of a command: reads `source` (the image as painted, w x h), writes `result`
