@@ -1,0 +1,24 @@
+#pragma once
+// The CLI's command line, parsed without running anything, so that main() only dispatches and the
+// whole parsing can be exercised on its own.
+#include "view/CommandTable.h"
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+enum class ECliVerb { None, Info, Convert, Run, Histogram, List };
+
+struct CCliRequest {
+    ECliVerb eVerb = ECliVerb::None;
+    std::string strInput, strOutput;
+    char cHistogramKind = 0;
+    const CCommandInfo* pCommand = nullptr; // the run verb's command
+    CCommandParams params;
+};
+
+// Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:
+// help and version print to `out` (exit 0), bad usage to `err` (exit 1).
+std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
+                                     std::ostream& err);
