@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "app/Splasher.h"
+#include "io/ImageIo.h"
 #include "dib/CorvalaDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBox.h"
@@ -22,6 +23,7 @@ CCorvalaApp::CCorvalaApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion("1.0");
     setWindowIcon(ApplicationIcon());
     InstallQtMessageBoxHandler();
+    InitImageIo();
 }
 
 CCorvalaApp::~CCorvalaApp()

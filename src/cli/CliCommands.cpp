@@ -50,6 +50,7 @@ int CliInfo(const std::string& strInput)
     if (!info)
         return kExitBadInput;
     std::printf("file: %s\n", strInput.c_str());
+    std::printf("format: %s\n", doc.GetFormatName().c_str());
     std::printf("size: %d x %d pixels%s\n", info->nWidth, info->nHeight, info->bTopDown ? " (top-down)" : "");
     std::printf("bits per pixel: %d\n", info->nBitCount);
     std::printf("header: %s\n", info->strHeaderKind.c_str());

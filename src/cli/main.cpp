@@ -1,11 +1,13 @@
 // corvala-cli: runs the workbench's image commands in batch, through the same frame and functions.
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "io/ImageIo.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
+    InitImageIo();
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;

@@ -2,6 +2,7 @@
 // colour table, so that every block in the program has the one layout the DIB routines expect.
 #include "dib/ByteReader.h"
 #include "dib/DibFormat.h"
+#include "dib/ForeignImage.h"
 #include "dib/Myfile.h"
 #include "dib/RleWalk.h"
 
@@ -84,13 +85,22 @@ HDIB BuildBlock(const CDibFormat& f, const std::uint8_t* pDib, const CFileParts&
 }
 } // namespace
 
-HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError)
+HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError, std::string* pstrFormat)
 {
     auto fail = [pstrError](std::string strMessage) -> HDIB {
         if (pstrError)
             *pstrError = std::move(strMessage);
         return nullptr;
     };
+    // Not a BMP: the decoder of other formats takes it when it knows the format; otherwise the BMP
+    // reader's own message stands.
+    if (nCount >= 2 && !(pBytes[0] == 'B' && pBytes[1] == 'M') && HasForeignImageDecoder()) {
+        std::string strForeignError;
+        if (HDIB hForeign = DecodeForeignImage(pBytes, nCount, &strForeignError, pstrFormat))
+            return hForeign;
+        if (!strForeignError.empty())
+            return fail(strForeignError);
+    }
     const CByteReader file(pBytes, nCount);
     std::uint16_t type = 0;
     std::uint32_t offset = 0;

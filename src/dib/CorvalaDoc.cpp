@@ -37,11 +37,24 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
         return true;
     }
     std::string strError = "Error reading DIB section.";
-    m_hImage = ReadBmpFile(file, &strError);
+    m_strFormat = kBmpFormatName;
+    m_hImage = ReadBmpFile(file, &strError, &m_strFormat);
     RebuildPalette();
     if (!m_hImage)
         ShowDocumentMessage(strError);
     return true;
+}
+
+void CCorvalaDoc::OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName)
+{
+    ReleaseImage();
+    m_strPathName = strName;
+    m_strFormat = kBmpFormatName;
+    std::string strError = "Error reading DIB section.";
+    m_hImage = ReadBmpBytes(pBytes, nCount, &strError, &m_strFormat);
+    RebuildPalette();
+    if (!m_hImage)
+        ShowDocumentMessage(strError);
 }
 
 void CCorvalaDoc::RebuildPalette()
@@ -64,6 +77,7 @@ void CCorvalaDoc::ReleaseImage()
     m_pPalette.reset();
     GlobalFree(m_hImage);
     m_hImage = nullptr;
+    m_strFormat.clear();
 }
 
 void CCorvalaDoc::ShowDocumentMessage(const std::string& strText)

@@ -21,7 +21,7 @@ HDIB Fail(std::string* pstrError, std::string strMessage)
 }
 } // namespace
 
-HDIB ReadBmpFile(CFile& file, std::string* pstrError)
+HDIB ReadBmpFile(CFile& file, std::string* pstrError, std::string* pstrFormat)
 {
     // The header first: a picture too large to hold is refused, with its size, before the rest is
     // read or anything large is allocated.
@@ -46,7 +46,7 @@ HDIB ReadBmpFile(CFile& file, std::string* pstrError)
     const std::size_t rest = bytes.size() - prefixSize;
     if (file.Read(bytes.data() + prefixSize, rest) != rest)
         return Fail(pstrError, kDibReadError);
-    return ReadBmpBytes(bytes.data(), bytes.size(), pstrError);
+    return ReadBmpBytes(bytes.data(), bytes.size(), pstrError, pstrFormat);
 }
 
 bool WriteBmpFile(HDIB hDib, CFile& file)

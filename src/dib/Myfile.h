@@ -9,9 +9,11 @@
 #include <string>
 
 // A new block holding the file's DIB, or nullptr when the file is not a BMP that holds together.
-// strError, when given, receives the message for the user.
-HDIB ReadBmpFile(CFile& file, std::string* pstrError = nullptr);
-HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError = nullptr);
+// strError, when given, receives the message for the user. A file that is not a BMP goes to the
+// registered decoder of other formats (dib/ForeignImage.h), which names its format in *pstrFormat.
+HDIB ReadBmpFile(CFile& file, std::string* pstrError = nullptr, std::string* pstrFormat = nullptr);
+HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError = nullptr,
+                  std::string* pstrFormat = nullptr);
 // Writes a DIB with a 40-byte header; true when every byte was written.
 bool WriteBmpFile(HDIB hDib, CFile& file);
 
