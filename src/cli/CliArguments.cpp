@@ -1,6 +1,7 @@
 #include "cli/CliArguments.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliImageFiles.h"
 #include "cli/CliOptions.h"
 #include "platform/Random.h"
 #include "res/Menus.h"
@@ -39,11 +40,36 @@ bool ApplyRunOptions(const CRunTexts& texts, CCommandParams& params, std::string
     return bOk;
 }
 
+// Image files in and out ------------------------------------------------------------------------
+
+inline constexpr const char* kInputHelp = "Input image: BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM, or - for stdin";
+inline constexpr const char* kOutputHelp = "Output image (its extension sets the format; - for stdout)";
+
+// --format for the verbs that write a picture; left empty when not given.
+void AddFormatOption(CLI::App& sub, std::string& strFormat)
+{
+    sub.add_option("--format", strFormat,
+                   "Output format: bmp, png, tif, jpg or webp (default: the output's extension; bmp for -)");
+}
+
+// The output's format into the request; false after telling `err` why there is none.
+bool ApplyFormatOption(const std::string& strFormat, CCliRequest& request, std::ostream& err)
+{
+    std::string strError;
+    const auto eFormat = ResolveOutputFormat(request.strOutput, strFormat, strError);
+    if (!eFormat) {
+        err << "corvala-cli: " << strError << "\n";
+        return false;
+    }
+    request.eOutputFormat = *eFormat;
+    return true;
+}
+
 void AddRunOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
 {
     sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
-    sub.add_option("input", request.strInput, "Input .bmp file")->required();
-    sub.add_option("output", request.strOutput, "Output .bmp file (24-bit)")->required();
+    sub.add_option("input", request.strInput, kInputHelp)->required();
+    sub.add_option("output", request.strOutput, kOutputHelp)->required();
     sub.add_option("--mask", texts.strMask, "Edge mask: " + MaskOptionNames() + ", or nine numbers a,b,...,i");
     sub.add_option("--formula", texts.strFormula, "Edge formula: and, or, sum (default sum)");
     sub.add_option("--output-type", texts.strOutputType, "Edge output: mono or colour (default mono)");
@@ -66,23 +92,26 @@ void AddRunOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
 std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
                                      std::ostream& err)
 {
-    CLI::App app{"corvala-cli: run Corvala's image commands on .bmp files"};
+    CLI::App app{"corvala-cli: run Corvala's image commands on image files"};
     app.set_version_flag("--version", "corvala-cli 1.0");
     app.require_subcommand(1);
     app.footer(CommandList());
 
     std::string strKind;
-    CLI::App* info = app.add_subcommand("info", "Print the size and format of a .bmp file");
-    info->add_option("input", request.strInput, "Input .bmp file")->required();
-    CLI::App* convert = app.add_subcommand("convert", "Write the picture as shown, as a 24-bit BMP");
-    convert->add_option("input", request.strInput, "Input .bmp file")->required();
-    convert->add_option("output", request.strOutput, "Output .bmp file")->required();
+    CLI::App* info = app.add_subcommand("info", "Print the size and format of an image file");
+    info->add_option("input", request.strInput, kInputHelp)->required();
+    std::string strFormat;
+    CLI::App* convert = app.add_subcommand("convert", "Write the picture as shown (24-bit colour)");
+    convert->add_option("input", request.strInput, kInputHelp)->required();
+    convert->add_option("output", request.strOutput, kOutputHelp)->required();
+    AddFormatOption(*convert, strFormat);
     CRunTexts texts;
     CLI::App* run = app.add_subcommand("run", "Run an image command and write its result");
     AddRunOptions(*run, request, texts);
+    AddFormatOption(*run, strFormat);
     CLI::App* histogram = app.add_subcommand("histogram", "Print 256 lines \"value count\"");
     histogram->add_option("kind", strKind, "red, green, blue or rgb")->required();
-    histogram->add_option("input", request.strInput, "Input .bmp file")->required();
+    histogram->add_option("input", request.strInput, kInputHelp)->required();
     CLI::App* list = app.add_subcommand("list", "List the image commands");
 
     try {
@@ -97,6 +126,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         request.eVerb = ECliVerb::Info;
     } else if (convert->parsed()) {
         request.eVerb = ECliVerb::Convert;
+        if (!ApplyFormatOption(strFormat, request, err))
+            return kExitUsage;
     } else if (list->parsed()) {
         request.eVerb = ECliVerb::List;
     } else if (histogram->parsed()) {
@@ -116,6 +147,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             err << "corvala-cli: " << strError << "\n";
             return kExitUsage;
         }
+        if (!ApplyFormatOption(strFormat, request, err))
+            return kExitUsage;
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The CLI's command line, parsed without running anything, so that main() only dispatches and the
 // whole parsing can be exercised on its own.
+#include "io/ImageFormats.h"
 #include "view/CommandTable.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct CCliRequest {
     char cHistogramKind = 0;
     const CCommandInfo* pCommand = nullptr; // the run verb's command
     CCommandParams params;
+    EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliImageFiles.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
@@ -12,10 +13,7 @@
 
 namespace {
 // Opens the input; the document has already told the user what went wrong when it returns false.
-bool OpenInput(CCorvalaDoc& doc, const std::string& strInput)
-{
-    return doc.OnOpenDocument(strInput) && doc.GetImageHandle() != nullptr;
-}
+bool OpenInput(CCorvalaDoc& doc, const std::string& strInput) { return OpenCliInput(doc, strInput); }
 
 // Opens the input and paints it into `source`; the exit code when that fails, else kExitOk.
 int OpenAndPaint(const std::string& strInput, CRaster& source)
@@ -30,15 +28,6 @@ int OpenAndPaint(const std::string& strInput, CRaster& source)
     return kExitOk;
 }
 
-int Save(const CRaster& raster, int nRows, const std::string& strOutput)
-{
-    std::string strError;
-    if (!SaveRasterAsBmp(raster, strOutput, strError, nRows)) {
-        std::fprintf(stderr, "%s\n", strError.c_str());
-        return kExitRefused;
-    }
-    return kExitOk;
-}
 } // namespace
 
 int CliInfo(const std::string& strInput)
@@ -59,15 +48,15 @@ int CliInfo(const std::string& strInput)
     return kExitOk;
 }
 
-int CliConvert(const std::string& strInput, const std::string& strOutput)
+int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat)
 {
     CRaster source;
     const int nExit = OpenAndPaint(strInput, source);
-    return nExit == kExitOk ? Save(source, -1, strOutput) : nExit;
+    return nExit == kExitOk ? SaveCliOutput(source, -1, strOutput, eFormat) : nExit;
 }
 
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput)
+           const std::string& strOutput, EImageFormat eFormat)
 {
     CCorvalaDoc doc;
     if (!OpenInput(doc, strInput))
@@ -90,7 +79,7 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     }
     int w = 0, h = 0;
     GetImageSize(doc, w, h);
-    return Save(result, h + nExtraHeight, strOutput);
+    return SaveCliOutput(result, h + nExtraHeight, strOutput, eFormat);
 }
 
 int CliHistogram(char cKind, const std::string& strInput)

@@ -15,13 +15,13 @@ int main(int argc, char** argv)
     case ECliVerb::Info:
         return CliInfo(request.strInput);
     case ECliVerb::Convert:
-        return CliConvert(request.strInput, request.strOutput);
+        return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::List:
         return CliList();
     case ECliVerb::Histogram:
         return CliHistogram(request.cHistogramKind, request.strInput);
     case ECliVerb::Run:
-        return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput);
+        return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::None:
         break;
     }

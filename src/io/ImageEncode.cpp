@@ -128,7 +128,7 @@ bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, 
         strError = kNoMemory;
         return false;
     }
-    if (!bWritten || !file.Flush()) {
+    if (!bWritten) {
         strError = "Cannot write the picture: the output was closed or is full.";
         return false;
     }

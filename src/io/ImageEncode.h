@@ -11,5 +11,6 @@
 // the safe writer. False with the reason in strError; an existing file is then left as it was.
 bool SaveRasterImage(const CRaster& raster, const std::string& strPath, EImageFormat eFormat, std::string& strError,
                      int nRows = -1);
-// The same picture written to an open file (standard output); false with the reason in strError.
+// The same picture written to an open file (standard output), which the caller closes and checks;
+// false with the reason in strError.
 bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, std::string& strError, int nRows = -1);
