@@ -65,11 +65,19 @@ bool ApplyFormatOption(const std::string& strFormat, CCliRequest& request, std::
     return true;
 }
 
+void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts);
+
 void AddRunOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
 {
     sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
     sub.add_option("input", request.strInput, kInputHelp)->required();
     sub.add_option("output", request.strOutput, kOutputHelp)->required();
+    AddCommandSettingOptions(sub, request, texts);
+}
+
+// The command's settings, shared by run and batch.
+void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
+{
     sub.add_option("--mask", texts.strMask, "Edge mask: " + MaskOptionNames() + ", or nine numbers a,b,...,i");
     sub.add_option("--formula", texts.strFormula, "Edge formula: and, or, sum (default sum)");
     sub.add_option("--output-type", texts.strOutputType, "Edge output: mono or colour (default mono)");
@@ -86,6 +94,40 @@ void AddRunOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
     sub.add_option("--random-seed", request.params.nRandomSeed,
                    "Genetic, prototyping: seed of the random generator (default: the clock in seconds)");
     sub.footer(CommandList());
+}
+
+// Batch ------------------------------------------------------------------------------------------
+
+void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std::string& strFormat)
+{
+    CBatchOptions& batch = request.batch;
+    sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
+    sub.add_option("inputs", batch.inputs, "Image files, and folders whose image files are read")->required();
+    sub.add_option("-o,--output-dir", batch.strOutputDir, "Folder for the results, named STEM.COMMAND.EXT")
+        ->required();
+    sub.add_flag("-r,--recursive", batch.bRecursive, "Read folders' subfolders too");
+    sub.add_flag("--overwrite", batch.bOverwrite, "Replace existing results (by default they are skipped)");
+    sub.add_option("-j,--jobs", batch.nJobs, "Files run at once (default: one per core)")
+        ->check(CLI::PositiveNumber);
+    sub.add_option("--threads", batch.nThreads, "Threads of each file's command (default 1)")
+        ->check(CLI::PositiveNumber);
+    sub.add_option("--format", strFormat, "Result format: bmp, png, tif, jpg or webp (default bmp)");
+    AddCommandSettingOptions(sub, request, texts);
+    sub.footer(CommandList() + "\nRandom commands seed each file with --random-seed plus its position in the sorted\n"
+                               "input list. Exit 4 when some files failed; Ctrl+C stops after the running files.\n");
+}
+
+bool ApplyBatchFormat(const std::string& strFormat, CCliRequest& request, std::ostream& err)
+{
+    if (strFormat.empty())
+        return true;
+    const auto eFormat = ImageFormatFromName(strFormat);
+    if (!eFormat) {
+        err << "corvala-cli: unknown format '" << strFormat << "' (bmp, png, tif, jpg or webp)\n";
+        return false;
+    }
+    request.batch.eFormat = *eFormat;
+    return true;
 }
 } // namespace
 
@@ -113,6 +155,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     histogram->add_option("kind", strKind, "red, green, blue or rgb")->required();
     histogram->add_option("input", request.strInput, kInputHelp)->required();
     CLI::App* list = app.add_subcommand("list", "List the image commands");
+    CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
+    AddBatchOptions(*batch, request, texts, strFormat);
 
     try {
         app.parse(argc, argv);
@@ -137,7 +181,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             return kExitUsage;
         }
     } else {
-        request.eVerb = ECliVerb::Run;
+        request.eVerb = batch->parsed() ? ECliVerb::Batch : ECliVerb::Run;
         request.pCommand = FindCommandByCliName(texts.strCommand);
         if (!request.pCommand) {
             err << "corvala-cli: unknown command '" << texts.strCommand << "' (corvala-cli list shows them)\n";
@@ -147,7 +191,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             err << "corvala-cli: " << strError << "\n";
             return kExitUsage;
         }
-        if (!ApplyFormatOption(strFormat, request, err))
+        if (request.eVerb == ECliVerb::Batch ? !ApplyBatchFormat(strFormat, request, err)
+                                             : !ApplyFormatOption(strFormat, request, err))
             return kExitUsage;
     }
     return std::nullopt;

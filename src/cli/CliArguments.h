@@ -1,6 +1,7 @@
 #pragma once
 // The CLI's command line, parsed without running anything, so that main() only dispatches and the
 // whole parsing can be exercised on its own.
+#include "cli/CliBatch.h"
 #include "io/ImageFormats.h"
 #include "view/CommandTable.h"
 
@@ -9,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-enum class ECliVerb { None, Info, Convert, Run, Histogram, List };
+enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch };
 
 struct CCliRequest {
     ECliVerb eVerb = ECliVerb::None;
@@ -18,6 +19,7 @@ struct CCliRequest {
     const CCommandInfo* pCommand = nullptr; // the run verb's command
     CCommandParams params;
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
+    CBatchOptions batch;
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:

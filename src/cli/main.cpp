@@ -22,6 +22,8 @@ int main(int argc, char** argv)
         return CliHistogram(request.cHistogramKind, request.strInput);
     case ECliVerb::Run:
         return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
+    case ECliVerb::Batch:
+        return CliBatch(*request.pCommand, request.params, request.batch);
     case ECliVerb::None:
         break;
     }
