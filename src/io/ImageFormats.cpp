@@ -107,6 +107,26 @@ std::optional<CSniffedFormat> SniffImageFormat(const std::uint8_t* pBytes, std::
     return std::nullopt;
 }
 
+std::optional<CSaveTarget> ChooseSaveTarget(const std::string& strPath, EImageFormat eFilterFormat)
+{
+    if (ExtensionOf(strPath).empty())
+        return CSaveTarget{strPath + "." + ImageFormatExtension(eFilterFormat), eFilterFormat};
+    if (const auto eFormat = ImageFormatFromPath(strPath))
+        return CSaveTarget{strPath, *eFormat};
+    return std::nullopt;
+}
+
+const CSaveFilter* SaveFilters(std::size_t& nCount)
+{
+    static constexpr CSaveFilter kFilters[] = {
+        {"PNG image (*.png)", EImageFormat::Png},         {"BMP files (*.bmp)", EImageFormat::Bmp},
+        {"TIFF image (*.tif *.tiff)", EImageFormat::Tiff}, {"JPEG image (*.jpg *.jpeg)", EImageFormat::Jpeg},
+        {"WebP image (*.webp)", EImageFormat::Webp},
+    };
+    nCount = std::size(kFilters);
+    return kFilters;
+}
+
 bool HasImageExtension(std::string_view path) { return FindExtension(ExtensionOf(path)) != nullptr; }
 
 std::string OpenableImagePatterns()

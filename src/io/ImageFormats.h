@@ -19,6 +19,21 @@ const char* ImageFormatExtension(EImageFormat eFormat);
 // The message for a name whose extension is not one the program writes.
 std::string UnknownSaveFormatMessage(std::string_view path);
 
+// Where a save dialog's answer goes: the name's extension picks the format; a name without one gets
+// the chosen filter's format and extension. nullopt for an extension the program does not write.
+struct CSaveTarget {
+    std::string strPath;
+    EImageFormat eFormat;
+};
+std::optional<CSaveTarget> ChooseSaveTarget(const std::string& strPath, EImageFormat eFilterFormat);
+
+// The save dialog's filters, in order, and the format of each: "PNG image (*.png)", ...
+struct CSaveFilter {
+    const char* pszFilter;
+    EImageFormat eFormat;
+};
+const CSaveFilter* SaveFilters(std::size_t& nCount);
+
 // A format recognised from a file's first bytes, for the decoder of formats other than BMP.
 struct CSniffedFormat {
     const char* pszReaderName;  // the Qt reader's name: "png", "jpeg", "tiff", "webp", "gif", "pbm", ...

@@ -46,6 +46,8 @@ void CCorvalaView::BuildCommandMap()
     m_commandMap[ID_FILE_PRINT] = [this] { OnFilePrint(); };
     m_commandMap[ID_FILE_PRINT_DIRECT] = [this] { OnFilePrint(); };
     m_commandMap[ID_FILE_SAVE] = [this] { OnFileSave(); };
+    m_commandMap[ID_FILE_SAVE_AS] = [this] { OnFileSaveResultAs(); };
+    m_commandMap[ID_FILE_SAVE_IMAGE_AS] = [this] { OnFileSaveImageAs(); };
 }
 
 bool CCorvalaView::OnCommand(int nId)

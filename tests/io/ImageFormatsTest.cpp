@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 TEST(ImageFormats, ExtensionsChooseTheSaveFormat)
 {
@@ -24,6 +26,28 @@ TEST(ImageFormats, ExtensionsChooseTheSaveFormat)
     EXPECT_EQ(ImageFormatFromName("gif"), std::nullopt);
     EXPECT_EQ(UnknownSaveFormatMessage("x/out.xyz"), "Cannot save as .xyz: use .bmp, .png, .tif, .jpg or .webp.");
     EXPECT_EQ(UnknownSaveFormatMessage("out"), "The file name has no extension: use .bmp, .png, .tif, .jpg or .webp.");
+}
+
+TEST(ImageFormats, SaveDialogAnswersGetAFormat)
+{
+    const auto png = ChooseSaveTarget("/d/result", EImageFormat::Png);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->strPath, "/d/result.png");
+    const auto tif = ChooseSaveTarget("/d/result.TIFF", EImageFormat::Png);
+    ASSERT_TRUE(tif);
+    EXPECT_EQ(tif->strPath, "/d/result.TIFF");
+    EXPECT_EQ(tif->eFormat, EImageFormat::Tiff);
+    EXPECT_FALSE(ChooseSaveTarget("/d/result.gif", EImageFormat::Png));
+    EXPECT_FALSE(ChooseSaveTarget("/d/result.doc", EImageFormat::Bmp));
+    std::size_t nCount = 0;
+    const CSaveFilter* filters = SaveFilters(nCount);
+    ASSERT_EQ(nCount, 5u);
+    for (std::size_t i = 0; i < nCount; ++i) { // every filter's first pattern names its own format
+        const std::string_view filter = std::strchr(filters[i].pszFilter, '*') + 1;
+        std::string pattern = "x";
+        pattern += filter.substr(0, filter.find_first_of(" )"));
+        EXPECT_EQ(ImageFormatFromPath(pattern), filters[i].eFormat) << filters[i].pszFilter;
+    }
 }
 
 TEST(ImageFormats, SignaturesNameTheFormat)
