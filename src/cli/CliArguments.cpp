@@ -11,12 +11,16 @@
 namespace {
 std::string CommandList()
 {
-    std::string text = "Commands for run:\n";
+    std::string text = "Commands for run and batch:\n";
     for (const CCommandInfo& command : CommandTable())
         if (command.pszCliName)
             text += "  " + std::string(command.pszCliName) + std::string(18 - std::string(command.pszCliName).size(), ' ') +
                     MenuPathOf(command.nId) + "\n";
-    text += "\nExit codes: 0 success, 1 bad usage, 2 bad input file, 3 command refused.\n";
+    text += "\nInputs: BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM (type from the content); - is stdin.\n"
+            "Outputs: .bmp, .png, .tif, .jpg (quality 95), .webp (lossless) by extension or --format; - is\n"
+            "stdout (BMP unless --format).\n"
+            "\nExit codes: 0 success, 1 bad usage, 2 bad input file, 3 command refused, 4 some batch files\n"
+            "failed, 130 interrupted.\n";
     return text;
 }
 
