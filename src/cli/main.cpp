@@ -3,11 +3,15 @@
 #include "cli/CliCommands.h"
 #include "io/ImageIo.h"
 
+#include <QLoggingCategory>
+
 #include <iostream>
 
 int main(int argc, char** argv)
 {
     InitImageIo();
+    // A damaged file's reason is in our own message; the readers' log lines would repeat it.
+    QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;
