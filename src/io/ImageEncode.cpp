@@ -64,6 +64,8 @@ bool EncodeWithQt(const CRaster& raster, int nRows, EImageFormat eFormat, QByteA
     QImageWriter writer(&buffer, WriterName(eFormat));
     if (eFormat == EImageFormat::Jpeg)
         writer.setQuality(95);
+    if (eFormat == EImageFormat::Png)
+        writer.setQuality(50); // zlib level 4: a third of the default's time for a few percent more bytes
     if (eFormat == EImageFormat::Webp)
         writer.setQuality(100); // lossless
     if (eFormat == EImageFormat::Tiff)

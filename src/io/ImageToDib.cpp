@@ -189,7 +189,10 @@ HDIB RebuiltPaletteDib(const QImage& source, bool& bTooMany)
 HDIB ColourDib(const QImage& source)
 {
     const bool bWide = HasWideChannels(source);
-    const QImage image = source.convertToFormat(bWide ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+    // Opaque pictures skip the compositing (RGB32 is the readers' usual result, so most need no copy).
+    const bool bOpaque = !bWide && !source.hasAlphaChannel();
+    const QImage image = source.convertToFormat(bWide ? QImage::Format_RGBA64
+                                                      : bOpaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     if (image.isNull())
         return nullptr;
     const int w = image.width(), h = image.height();
@@ -207,6 +210,13 @@ HDIB ColourDib(const QImage& source)
                 out[0] = std::uint8_t(Round16To8(OverWhite16(in[x].blue(), a)));
                 out[1] = std::uint8_t(Round16To8(OverWhite16(in[x].green(), a)));
                 out[2] = std::uint8_t(Round16To8(OverWhite16(in[x].red(), a)));
+            }
+        } else if (bOpaque) {
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x, out += 3) {
+                out[0] = std::uint8_t(qBlue(in[x]));
+                out[1] = std::uint8_t(qGreen(in[x]));
+                out[2] = std::uint8_t(qRed(in[x]));
             }
         } else {
             const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
