@@ -71,7 +71,8 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
     const int nChunks = int(nChunksLong);
     const auto chunkStart = [&](int k) { return begin + int(static_cast<long long>(k) * nGrain); };
     const auto chunkEnd = [&](int k) { return int(std::min<long long>(static_cast<long long>(chunkStart(k)) + nGrain, end)); };
-    const int nThreads = std::min(ThreadCount(), nChunks);
+    const int nCount = ThreadCount();
+    const int nThreads = std::min(nCount, nChunks);
     if (nThreads <= 1) {
         for (int k = 0; k < nChunks; ++k) {
             if (progress.IsCancelRequested())
@@ -113,8 +114,11 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
     const auto reportFinished = [&] {
         while (nReported < nChunks && finished[std::size_t(nReported)].load(std::memory_order_acquire) &&
                !bStop.load(std::memory_order_relaxed)) {
-            if (done)
+            if (done) {
                 done(chunkStart(nReported), chunkEnd(nReported));
+                if (progress.IsCancelRequested())
+                    bStop.store(true, std::memory_order_relaxed);
+            }
             ++nReported;
         }
     };
@@ -123,6 +127,8 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
         tbb::task_group group;
         for (int t = 1; t < nThreads; ++t)
             group.run([&] {
+                // Loops nested in a chunk keep the caller's thread count.
+                const CThreadCountScope scope(nCount);
                 while (runOne()) {
                 }
             });
