@@ -2,12 +2,16 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "platform/Parallel.h"
 #include "platform/Random.h"
 #include "res/Menus.h"
 
 #include <CLI/CLI.hpp>
 
 namespace {
+// The most --threads accepts, as CORVALA_THREADS.
+constexpr int kMostThreads = 4096;
+
 std::string CommandList()
 {
     std::string text = "Commands for run:\n";
@@ -70,6 +74,11 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     app.set_version_flag("--version", "corvala-cli 1.0");
     app.require_subcommand(1);
     app.footer(CommandList());
+    // Options of the whole tool, accepted after the verb too.
+    app.fallthrough();
+    int nThreads = 0;
+    CLI::Option* pThreads =
+        app.add_option("--threads", nThreads, "Threads for each command (default: every core, or CORVALA_THREADS)");
 
     std::string strKind;
     CLI::App* info = app.add_subcommand("info", "Print the size and format of a .bmp file");
@@ -90,6 +99,14 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e, out, err);
         return code == 0 ? kExitOk : kExitUsage;
+    }
+
+    if (pThreads->count() > 0) {
+        if (nThreads < 1 || nThreads > kMostThreads) {
+            err << "corvala-cli: --threads must be a number of threads from 1 to " << kMostThreads << "\n";
+            return kExitUsage;
+        }
+        SetDefaultThreadCount(nThreads);
     }
 
     std::string strError;

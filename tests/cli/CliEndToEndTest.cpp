@@ -109,3 +109,16 @@ TEST_F(CliEndToEnd, RunWritesTheResultAtomically)
         ++files;
     EXPECT_EQ(files, 2u);
 }
+
+TEST_F(CliEndToEnd, ThreadsOptionTakesAPositiveCount)
+{
+    ASSERT_EQ(RunCli("run median " + Path("in.bmp") + " " + Path("one.bmp") + " --threads 1").nExit, 0);
+    ASSERT_EQ(RunCli("--threads 5 run median " + Path("in.bmp") + " " + Path("five.bmp")).nExit, 0);
+    std::ifstream one(m_dir / "one.bmp", std::ios::binary), five(m_dir / "five.bmp", std::ios::binary);
+    const std::string strOne{std::istreambuf_iterator<char>(one), {}}, strFive{std::istreambuf_iterator<char>(five), {}};
+    EXPECT_EQ(strOne, strFive);
+    for (const char* pszCount : {"0", "-3", "many"})
+        EXPECT_EQ(RunCli("run median " + Path("in.bmp") + " " + Path("bad.bmp") + " --threads " + pszCount).nExit, 1)
+            << pszCount;
+    EXPECT_FALSE(fs::exists(m_dir / "bad.bmp"));
+}
