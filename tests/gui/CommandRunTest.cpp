@@ -21,10 +21,10 @@ namespace {
 // The cursor shape on top of the application's override stack, -1 for none.
 int OverrideShape() { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; }
 
-// Records the cursor each time a progress bar is shown.
+// Records the view's cursor each time a progress bar is shown.
 class CProgressWatcher : public QObject {
 public:
-    CProgressWatcher() { qApp->installEventFilter(this); }
+    explicit CProgressWatcher(const QWidget& view) : m_view(view) { qApp->installEventFilter(this); }
     ~CProgressWatcher() override { qApp->removeEventFilter(this); }
     std::vector<int> cursors;
 
@@ -32,9 +32,12 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         if (pEvent->type() == QEvent::Show && qobject_cast<QProgressBar*>(pWatched))
-            cursors.push_back(OverrideShape());
+            cursors.push_back(int(m_view.cursor().shape()));
         return false;
     }
+
+private:
+    const QWidget& m_view;
 };
 
 std::string PatternBmp()
@@ -67,14 +70,16 @@ TEST(CommandRun, EveryRasterCommandFollowsTheFrame)
             return int(QDialog::Rejected);
         });
         CMessageBoxRecorder messages;
-        CProgressWatcher watcher;
+        CProgressWatcher watcher(view);
         EXPECT_TRUE(f.frame->OnCmdMsg(command.nId));
+        ASSERT_TRUE(WaitForCommand(view)) << command.pszCliName;
 
         EXPECT_TRUE(messages.messages.empty()) << command.pszCliName << ": " << messages.messages[0].strText;
         EXPECT_EQ(f.frame->StatusPaneText(0), "Ready") << command.pszCliName;
         EXPECT_EQ(OverrideShape(), -1) << command.pszCliName;
+        EXPECT_EQ(view.cursor().shape(), Qt::CrossCursor) << command.pszCliName;
         EXPECT_EQ(f.frame->ProgressControl(), nullptr);
-        // The progress control only where the row creates one, under the wait cursor.
+        // The progress control only where the row creates one, under the wait cursor over the view.
         const bool bControl = command.eProgressControl != EProgressControl::None;
         EXPECT_EQ(watcher.cursors, bControl ? std::vector<int>{int(Qt::WaitCursor)} : std::vector<int>{})
             << command.pszCliName;

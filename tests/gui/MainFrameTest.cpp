@@ -82,8 +82,15 @@ TEST(MainFrame, AcceleratorTableBindsExactlyTheListedKeys)
 {
     CFrameFixture f;
     QMap<QString, int> bound;
-    for (QShortcut* pShortcut : f.frame->findChildren<QShortcut*>())
-        bound.insert(pShortcut->key().toString(), pShortcut->property("commandId").toInt());
+    QStringList others;
+    for (QShortcut* pShortcut : f.frame->findChildren<QShortcut*>()) {
+        if (pShortcut->property("commandId").isValid())
+            bound.insert(pShortcut->key().toString(), pShortcut->property("commandId").toInt());
+        else
+            others << pShortcut->key().toString();
+    }
+    // Besides the table, only Escape, which stops a running command.
+    EXPECT_EQ(others, QStringList{"Esc"});
     const QMap<QString, int> expected = {
         {"Ctrl+C", ID_EDIT_COPY},      {"Ctrl+E", ID_EROSION},        {"Ctrl+N", ID_FILE_NEW},
         {"Ctrl+O", ID_FILE_OPEN},      {"Ctrl+P", ID_FILE_PRINT},     {"Ctrl+S", ID_FILE_SAVE},
@@ -279,8 +286,9 @@ TEST(MainFrame, ProgressControlNearTheBottomWithTheGivenRangeAndStep)
     ASSERT_NE(pBar, nullptr);
     EXPECT_TRUE(pBar->isVisible());
     EXPECT_EQ(pBar->size(), QSize(230, 12));
-    EXPECT_LE(pBar->geometry().bottom(), f.frame->statusBar()->geometry().top());
-    EXPECT_GE(pBar->geometry().top(), f.frame->height() - 80);
+    // In the status bar, never over the scroll bar or the picture.
+    EXPECT_EQ(pBar->parentWidget(), f.frame->statusBar());
+    EXPECT_TRUE(f.frame->statusBar()->rect().contains(pBar->geometry()));
     EXPECT_EQ(pBar->minimum(), 0);
     EXPECT_EQ(pBar->maximum(), 300);
     for (int i = 0; i < 100; ++i)
