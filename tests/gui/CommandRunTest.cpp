@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "view/CommandTable.h"
 #include "view/CorvalaView.h"
+#include "view/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -87,6 +88,19 @@ TEST(CommandRun, EveryRasterCommandFollowsTheFrame)
         EXPECT_EQ(view.m_bmpResult.Height(), 20 + command.nExtraResultRows);
         EXPECT_EQ(view.m_bmpResult.GetPixel(0, 0), command.crBorder) << command.pszCliName;
         EXPECT_EQ(view.m_bmpResult.GetPixel(23, 19), command.crBorder) << command.pszCliName;
+
+        // The worker computes exactly what the frame computes on the calling thread (the commands that
+        // draw clock-seeded random numbers or ask for a seed pixel aside).
+        if (command.nId != ID_GENETIC && command.nId != ID_PROTOTYPING && command.nId != ID_REGION_GROW) {
+            CCommandParams params;
+            params.settings = view.m_settings;
+            CNullProgress quiet;
+            CRaster expected;
+            int nExtraHeight = 0;
+            ASSERT_EQ(RunImageCommand(command, f.doc, params, quiet, expected, nExtraHeight).eResult,
+                      EFrameResult::Done);
+            EXPECT_EQ(view.m_bmpResult, expected) << command.pszCliName;
+        }
 
         if (command.nId == ID_GENETIC) {
             // The dialog comes before the wait cursor.
