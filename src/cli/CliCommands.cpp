@@ -30,6 +30,12 @@ int OpenAndPaint(const std::string& strInput, CRaster& source)
     return kExitOk;
 }
 
+int ReportCancelled()
+{
+    std::fprintf(stderr, "Cancelled.\n");
+    return kExitCancelled;
+}
+
 int Save(const CRaster& raster, int nRows, const std::string& strOutput)
 {
     std::string strError;
@@ -84,9 +90,11 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     case EFrameResult::Refused:
         return kExitRefused;
     case EFrameResult::Interrupted:
-        std::fprintf(stderr, "Cancelled.\n");
-        return kExitCancelled;
+        return ReportCancelled();
     }
+    // A signal after the command's last poll still means no output.
+    if (progress.IsCancelRequested())
+        return ReportCancelled();
     int w = 0, h = 0;
     GetImageSize(doc, w, h);
     return Save(result, h + nExtraHeight, strOutput);

@@ -1,4 +1,5 @@
 // corvala-cli: runs the workbench's image commands in batch, through the same frame and functions.
+#include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    InstallCancelSignalHandlers();
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;

@@ -7,6 +7,7 @@
 #include "res/StringTable.h"
 
 #include <new>
+#include <utility>
 
 CCorvalaDoc::~CCorvalaDoc() { ReleaseImage(); }
 
@@ -42,6 +43,13 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
     if (!m_hImage)
         ShowDocumentMessage(strError);
     return true;
+}
+
+void CCorvalaDoc::SwapContents(CCorvalaDoc& other) noexcept
+{
+    std::swap(m_pPalette, other.m_pPalette);
+    std::swap(m_hImage, other.m_hImage);
+    std::swap(m_strPathName, other.m_strPathName);
 }
 
 void CCorvalaDoc::RebuildPalette()

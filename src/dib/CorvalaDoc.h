@@ -22,6 +22,9 @@ public:
     // cannot be opened at all.
     bool OnOpenDocument(const std::string& strPath);
     void RebuildPalette();
+    // Exchanges image, palette and path with `other`: a file is read into a fresh document first, so
+    // that one that fails leaves the open one as it was.
+    void SwapContents(CCorvalaDoc& other) noexcept;
 
     HDIB GetImageHandle() const { return m_hImage; }
     CPalette* GetImagePalette() const { return m_pPalette.get(); }
