@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -96,18 +95,14 @@ std::uint64_t LeastOf(const CMemoryLimits& limits)
 
 std::uint64_t MemoryBudgetBytes()
 {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point read;
-    static std::uint64_t budget = 0;
-    const std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_testBudget)
-        return *g_testBudget;
-    const Clock::time_point now = Clock::now();
-    if (budget == 0 || now - read > std::chrono::milliseconds(100)) {
-        budget = LeastOf(ReadMemoryLimits());
-        read = now;
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_testBudget)
+            return *g_testBudget;
     }
-    return budget;
+    // Read afresh each time (tens of microseconds, a few times a command): what the process has just
+    // allocated counts against the address-space and cgroup limits at once.
+    return LeastOf(ReadMemoryLimits());
 }
 
 void SetMemoryBudgetForTesting(std::optional<std::uint64_t> bytes)

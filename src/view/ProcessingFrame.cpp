@@ -1,5 +1,7 @@
 #include "view/ProcessingFrame.h"
 
+#include "view/CommandMemory.h"
+
 #include "dib/Dib.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
@@ -91,6 +93,8 @@ CFrameOutcome RunImageCommand(const CCommandInfo& command, const CCorvalaDoc& do
         return {EFrameResult::NoImage, {}};
     if (askParams && !askParams(params, w, h))
         return {EFrameResult::Cancelled, {}};
+    if (const auto why = CheckCommandMemory(command, w, h, params))
+        return Refuse(result, *why);
 
     result.Destroy();
     CRaster source;
