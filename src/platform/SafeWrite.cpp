@@ -205,6 +205,26 @@ bool WriteInPlace(CContext& c)
 }
 } // namespace
 
+std::optional<std::string> CheckWritablePath(const std::string& strPath)
+{
+    CWriteTarget target;
+    std::string strWhy;
+    const std::string shown = EscapeControlCharacters(strPath);
+    if (!ResolveWriteTarget(strPath, target, strWhy))
+        return "Cannot write " + shown + ": " + strWhy + ".";
+    if (target.eKind == EWriteKind::Directory)
+        return "Cannot write " + shown + ": it is a directory.";
+    if (target.eKind == EWriteKind::InPlace)
+        return ::access(target.strPath.c_str(), W_OK) == 0 ? std::nullopt
+                                                            : std::optional<std::string>("Cannot write " + shown + ": " +
+                                                                                         Reason(errno) + ".");
+    // A replaced file needs its folder writable: the new file is made there.
+    const std::string directory = std::filesystem::path(target.strPath).parent_path().string();
+    if (::access(directory.empty() ? "." : directory.c_str(), W_OK | X_OK) != 0)
+        return "Cannot create a file beside " + shown + ": " + Reason(errno) + ".";
+    return std::nullopt;
+}
+
 void UseUnnamedTemporaryFiles(bool bUse) { g_bUnnamed = bUse; }
 
 std::string TemporaryLeafFor(const std::string& strLeaf, std::size_t nNameMax)

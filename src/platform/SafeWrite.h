@@ -8,12 +8,17 @@
 #include "platform/File.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // Calls write(file) and puts the bytes at strPath when write returns true and every byte was
 // written. On failure a replaced file is untouched, no temporary is left, and strError says why
 // ("Cannot write PATH: reason.", the path escaped for display).
 bool WriteFileSafely(const std::string& strPath, const std::function<bool(CFile&)>& write, std::string& strError);
+
+// Whether strPath could be written now, checked before long work: nothing when it could, else the
+// message WriteFileSafely would give (a directory, a missing or unwritable folder, a link loop).
+std::optional<std::string> CheckWritablePath(const std::string& strPath);
 
 // Tests turn the unnamed temporary off to reach the named fallback.
 void UseUnnamedTemporaryFiles(bool bUse);
