@@ -2,6 +2,7 @@
 #include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "platform/MemoryBudget.h"
 
 #include <iostream>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;
+    SetImagePixelLimit(request.nMaxPixels);
     switch (request.eVerb) {
     case ECliVerb::Info:
         return CliInfo(request.strInput);

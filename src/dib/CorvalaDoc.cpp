@@ -2,6 +2,7 @@
 
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
+#include "platform/EscapedText.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
@@ -26,7 +27,9 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
     {
         CFile probe;
         if (!OpenFile(probe, strPath)) {
-            ShowDocumentMessage("Cannot open the file " + strPath + ".");
+            const std::string& strWhy = probe.OpenFailure();
+            ShowDocumentMessage("Cannot open the file " + EscapeControlCharacters(strPath) + "." +
+                                (strWhy.empty() ? "" : "\n" + strWhy));
             return false;
         }
     }

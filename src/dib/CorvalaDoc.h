@@ -19,7 +19,8 @@ public:
     bool OnNewDocument();
     // Reads the file; tells the user "Problem opening file." or "Error reading DIB section." (or why
     // the image is refused) and leaves the document open without an image. False when the file
-    // cannot be opened at all.
+    // cannot be opened at all ("Cannot open the file X." and the system's reason), which includes
+    // anything but a regular file: a FIFO or device is refused at once, never waited on.
     bool OnOpenDocument(const std::string& strPath);
     void RebuildPalette();
     // Exchanges image, palette and path with `other`: a file is read into a fresh document first, so

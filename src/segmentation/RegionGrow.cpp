@@ -135,14 +135,21 @@ bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
 
 std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
 {
+    const std::string strRange = "\nChoose a seed pixel X,Y with X from 1 to " + std::to_string(nWidth - 1) +
+                                 " and Y from 1 to " + std::to_string(nHeight - 1) + ".";
+    const std::string strSeed = "The seed pixel " + std::to_string(nX) + "," + std::to_string(nY);
     if (nX >= nWidth || nY >= nHeight)
         return CSeedRejection{"The seed pixel is out of image.Unable to Region grow.\n\nPress OK to re-enter the seed pixel.",
+                              strSeed + " is out of the " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
+                                  " image. Unable to Region grow." + strRange,
                               "Error in Region Growing.", MB_OK | MB_ICONINFORMATION};
     if (nX < 0 || nY < 0)
         return CSeedRejection{"Negative value for coordinates not allowed.\n\nPress OK to re-enter the seed pixel.",
+                              strSeed + " has a negative coordinate, which is not allowed." + strRange,
                               "Error in Region Growing.", MB_OK | MB_ICONEXCLAMATION};
     if (nX == 0 || nY == 0)
-        return CSeedRejection{"Zeros are illegal coordinates", "Error in Region Growing.", MB_OK | MB_ICONEXCLAMATION};
+        return CSeedRejection{"Zeros are illegal coordinates", strSeed + ": zeros are illegal coordinates." + strRange,
+                              "Error in Region Growing.", MB_OK | MB_ICONEXCLAMATION};
     return std::nullopt;
 }
 

@@ -33,7 +33,7 @@ CCommandStatus RunWatershed(const CRaster& source, const CCommandParams&, CRaste
 CCommandStatus RunRegionGrow(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress)
 {
     if (const auto rejection = CheckSeed(params.nSeedX, params.nSeedY, source.Width(), source.Height()))
-        return CCommandStatus::Refused(rejection->strText);
+        return CCommandStatus::Refused(rejection->strCommandText);
     if (!FitsMemoryBudget(std::uint64_t(source.Width()) * std::uint64_t(source.Height()),
                           RegionGrowWorkingBytesPerPixel()))
         return NotEnoughMemory("region growing", source);

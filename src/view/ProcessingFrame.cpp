@@ -1,5 +1,7 @@
 #include "view/ProcessingFrame.h"
 
+#include "view/CommandMemory.h"
+
 #include "dib/Dib.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
@@ -99,6 +101,8 @@ CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgr
     const CCommandInfo& command = *job.pCommand;
     const int w = job.nWidth, h = job.nHeight;
     result.Destroy();
+    if (const auto why = CheckCommandMemory(command, w, h, job.params))
+        return CCommandStatus::Refused(*why);
     CCommandStatus status;
     try {
         CRaster source;

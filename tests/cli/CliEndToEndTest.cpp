@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +23,10 @@ struct CRunResult {
     std::string strOut;
 };
 
-CRunResult RunCli(const std::string& strArgs)
+// Runs the CLI; strOut gets stdout, and stderr too with bWithStderr.
+CRunResult RunCli(const std::string& strArgs, bool bWithStderr = false)
 {
-    const std::string command = std::string(CORVALA_CLI_PATH) + " " + strArgs + " 2>/dev/null";
+    const std::string command = std::string(CORVALA_CLI_PATH) + " " + strArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null");
     CRunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -197,4 +199,73 @@ TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
         EXPECT_EQ(text, "Cancelled.\n");
         EXPECT_TRUE(fs::is_empty(m_dir / "out")) << "signal " << nSignal;
     }
+}
+
+TEST_F(CliEndToEnd, MaxPixelsLowersTheLimit)
+{
+    const CRunResult refused = RunCli("info " + Path("in.bmp") + " --max-pixels 11", true);
+    EXPECT_EQ(refused.nExit, 2);
+    EXPECT_NE(refused.strOut.find("too large to open: 4 x 3"), std::string::npos) << refused.strOut;
+    EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 12").nExit, 0);
+    EXPECT_EQ(RunCli("run invert " + Path("in.bmp") + " " + Path("out.bmp") + " --max-pixels 11").nExit, 2);
+    EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 0").nExit, 1);
+    EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 268435457").nExit, 1);
+    EXPECT_FALSE(fs::exists(m_dir / "out.bmp"));
+}
+
+// Out-of-range genetic options are bad usage, named by their option.
+TEST_F(CliEndToEnd, GeneticOptionsOutOfRangeExitOne)
+{
+    const struct {
+        const char* pszOptions;
+        const char* pszNamed;
+    } cases[] = {
+        {"--population 3", "--population: Generation Size"},  {"--population 1002", "--population"},
+        {"--generations -1", "--generations: No of Generations"}, {"--crossover 101", "--crossover"},
+        {"--mutation -1", "--mutation"},                       {"--threshold 256", "--threshold: Threshold"},
+    };
+    for (const auto& c : cases) {
+        const CRunResult run = RunCli("run genetic " + Path("in.bmp") + " " + Path("out.bmp") + " " + c.pszOptions, true);
+        EXPECT_EQ(run.nExit, 1) << c.pszOptions;
+        EXPECT_NE(run.strOut.find(c.pszNamed), std::string::npos) << run.strOut;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "out.bmp"));
+}
+
+// Inputs that are not regular files are refused at once (a FIFO used to block for ever); names are
+// echoed with their control characters escaped; region growing's refusal is worded for a command line.
+TEST_F(CliEndToEnd, HostileInputsAreRefusedWithClearMessages)
+{
+    ASSERT_EQ(::mkfifo(Path("pipe.bmp").c_str(), 0600), 0);
+    const CRunResult fifo = RunCli("info " + Path("pipe.bmp"), true);
+    EXPECT_EQ(fifo.nExit, 2);
+    EXPECT_NE(fifo.strOut.find("It is a FIFO, not a regular file."), std::string::npos) << fifo.strOut;
+
+    const CRunResult escaped = RunCli("info '" + Path("x\x1b]0;title\x07.bmp") + "'", true);
+    EXPECT_EQ(escaped.nExit, 2);
+    EXPECT_EQ(escaped.strOut.find('\x1b'), std::string::npos);
+    EXPECT_NE(escaped.strOut.find("x\\x1b]0;title\\x07.bmp"), std::string::npos) << escaped.strOut;
+    EXPECT_NE(escaped.strOut.find("No such file or directory."), std::string::npos) << escaped.strOut;
+    EXPECT_EQ(RunCli("run '\x1b[2J' a b", true).strOut.find('\x1b'), std::string::npos);
+
+    const CRunResult seed = RunCli("run region-grow " + Path("in.bmp") + " " + Path("out.bmp") + " --seed 9,1", true);
+    EXPECT_EQ(seed.nExit, 3);
+    EXPECT_EQ(seed.strOut.find("Press OK"), std::string::npos) << seed.strOut;
+    EXPECT_NE(seed.strOut.find("X from 1 to 3 and Y from 1 to 2"), std::string::npos) << seed.strOut;
+    EXPECT_FALSE(fs::exists(m_dir / "out.bmp"));
+}
+
+// The output is checked before the work; a link to a device writes the device, never replaces it.
+TEST_F(CliEndToEnd, OutputsFollowThePathKinds)
+{
+    fs::create_directory(m_dir / "folder.bmp");
+    const CRunResult folder = RunCli("run invert " + Path("in.bmp") + " " + Path("folder.bmp"), true);
+    EXPECT_EQ(folder.nExit, 3);
+    EXPECT_NE(folder.strOut.find("it is a directory"), std::string::npos) << folder.strOut;
+    EXPECT_TRUE(fs::is_empty(m_dir / "folder.bmp"));
+
+    fs::create_symlink("/dev/null", m_dir / "null.bmp");
+    EXPECT_EQ(RunCli("run invert " + Path("in.bmp") + " " + Path("null.bmp")).nExit, 0);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "null.bmp"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
