@@ -18,6 +18,7 @@ struct CCliRequest {
     char cHistogramKind = 0;
     const CCommandInfo* pCommand = nullptr; // the run verb's command
     CCommandParams params;
+    std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
     CBatchOptions batch;
 };

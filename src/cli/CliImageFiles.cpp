@@ -1,6 +1,7 @@
 #include "cli/CliImageFiles.h"
 
 #include "cli/CliCommands.h"
+#include "dib/Myfile.h"
 #include "io/ImageEncode.h"
 #include "platform/File.h"
 
@@ -25,7 +26,7 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
             strError = "Cannot read the standard input.";
             return false;
         }
-        if (bytes.size() + std::size_t(n) > kMaxStandardInputBytes ||
+        if (bytes.size() + std::size_t(n) > MaxBmpFileBytes() ||
             !FitsMemoryBudget(bytes.size() + std::size_t(n), 2)) {
             strError = "The standard input is too large to be an image this program opens.";
             return false;

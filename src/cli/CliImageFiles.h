@@ -13,7 +13,7 @@
 inline constexpr const char* kStandardStream = "-";
 
 // Opens strInput into the document ("-": standard input, read up to the largest file the pixel limit
-// allows). False when the document holds no image; the user has been told why.
+// allows, MaxBmpFileBytes()). False when the document holds no image; the user has been told why.
 bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput);
 
 // Writes the raster's top nRows rows to strOutput ("-": standard output) in eFormat. Returns the exit
@@ -24,6 +24,3 @@ int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput
 // nullopt with the reason in strError when the option or the extension names no format it writes.
 std::optional<EImageFormat> ResolveOutputFormat(const std::string& strOutput, const std::string& strFormatOption,
                                                 std::string& strError);
-
-// Bytes read from standard input at most: a 32-bit BMP of the largest picture allowed, with headers.
-inline constexpr std::uint64_t kMaxStandardInputBytes = kMaxImagePixels * 4 + (1u << 16);

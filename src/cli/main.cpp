@@ -1,6 +1,8 @@
 // corvala-cli: runs the workbench's image commands in batch, through the same frame and functions.
+#include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 
 #include <QLoggingCategory>
@@ -9,12 +11,14 @@
 
 int main(int argc, char** argv)
 {
+    InstallCancelSignalHandlers();
     InitImageIo();
     // A damaged file's reason is in our own message; the readers' log lines would repeat it.
     QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;
+    SetImagePixelLimit(request.nMaxPixels);
     switch (request.eVerb) {
     case ECliVerb::Info:
         return CliInfo(request.strInput);

@@ -2,11 +2,13 @@
 
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
+#include "platform/EscapedText.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
 #include <new>
+#include <utility>
 
 CCorvalaDoc::~CCorvalaDoc() { ReleaseImage(); }
 
@@ -25,7 +27,9 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
     {
         CFile probe;
         if (!OpenFile(probe, strPath)) {
-            ShowDocumentMessage("Cannot open the file " + strPath + ".");
+            const std::string& strWhy = probe.OpenFailure();
+            ShowDocumentMessage("Cannot open the file " + EscapeControlCharacters(strPath) + "." +
+                                (strWhy.empty() ? "" : "\n" + strWhy));
             return false;
         }
     }
@@ -43,6 +47,14 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
     if (!m_hImage)
         ShowDocumentMessage(strError);
     return true;
+}
+
+void CCorvalaDoc::SwapContents(CCorvalaDoc& other) noexcept
+{
+    std::swap(m_pPalette, other.m_pPalette);
+    std::swap(m_hImage, other.m_hImage);
+    std::swap(m_strPathName, other.m_strPathName);
+    std::swap(m_strFormat, other.m_strFormat);
 }
 
 void CCorvalaDoc::OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName)

@@ -21,11 +21,15 @@ public:
     bool OnNewDocument();
     // Reads the file; tells the user "Problem opening file." or "Error reading DIB section." (or why
     // the image is refused) and leaves the document open without an image. False when the file
-    // cannot be opened at all.
+    // cannot be opened at all ("Cannot open the file X." and the system's reason), which includes
+    // anything but a regular file: a FIFO or device is refused at once, never waited on.
     bool OnOpenDocument(const std::string& strPath);
     // Reads an image already in memory (standard input), named strName, with OnOpenDocument's messages.
     void OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName);
     void RebuildPalette();
+    // Exchanges image, palette and path with `other`: a file is read into a fresh document first, so
+    // that one that fails leaves the open one as it was.
+    void SwapContents(CCorvalaDoc& other) noexcept;
 
     HDIB GetImageHandle() const { return m_hImage; }
     CPalette* GetImagePalette() const { return m_pPalette.get(); }

@@ -80,6 +80,7 @@ TEST(SaveAs, ResultAndImageGoInTheFormatTheNameOrFilterPicks)
     CFrameFixture f;
     ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(WritePng("source.png"))));
     f.frame->OnCmdMsg(ID_INVERT_COLOURS);
+    ASSERT_TRUE(WaitForCommand(f.View()));
 
     struct CCase {
         int nCommand;
