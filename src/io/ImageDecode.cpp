@@ -33,7 +33,7 @@ std::string TooLargeMessage(const QSize& size)
 bool FitsLimits(const QSize& size)
 {
     const std::uint64_t pixels = std::uint64_t(size.width()) * std::uint64_t(size.height());
-    return pixels <= kMaxImagePixels && FitsMemoryBudget(pixels, kBytesPerPixel);
+    return pixels <= ImagePixelLimit() && FitsMemoryBudget(pixels, kBytesPerPixel);
 }
 
 HDIB Decode(const std::uint8_t* pBytes, std::size_t nCount, const CSniffedFormat& format, std::string* pstrError)

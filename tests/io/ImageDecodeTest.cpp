@@ -273,14 +273,26 @@ TEST(ImageDecode, DamagedAndOversizedFilesAreRefusedWithAMessage)
     }
 }
 
-TEST(ImageDecode, MemoryBudgetIsCheckedBeforeThePixelsAreAllocated)
+TEST(ImageDecode, PixelLimitAndMemoryBudgetAreCheckedBeforeThePixelsAreAllocated)
 {
     const std::string png = PngClaiming(4000, 4000);
     SetMemoryBudgetForTesting(std::uint64_t(64) << 20);
-    const COpened opened = OpenBytes(png);
+    const COpened overBudget = OpenBytes(png);
     SetMemoryBudgetForTesting(std::nullopt);
-    ASSERT_EQ(opened.messages.size(), 1u);
-    EXPECT_EQ(opened.messages[0], "The image is too large to open: 4000 x 4000 pixels.");
+    ASSERT_EQ(overBudget.messages.size(), 1u);
+    EXPECT_EQ(overBudget.messages[0], "The image is too large to open: 4000 x 4000 pixels.");
+
+    // A lowered pixel limit (--max-pixels) holds for these formats as for BMP.
+    const std::string small = Encode(MakeFixture(EKind::Colour), "png");
+    SetImagePixelLimit(kW * kH - 1);
+    const COpened overLimit = OpenBytes(small);
+    SetImagePixelLimit(kW * kH);
+    const COpened atLimit = OpenBytes(small);
+    SetImagePixelLimit(0);
+    ASSERT_EQ(overLimit.messages.size(), 1u);
+    EXPECT_EQ(overLimit.messages[0], "The image is too large to open: 5 x 3 pixels.");
+    EXPECT_TRUE(atLimit.messages.empty());
+    EXPECT_EQ(atLimit.picture.Width(), kW);
 }
 
 TEST(ImageDecode, TypeComesFromTheContentNotTheName)
