@@ -158,9 +158,9 @@ void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std:
     sub.add_flag("-r,--recursive", batch.bRecursive, "Read folders' subfolders too");
     sub.add_flag("--overwrite", batch.bOverwrite, "Replace existing results (by default they are skipped)");
     sub.add_option("-j,--jobs", batch.nJobs, "Files run at once (default: one per core)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, kMostThreads));
     sub.add_option("--threads", batch.nThreads, "Threads of each file's command (default 1)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, kMostThreads));
     sub.add_option("--format", strFormat, "Result format: bmp, png, tif, jpg or webp (default bmp)");
     AddCommandSettingOptions(sub, request, texts);
     sub.footer(CommandList() + "\nRandom commands seed each file with --random-seed plus its position in the sorted\n"
@@ -265,6 +265,9 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         if (request.eVerb == ECliVerb::Batch ? !ApplyBatchFormat(strFormat, request, err)
                                              : !ApplyFormatOption(strFormat, request, err))
             return kExitUsage;
+        // The tool's --threads, given before the verb, sets the batch's per-file count as well.
+        if (request.eVerb == ECliVerb::Batch && request.batch.nThreads == 0 && pThreads->count() > 0)
+            request.batch.nThreads = nThreads;
     }
     return std::nullopt;
 }
