@@ -1,13 +1,16 @@
 #include "cli/CliBatch.h"
 
+#include "cli/BatchMemory.h"
 #include "cli/BatchPlan.h"
 #include "cli/BatchReport.h"
 #include "cli/CliCommands.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageEncode.h"
+#include "platform/MemoryBudget.h"
 #include "platform/MessageBox.h"
 #include "platform/Parallel.h"
+#include "view/CommandMemory.h"
 #include "view/ProcessingFrame.h"
 
 #include <algorithm>
@@ -80,8 +83,29 @@ public:
 std::string OrDefault(const std::string& strText, const char* pszDefault) { return strText.empty() ? pszDefault : strText; }
 
 // One file through the frame; Done, or Failed with the reason in strReason.
+// What a file's command and the encoding of its result need beside the open image; the whole
+// budget (so that the file runs alone) when the estimate overflows.
+std::uint64_t FileMemoryBytes(const CCommandInfo& command, const CCommandParams& params, int w, int h)
+{
+    const auto bytes = CommandMemoryBytes(command, w, h, params);
+    const std::uint64_t encoding = std::uint64_t(w) * std::uint64_t(h) * 10;
+    return bytes && *bytes <= UINT64_MAX - encoding ? *bytes + encoding : MemoryBudgetBytes();
+}
+
+class CMemoryHold {
+public:
+    CMemoryHold(CMemoryShare& share, std::uint64_t nBytes) : m_share(share), m_nBytes(nBytes) {}
+    ~CMemoryHold() { m_share.Release(m_nBytes); }
+    CMemoryHold(const CMemoryHold&) = delete;
+    CMemoryHold& operator=(const CMemoryHold&) = delete;
+
+private:
+    CMemoryShare& m_share;
+    std::uint64_t m_nBytes;
+};
+
 EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params, const CBatchItem& item,
-                      EImageFormat eFormat, std::string& strReason)
+                      EImageFormat eFormat, CMemoryShare& memory, std::string& strReason)
 {
     std::string strMessages;
     const CMessageCapture capture(strMessages);
@@ -90,6 +114,14 @@ EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params,
         strReason = OrDefault(strMessages, "Cannot open the file.");
         return EBatchOutcome::Failed;
     }
+    int nWidth = 0, nHeight = 0;
+    GetImageSize(doc, nWidth, nHeight);
+    const std::uint64_t nNeed = FileMemoryBytes(command, params, nWidth, nHeight);
+    if (!memory.Acquire(nNeed, [] { return g_nInterrupts.load() >= 2; })) {
+        strReason = "Cancelled.";
+        return EBatchOutcome::Failed;
+    }
+    const CMemoryHold hold(memory, nNeed);
     CBatchFileProgress progress;
     CRaster result;
     int nExtraHeight = 0;
@@ -140,6 +172,7 @@ int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CB
     const CInterruptScope interrupts;
     const MessageBoxHandler previousHandler = SetMessageBoxHandler(CollectMessage);
     CBatchReport report(items.size(), StderrIsTerminal(), stdout, stderr);
+    CMemoryShare memory(MemoryBudgetBytes());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         const CThreadCountScope threads(options.nThreads > 0 ? options.nThreads : 1);
@@ -160,7 +193,7 @@ int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CB
             CCommandParams fileParams = params;
             fileParams.nRandomSeed = params.nRandomSeed + std::uint32_t(index);
             std::string strReason;
-            const EBatchOutcome eOutcome = RunFile(command, fileParams, item, options.eFormat, strReason);
+            const EBatchOutcome eOutcome = RunFile(command, fileParams, item, options.eFormat, memory, strReason);
             report.Finished(item.strInput, item.strOutput, eOutcome, strReason);
         }
     };
