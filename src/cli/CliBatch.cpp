@@ -199,8 +199,12 @@ int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CB
     };
     const int nJobs = std::clamp(options.nJobs > 0 ? options.nJobs : HardwareThreadCount(), 1, int(items.size()));
     std::vector<std::thread> workers;
-    for (int i = 1; i < nJobs; ++i)
-        workers.emplace_back(worker);
+    try {
+        for (int i = 1; i < nJobs; ++i)
+            workers.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the ones there are share the files.
+    }
     worker();
     for (std::thread& t : workers)
         t.join();
