@@ -71,6 +71,13 @@ public:
     void OnViewToolBar();
     void OnViewStatusBar();
     const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    // The title: the document's name, marked while its image differs from the file's.
+    void UpdateFrameTitle();
+    // The panes right of pane 0: what made the shown result, and the view's zoom.
+    void SetResultLabel(const QString& strLabel);
+    void SetZoomText(const QString& strZoom);
+    QString ResultLabelText() const;
+    QString ZoomText() const;
 
     std::string m_strMessage;
 
@@ -91,7 +98,6 @@ private:
     void BuildAccelerators();
     void RebuildRecentFileMenu();
     void OnFileMruFile(int nIndex);
-    void UpdateFrameTitle();
     void PlaceProgressControl();
     // Pane 0 for texts that may come once per column (percentages, idle texts): painted at most
     // about 60 times a second while a command runs.
@@ -103,6 +109,8 @@ private:
     QStatusBar* m_wndStatusBar = nullptr;
     CStatusPane* m_pMessagePane = nullptr;
     CStatusPane* m_pAuthorPane = nullptr;
+    CStatusPane* m_pResultPane = nullptr;
+    CStatusPane* m_pZoomPane = nullptr;
     QScrollArea* m_pScrollArea = nullptr;
     CCorvalaView* m_pView = nullptr;
     QProgressBar* m_pProgress = nullptr;

@@ -27,8 +27,9 @@ struct CAccelerator {
     int nId;
 };
 
-// Accelerator table 128. Paste, undo, cut and the pane keys reach no handler.
-const std::array<CAccelerator, 15> kAccelerators = {{
+// Accelerator table 128, then the keys of Redo and the zoom. Paste, cut and the pane keys reach no
+// handler.
+const std::array<CAccelerator, 21> kAccelerators = {{
     {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
     {Qt::CTRL | Qt::Key_E, ID_EROSION},
     {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
@@ -44,6 +45,12 @@ const std::array<CAccelerator, 15> kAccelerators = {{
     {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
     {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
     {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+    {Qt::CTRL | Qt::Key_Y, ID_EDIT_REDO},
+    {Qt::CTRL | Qt::Key_Plus, ID_VIEW_ZOOM_IN},
+    {Qt::CTRL | Qt::Key_Equal, ID_VIEW_ZOOM_IN},
+    {Qt::CTRL | Qt::Key_Minus, ID_VIEW_ZOOM_OUT},
+    {Qt::CTRL | Qt::Key_1, ID_VIEW_ACTUAL_SIZE},
+    {Qt::CTRL | Qt::Key_0, ID_VIEW_FIT_TO_WINDOW},
 }};
 
 // Counts the message boxes shown while it lives, passing them on.
@@ -189,7 +196,7 @@ bool CMainFrame::HasCommandHandler(int nId) const
 void CMainFrame::UpdateCommandUI()
 {
     auto apply = [this](int nId, QAction* pAction) {
-        pAction->setEnabled(HasCommandHandler(nId));
+        pAction->setEnabled(HasCommandHandler(nId) && (!m_pView || m_pView->CommandEnableState(nId).value_or(true)));
         bool bChecked = false;
         if (nId == ID_VIEW_TOOLBAR)
             bChecked = m_wndToolBar->isVisibleTo(this);

@@ -10,6 +10,7 @@
 #include "view/CorvalaView.h"
 #include "view/FrameProgress.h"
 #include "view/ProcessingFrame.h"
+#include "view/ResultLabel.h"
 
 #include <array>
 #include <optional>
@@ -65,24 +66,26 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
     std::optional<CWaitCursor> wait;
     if (!pDialog || !pDialog->bWaitCursorAfterDialog)
         wait.emplace();
+    CCommandParams params;
+    params.settings = m_settings;
+    params.nRandomSeed = ClockSeed();
+    CCommandParams asked = params; // what the dialog settled on, for the result's label
     AskParamsFn askParams;
     if (pDialog)
-        askParams = [this, pDialog, &wait](CCommandParams& params, int nWidth, int nHeight) {
-            const bool bRun = pDialog->pfnAsk(params, nWidth, nHeight);
+        askParams = [this, pDialog, &wait, &asked](CCommandParams& filled, int nWidth, int nHeight) {
+            const bool bRun = pDialog->pfnAsk(filled, nWidth, nHeight);
+            asked = filled;
             SettleWindow(*this);
             if (!wait)
                 wait.emplace();
             return bRun;
         };
 
-    CCommandParams params;
-    params.settings = m_settings;
-    params.nRandomSeed = ClockSeed();
     CFrameProgress progress(GetMainFrame());
     const CFrameOutcome outcome =
         RunImageCommand(command, m_doc, params, progress, m_bmpResult, m_nExtraHeight, askParams);
     if (outcome.eResult == EFrameResult::Done || outcome.eResult == EFrameResult::Refused)
-        ResultChanged();
+        ResultChanged(::ResultLabel(command.nId, asked));
     else
         UpdateLayout();
 }
