@@ -162,8 +162,18 @@ private:
     QSize ViewportSize() const;
     QSize ContentSize() const;
     double DeviceRatio() const;
+    // A reduced pane no larger than the window, rendered whole once and then only copied, as long as
+    // its picture, zoom and place stay.
+    struct CPaneCache {
+        QImage image;
+        const void* pPixels = nullptr;
+        int nSerial = -1;
+        CZoom zoom;
+        int nRows = 0;
+        int cx = 0, cy = 0;
+    };
     void DrawPane(QPainter& dc, const QRect& exposed, const CPaneRect& pane, const CRaster& raster, int nRows,
-                  CZoom zoom, double dRatio) const;
+                  CZoom zoom, double dRatio, CPaneCache* pCache = nullptr, int nSerial = 0) const;
     void ShowZoom() const;
 
     CCorvalaDoc& m_doc;
@@ -176,6 +186,9 @@ private:
     std::optional<QPoint> m_lastClicked;
     std::string m_strResultLabel;
     int m_nResultSerial = 0;
+    int m_nDocumentSerial = 0;
+    mutable CPaneCache m_imageCache;
+    mutable CPaneCache m_resultCache;
     std::unordered_map<int, std::function<void()>> m_commandMap;
     std::unordered_map<int, std::function<bool()>> m_checkRules;
     std::unordered_map<int, std::function<bool()>> m_enableRules;

@@ -110,10 +110,28 @@ void CCorvalaView::ShowZoom() const
 // Painting ---------------------------------------------------------------------------------------
 
 void CCorvalaView::DrawPane(QPainter& dc, const QRect& exposed, const CPaneRect& pane, const CRaster& raster,
-                            int nRows, CZoom zoom, double dRatio) const
+                            int nRows, CZoom zoom, double dRatio, CPaneCache* pCache, int nSerial) const
 {
     if (raster.IsEmpty() || pane.cx <= 0 || pane.cy <= 0)
         return;
+    // Averaging reads every image pixel a pane covers; a pane that fits the window is kept once made,
+    // so that repaints during and after a command only copy it.
+    const QSize room = ViewportSize() * dRatio;
+    if (pCache && zoom < kZoomActual && std::int64_t(pane.cx) * pane.cy <= std::int64_t(room.width()) * room.height()) {
+        CPaneCache& cache = *pCache;
+        if (cache.pPixels != raster.data() || cache.nSerial != nSerial || !(cache.zoom == zoom) || cache.nRows != nRows || cache.cx != pane.cx ||
+            cache.cy != pane.cy) {
+            cache.image = QImage(pane.cx, pane.cy, QImage::Format_RGB32);
+            if (cache.image.isNull())
+                return;
+            RenderPane(raster, nRows, zoom, 0, 0, pane.cx, pane.cy, reinterpret_cast<std::uint32_t*>(cache.image.bits()),
+                       cache.image.bytesPerLine() / 4);
+            cache.image.setDevicePixelRatio(dRatio);
+            cache = {cache.image, raster.data(), nSerial, zoom, nRows, pane.cx, pane.cy};
+        }
+        dc.drawImage(QPointF(pane.x / dRatio, pane.y / dRatio), cache.image);
+        return;
+    }
     const int x0 = std::max(pane.x, int(std::floor(exposed.left() * dRatio)));
     const int y0 = std::max(pane.y, int(std::floor(exposed.top() * dRatio)));
     const int x1 = std::min(pane.x + pane.cx, int(std::ceil((exposed.right() + 1) * dRatio)));
@@ -134,9 +152,11 @@ void CCorvalaView::OnDraw(QPainter& dc, const QRect& exposed) const
     dc.fillRect(exposed, Qt::white);
     const CViewLayout layout = Layout();
     const double dRatio = DeviceRatio();
-    DrawPane(dc, exposed, layout.image, m_bmpDocument, m_nImageHeight, m_zoom, dRatio);
+    DrawPane(dc, exposed, layout.image, m_bmpDocument, m_nImageHeight, m_zoom, dRatio, &m_imageCache,
+             m_nDocumentSerial);
     if (layout.ePlacement != EPlacement::ImageOnly)
-        DrawPane(dc, exposed, layout.result, m_bmpResult, Content().nResultRows, m_zoom, dRatio);
+        DrawPane(dc, exposed, layout.result, m_bmpResult, Content().nResultRows, m_zoom, dRatio, &m_resultCache,
+                 m_nResultSerial);
 }
 
 void CCorvalaView::paintEvent(QPaintEvent* pEvent)
@@ -152,6 +172,7 @@ void CCorvalaView::paintEvent(QPaintEvent* pEvent)
 
 void CCorvalaView::DocumentImageChanged()
 {
+    ++m_nDocumentSerial;
     GetImageSize(m_nImageWidth, m_nImageHeight);
     m_bmpDocument.Destroy();
     if (m_nImageWidth > 0 && m_bmpDocument.Create(m_nImageWidth, m_nImageHeight)) {
@@ -172,6 +193,7 @@ void CCorvalaView::OnUpdate()
 void CCorvalaView::OnInitialUpdate()
 {
     m_bmpResult.Destroy();
+    ++m_nResultSerial;
     m_strResultLabel.clear();
     m_lastClicked.reset();
     RememberClickedPixel(std::nullopt);

@@ -176,7 +176,14 @@ TEST(ZoomChain, ALargeImageOpensReducedWithImageAndResultBothWhole)
     EXPECT_NE(layout.ePlacement, EPlacement::Over);
     EXPECT_LE(layout.nContentWidth, room.width());
     EXPECT_LE(layout.nContentHeight, room.height());
-    EXPECT_GT(layout.result.cx, 0);
+    // Each paint shows the result it has now, also when the reduced panes are kept between paints.
+    for (COLORREF c : {RGB(10, 20, 30), RGB(200, 100, 0)}) {
+        view.m_bmpResult = MakeUniform(1800, 1200, c);
+        view.ResultChanged();
+        const QImage shown = view.grab().toImage();
+        EXPECT_EQ(ColourFromQRgb(shown.pixel(layout.result.x + 5, layout.result.y + 5)), c);
+        EXPECT_EQ(ColourFromQRgb(shown.pixel(layout.result.x + layout.result.cx - 1, layout.result.y + 1)), c);
+    }
 }
 
 TEST(ZoomChain, ChainTwiceThenUndoTwiceGivesTheOriginalPixelsBack)
