@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliPicture.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
@@ -15,19 +16,6 @@ namespace {
 bool OpenInput(CCorvalaDoc& doc, const std::string& strInput)
 {
     return doc.OnOpenDocument(strInput) && doc.GetImageHandle() != nullptr;
-}
-
-// Opens the input and paints it into `source`; the exit code when that fails, else kExitOk.
-int OpenAndPaint(const std::string& strInput, CRaster& source)
-{
-    CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
-    if (!PaintDocument(doc, source)) {
-        ShowCommandRefusal("Not enough memory to decode this image.");
-        return kExitRefused;
-    }
-    return kExitOk;
 }
 
 int Save(const CRaster& raster, int nRows, const std::string& strOutput)
@@ -73,8 +61,8 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
         return kExitBadInput;
     CTerminalProgress progress(StderrIsTerminal());
     CRaster result;
-    int nExtraHeight = 0;
-    const CFrameOutcome outcome = RunImageCommand(command, doc, params, progress, result, nExtraHeight);
+    int nShownRows = 0;
+    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
     switch (outcome.eResult) {
     case EFrameResult::Done:
         break;
@@ -87,9 +75,7 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
         std::fprintf(stderr, "Cancelled.\n");
         return kExitCancelled;
     }
-    int w = 0, h = 0;
-    GetImageSize(doc, w, h);
-    return Save(result, h + nExtraHeight, strOutput);
+    return Save(result, nShownRows, strOutput);
 }
 
 int CliHistogram(char cKind, const std::string& strInput)

@@ -59,6 +59,14 @@ void CCorvalaDoc::RebuildPalette()
         m_pPalette = std::move(palette);
 }
 
+void CCorvalaDoc::AttachImage(HDIB hImage)
+{
+    ReleaseImage();
+    m_strPathName.clear();
+    m_hImage = hImage;
+    RebuildPalette();
+}
+
 void CCorvalaDoc::ReleaseImage()
 {
     m_pPalette.reset();

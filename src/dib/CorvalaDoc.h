@@ -22,6 +22,8 @@ public:
     // cannot be opened at all.
     bool OnOpenDocument(const std::string& strPath);
     void RebuildPalette();
+    // Takes over a DIB made in memory (a picture handed over by a script) as the image, without a path.
+    void AttachImage(HDIB hImage);
 
     HDIB GetImageHandle() const { return m_hImage; }
     CPalette* GetImagePalette() const { return m_pPalette.get(); }
