@@ -68,14 +68,11 @@ py::array_t<std::uint8_t> ArrayFromRaster(const CRaster& raster, int nRows)
     const int rows = std::clamp(nRows, 0, raster.Height());
     py::array_t<std::uint8_t> array({py::ssize_t(rows), py::ssize_t(raster.Width()), py::ssize_t(3)});
     std::uint8_t* out = array.mutable_data();
-    {
-        py::gil_scoped_release release;
-        for (int y = 0; y < rows; ++y)
-            for (COLORREF c : raster.row(y)) {
-                *out++ = std::uint8_t(GetRValue(c));
-                *out++ = std::uint8_t(GetGValue(c));
-                *out++ = std::uint8_t(GetBValue(c));
-            }
-    }
+    for (int y = 0; y < rows; ++y)
+        for (COLORREF c : raster.row(y)) {
+            *out++ = std::uint8_t(GetRValue(c));
+            *out++ = std::uint8_t(GetGValue(c));
+            *out++ = std::uint8_t(GetBValue(c));
+        }
     return array;
 }

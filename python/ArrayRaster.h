@@ -20,6 +20,6 @@ CImageArrayView CheckImageArray(const pybind11::handle& image, pybind11::array& 
 // Copies the pixels into `raster`; false when the raster does not fit the memory budget. Needs no GIL.
 bool RasterFromArray(const CImageArrayView& view, CRaster& raster);
 
-// The raster's top nRows rows as a new (nRows, w, 3) array. Call with the GIL held; the copy itself
-// runs without it.
+// The raster's top nRows rows as a new (nRows, w, 3) array. Call with the GIL held (the copy runs at
+// memory speed, so it keeps it).
 pybind11::array_t<std::uint8_t> ArrayFromRaster(const CRaster& raster, int nRows);
