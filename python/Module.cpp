@@ -109,10 +109,13 @@ int CliRunMain(const std::vector<std::string>& args)
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
     CCliRequest request;
-    if (const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, std::cerr))
-        return *exitCode;
-    py::gil_scoped_release release;
-    const int nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput);
+    int nExit = 0;
+    if (const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, std::cerr)) {
+        nExit = *exitCode;
+    } else {
+        py::gil_scoped_release release;
+        nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput);
+    }
     std::cout.flush();
     return nExit;
 }
