@@ -1,5 +1,5 @@
 """Fixtures of the corvala module's tests. CTest sets the environment; run by hand, set PYTHONPATH to
-the build's python folder and CORVALA_CLI to the built corvala-cli."""
+the build's python folder (and CORVALA_CLI when corvala-cli is not in build/src/cli)."""
 import os
 import subprocess
 from pathlib import Path
@@ -14,8 +14,8 @@ SAMPLE = SOURCE_DIR / "samples" / "astronaut.bmp"
 @pytest.fixture(scope="session")
 def cli():
     """Runs corvala-cli with the given arguments; returns the completed process."""
-    path = os.environ.get("CORVALA_CLI")
-    if not path or not Path(path).is_file():
+    path = os.environ.get("CORVALA_CLI", SOURCE_DIR / "build" / "src" / "cli" / "corvala-cli")
+    if not Path(path).is_file():
         pytest.skip("CORVALA_CLI does not name a built corvala-cli")
 
     def run(*args):
