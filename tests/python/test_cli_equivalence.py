@@ -100,6 +100,26 @@ def test_write_is_the_cli_convert_and_read_gives_it_back(cli, sample_path, sampl
     assert np.array_equal(corvala.read(written), sample)
 
 
+def test_every_bmp_of_the_suite_reads_as_the_cli_converts_it(cli, photos_dir, tmp_path):
+    suite = sorted((photos_dir.parent / "bmpsuite").glob("*/*.bmp"))
+    if not suite:
+        pytest.skip("no BMP suite beside the project")
+    for path in suite:
+        converted = tmp_path / "converted.bmp"
+        converted.unlink(missing_ok=True)
+        done = cli("convert", path, converted)
+        try:
+            picture = corvala.read(path)
+        except (OSError, corvala.Refused) as error:
+            assert done.returncode == (2 if isinstance(error, OSError) else 3), path
+            assert done.stderr.startswith(str(error).splitlines()[0]), path
+            continue
+        assert done.returncode == 0, path
+        written = tmp_path / "written.bmp"
+        corvala.write(written, picture)
+        assert written.read_bytes() == converted.read_bytes(), path
+
+
 @pytest.mark.parametrize("kind", ["red", "green", "blue", "rgb"])
 def test_histogram_counts_what_the_cli_prints(cli, crop, kind, tmp_path):
     source = tmp_path / "crop.bmp"
