@@ -22,7 +22,7 @@ void RasterOfArray(const CImageArrayView& image, CRaster& raster)
 }
 
 void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CRaster& result, int& nShownRows)
+                       CProgress& progress, CRaster& result, int& nShownRows)
 {
     // The picture goes in as the 24-bit DIB a document would hold, so the frame paints it exactly as
     // it paints a file the CLI opened.
@@ -36,8 +36,9 @@ void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params
         doc.AttachImage(hDib);
     }
     CMessageCapture capture;
-    CNullProgress progress;
     const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
+    if (outcome.eResult == EFrameResult::Interrupted)
+        throw CRefusedError("Cancelled.");
     if (outcome.eResult != EFrameResult::Done)
         throw CRefusedError(outcome.strMessage.empty() ? capture.Text("The command did not run.") : outcome.strMessage);
 }

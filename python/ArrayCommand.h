@@ -5,9 +5,9 @@
 
 // Runs the command on the array's picture and leaves the picture the workbench shows in the top
 // nShownRows rows of `result`. CRefusedError with the program's message when the command or the
-// memory budget refuses. Call without the GIL.
+// memory budget refuses, or when `progress` asked it to stop. Call without the GIL.
 void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CRaster& result, int& nShownRows);
+                       CProgress& progress, CRaster& result, int& nShownRows);
 
 // The array's picture, or CRefusedError when it does not fit the memory budget. Call without the GIL.
 void RasterOfArray(const CImageArrayView& image, CRaster& raster);

@@ -3,6 +3,7 @@
 #include "ArrayCommand.h"
 #include "ArrayRaster.h"
 #include "CallErrors.h"
+#include "Interrupt.h"
 #include "MessageCapture.h"
 #include "PictureFiles.h"
 #include "RunOptions.h"
@@ -29,6 +30,12 @@ namespace {
 std::string FileSystemPath(const py::object& path)
 {
     return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+
+[[noreturn]] void RaiseKeyboardInterrupt()
+{
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
 }
 
 py::array Read(const py::object& path)
@@ -65,11 +72,18 @@ py::array Run(const std::string& strCommand, const py::object& image, const CRun
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     CRaster result;
     int nShownRows = 0;
-    {
+    CInterruptWatch interrupt;
+    try {
         py::gil_scoped_release release;
         const CThreadCountScope threads(nThreads);
-        RunCommandOnArray(*pCommand, params, view, result, nShownRows);
+        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result, nShownRows);
+    } catch (const CRefusedError&) {
+        if (!interrupt.End())
+            throw;
+        RaiseKeyboardInterrupt();
     }
+    if (interrupt.End())
+        RaiseKeyboardInterrupt();
     return ArrayFromRaster(result, nShownRows);
 }
 
