@@ -140,7 +140,8 @@ const char* const kRunDoc = R"(run(command, image, *, mask=None, formula=None, o
 
 Run an image command (a name from commands()) on an (h, w, 3) uint8 RGB image and return the picture
 the workbench shows: (h, w, 3), or (h + 50, w, 3) for prototyping. The same as corvala-cli run with
-the same options; options a command does not use are ignored. The GIL is released while it runs.
+the same options; options a command does not use are ignored. The GIL is released while it runs;
+Ctrl+C on the main thread cancels it and raises KeyboardInterrupt.
 
 Options (defaults are the workbench's):
   mask         edge-detect, genetic: "laplacian", "laplacian-approx" (default), "sobel", "prewitt",
