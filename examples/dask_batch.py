@@ -164,7 +164,10 @@ def main(argv=None):
 
     print(f"{len(jobs)} files: {counts['done']} done, {counts['skipped']} skipped, {len(failures)} failed")
     for source, reason in sorted(failures):
-        print(f"  failed {source}: {reason}")
+        first, *more = reason.splitlines()
+        print(f"  failed {source}: {first}")
+        for line in more:
+            print(f"    {line}")
     return EXIT_SOME_FAILED if failures else 0
 
 

@@ -122,10 +122,13 @@ void ApplyRunKeywords(const CRunKeywords& keywords, CCommandParams& params, int&
     ApplyInteger(keywords.crossover, "crossover", "--crossover", genetic.m_nCrossoverProb);
     ApplyInteger(keywords.mutation, "mutation", "--mutation", genetic.m_nMutationProb);
     ApplyInteger(keywords.threshold, "threshold", "--threshold", genetic.m_nThreshold);
+    Check(CheckGeneticOptions(genetic, strError), strError);
     params.nRandomSeed = ClockSeed();
     ApplyInteger(keywords.randomSeed, "random_seed", "--random-seed", params.nRandomSeed);
 
     nThreads = 0;
-    ApplyInteger(keywords.threads, "threads", "--threads", nThreads);
-    Check(keywords.threads.is_none() || nThreads > 0, "--threads takes a positive number");
+    if (!keywords.threads.is_none()) {
+        ApplyInteger(keywords.threads, "threads", "--threads", nThreads);
+        Check(CheckThreadsOption(nThreads, strError), strError);
+    }
 }

@@ -8,6 +8,7 @@
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "view/CommandTable.h"
 #include "view/CorvalaView.h"
 
 #include <QApplication>
@@ -162,12 +163,29 @@ void CMainFrame::BuildAccelerators()
         pShortcut->setProperty("commandId", accel.nId);
         connect(pShortcut, &QShortcut::activated, this, [this, nId = accel.nId] { OnCmdMsg(nId); });
     }
+    // Escape stops the running command (an open menu or dialog takes the key first).
+    auto* pCancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    pCancel->setObjectName("CancelCommandKey");
+    pCancel->setContext(Qt::WindowShortcut);
+    connect(pCancel, &QShortcut::activated, this, &CMainFrame::CancelCommand);
 }
 
 // Command routing ------------------------------------------------------------------------------
 
+bool CMainFrame::IsBlockedWhileRunning(int nId)
+{
+    if (FindCommand(nId) || nId == ID_FILE_NEW || nId == ID_FILE_OPEN)
+        return true;
+    return nId >= ID_FILE_MRU_FILE1 && nId < ID_FILE_MRU_FILE1 + kRecentFileCount;
+}
+
 bool CMainFrame::OnCmdMsg(int nId)
 {
+    // Greyed items send nothing, but accelerators still arrive.
+    if (IsCommandRunning() && IsBlockedWhileRunning(nId)) {
+        emit CommandRouted(nId, false);
+        return false;
+    }
     bool bHandled = m_pView && m_pView->OnCommand(nId);
     if (!bHandled) {
         const auto it = m_commandMap.find(nId);
@@ -177,6 +195,9 @@ bool CMainFrame::OnCmdMsg(int nId)
         }
     }
     UpdateCommandUI();
+    // A dialog that closed (the print dialog with Escape, say) leaves the keys nowhere otherwise.
+    if (bHandled && isVisible() && m_pView && !QApplication::activeModalWidget())
+        m_pView->setFocus(Qt::OtherFocusReason);
     emit CommandRouted(nId, bHandled);
     return bHandled;
 }
@@ -188,8 +209,9 @@ bool CMainFrame::HasCommandHandler(int nId) const
 
 void CMainFrame::UpdateCommandUI()
 {
-    auto apply = [this](int nId, QAction* pAction) {
-        pAction->setEnabled(HasCommandHandler(nId));
+    const bool bRunning = IsCommandRunning();
+    auto apply = [this, bRunning](int nId, QAction* pAction) {
+        pAction->setEnabled(HasCommandHandler(nId) && !(bRunning && IsBlockedWhileRunning(nId)));
         bool bChecked = false;
         if (nId == ID_VIEW_TOOLBAR)
             bChecked = m_wndToolBar->isVisibleTo(this);
@@ -213,19 +235,23 @@ void CMainFrame::UpdateCommandUI()
 bool CMainFrame::OpenDocumentFile(const QString& strPath)
 {
     const QString path = QFileInfo(strPath).absoluteFilePath();
+    CCorvalaDoc opened;
     bool bOpened = false;
     {
         CMessageCounter counter;
-        bOpened = m_doc.OnOpenDocument(path.toStdString());
+        bOpened = opened.OnOpenDocument(path.toStdString());
         if (!bOpened && counter.Count() == 0)
             ShowMessageBox("Failed to open document.", LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
     }
-    if (!bOpened) {
-        m_recentFiles.Remove(path);
-        RebuildRecentFileMenu();
-        m_pView->OnUpdate();
-        return false;
+    if (!bOpened || !opened.GetImageHandle()) {
+        // The document, the title and the view stay; a recent entry that no longer opens goes.
+        if (m_recentFiles.Entries().contains(path)) {
+            m_recentFiles.Remove(path);
+            RebuildRecentFileMenu();
+        }
+        return bOpened;
     }
+    m_doc.SwapContents(opened);
     m_strPathName = path;
     m_recentFiles.Add(path);
     RebuildRecentFileMenu();
@@ -276,5 +302,4 @@ void CMainFrame::OnViewToolBar() { m_wndToolBar->setVisible(!m_wndToolBar->isVis
 void CMainFrame::OnViewStatusBar()
 {
     m_wndStatusBar->setVisible(!m_wndStatusBar->isVisibleTo(this));
-    PlaceProgressControl();
 }

@@ -16,6 +16,7 @@ struct CCliRequest {
     char cHistogramKind = 0;
     const CCommandInfo* pCommand = nullptr; // the run verb's command
     CCommandParams params;
+    std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:

@@ -6,9 +6,12 @@
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
 #include "histogram/HistogramCounts.h"
+#include "platform/EscapedText.h"
+#include "platform/SafeWrite.h"
 #include "res/Menus.h"
 #include "view/ProcessingFrame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -16,6 +19,25 @@ namespace {
 bool OpenInput(CCorvalaDoc& doc, const std::string& strInput)
 {
     return doc.OnOpenDocument(strInput) && doc.GetImageHandle() != nullptr;
+}
+
+int ReportCancelled()
+{
+    std::fprintf(stderr, "Cancelled.\n");
+    return kExitCancelled;
+}
+
+// The result's size and the output path are checked before the work, so that a result that could
+// not be written is refused at once rather than after the command ran.
+int CheckOutput(int nWidth, int nRows, const std::string& strOutput)
+{
+    std::optional<std::string> problem = CheckBmpWritable(nWidth, nRows);
+    if (!problem)
+        problem = CheckWritablePath(strOutput);
+    if (!problem)
+        return kExitOk;
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return kExitRefused;
 }
 
 int Save(const CRaster& raster, int nRows, const std::string& strOutput)
@@ -37,7 +59,7 @@ int CliInfo(const std::string& strInput)
     const auto info = DibDescribe(doc.GetImageHandle());
     if (!info)
         return kExitBadInput;
-    std::printf("file: %s\n", strInput.c_str());
+    std::printf("file: %s\n", EscapeControlCharacters(strInput).c_str());
     std::printf("size: %d x %d pixels%s\n", info->nWidth, info->nHeight, info->bTopDown ? " (top-down)" : "");
     std::printf("bits per pixel: %d\n", info->nBitCount);
     std::printf("header: %s\n", info->strHeaderKind.c_str());
@@ -48,9 +70,19 @@ int CliInfo(const std::string& strInput)
 
 int CliConvert(const std::string& strInput, const std::string& strOutput)
 {
+    CCorvalaDoc doc;
+    if (!OpenInput(doc, strInput))
+        return kExitBadInput;
+    int w = 0, h = 0;
+    GetImageSize(doc, w, h);
+    if (const int nExit = CheckOutput(w, h, strOutput); nExit != kExitOk)
+        return nExit;
     CRaster source;
-    const int nExit = OpenAndPaint(strInput, source);
-    return nExit == kExitOk ? Save(source, -1, strOutput) : nExit;
+    if (!PaintDocument(doc, source)) {
+        ShowCommandRefusal("Not enough memory to decode this image.");
+        return kExitRefused;
+    }
+    return Save(source, -1, strOutput);
 }
 
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
@@ -59,6 +91,11 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     CCorvalaDoc doc;
     if (!OpenInput(doc, strInput))
         return kExitBadInput;
+    int nWidth = 0, nHeight = 0;
+    GetImageSize(doc, nWidth, nHeight);
+    const int nSavedRows = nHeight + std::max(0, command.nExtraHeight);
+    if (const int nExit = CheckOutput(nWidth, nSavedRows, strOutput); nExit != kExitOk)
+        return nExit;
     CTerminalProgress progress(StderrIsTerminal());
     CRaster result;
     int nShownRows = 0;
@@ -72,9 +109,11 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     case EFrameResult::Refused:
         return kExitRefused;
     case EFrameResult::Interrupted:
-        std::fprintf(stderr, "Cancelled.\n");
-        return kExitCancelled;
+        return ReportCancelled();
     }
+    // A signal after the command's last poll still means no output.
+    if (progress.IsCancelRequested())
+        return ReportCancelled();
     return Save(result, nShownRows, strOutput);
 }
 

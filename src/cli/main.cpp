@@ -1,14 +1,18 @@
 // corvala-cli: runs the workbench's image commands in batch, through the same frame and functions.
+#include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "platform/MemoryBudget.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
+    InstallCancelSignalHandlers();
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;
+    SetImagePixelLimit(request.nMaxPixels);
     switch (request.eVerb) {
     case ECliVerb::Info:
         return CliInfo(request.strInput);

@@ -2,11 +2,13 @@
 
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
+#include "platform/EscapedText.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
 #include <new>
+#include <utility>
 
 CCorvalaDoc::~CCorvalaDoc() { ReleaseImage(); }
 
@@ -25,7 +27,9 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
     {
         CFile probe;
         if (!OpenFile(probe, strPath)) {
-            ShowDocumentMessage("Cannot open the file " + strPath + ".");
+            const std::string& strWhy = probe.OpenFailure();
+            ShowDocumentMessage("Cannot open the file " + EscapeControlCharacters(strPath) + "." +
+                                (strWhy.empty() ? "" : "\n" + strWhy));
             return false;
         }
     }
@@ -42,6 +46,13 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
     if (!m_hImage)
         ShowDocumentMessage(strError);
     return true;
+}
+
+void CCorvalaDoc::SwapContents(CCorvalaDoc& other) noexcept
+{
+    std::swap(m_pPalette, other.m_pPalette);
+    std::swap(m_hImage, other.m_hImage);
+    std::swap(m_strPathName, other.m_strPathName);
 }
 
 void CCorvalaDoc::RebuildPalette()

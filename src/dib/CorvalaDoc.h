@@ -19,11 +19,15 @@ public:
     bool OnNewDocument();
     // Reads the file; tells the user "Problem opening file." or "Error reading DIB section." (or why
     // the image is refused) and leaves the document open without an image. False when the file
-    // cannot be opened at all.
+    // cannot be opened at all ("Cannot open the file X." and the system's reason), which includes
+    // anything but a regular file: a FIFO or device is refused at once, never waited on.
     bool OnOpenDocument(const std::string& strPath);
     void RebuildPalette();
     // Takes over a DIB made in memory (a picture handed over by a script) as the image, without a path.
     void AttachImage(HDIB hImage);
+    // Exchanges image, palette and path with `other`: a file is read into a fresh document first, so
+    // that one that fails leaves the open one as it was.
+    void SwapContents(CCorvalaDoc& other) noexcept;
 
     HDIB GetImageHandle() const { return m_hImage; }
     CPalette* GetImagePalette() const { return m_pPalette.get(); }

@@ -186,6 +186,12 @@ void CCorvalaView::OnProperties()
 
 void CCorvalaView::OnEditCopy()
 {
+    if (m_bmpResult.IsEmpty()) {
+        CMessageBoxOwner owner(this);
+        ShowMessageBox("There is no result to copy. Run a command first.", LoadString(AFX_IDS_APP_TITLE),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     int w = 0, h = 0;
     GetImageSize(w, h);
     CRaster picture;

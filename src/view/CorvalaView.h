@@ -14,10 +14,12 @@
 #include <optional>
 #include <unordered_map>
 
+class CCommandWorker;
 class CCorvalaDoc;
 class CEditToolBar;
 class CMainFrame;
 struct CCommandInfo;
+struct CCommandRun;
 
 class CCorvalaView : public QWidget {
     Q_OBJECT
@@ -49,8 +51,14 @@ public:
     // The update rule of the id: whether it is marked; nullopt when it has no rule.
     std::optional<bool> CommandCheckState(int nId) const;
 
-    // Runs any row of the command table through the processing frame.
+    // Runs any row of the command table through the processing frame. Raster commands do their work on
+    // the command worker; the result comes in when it ends.
     void RunCommand(int nId);
+    void RunRasterCommand(const CCommandInfo& command);
+    CCommandWorker& CommandWorker();
+    bool IsCommandRunning() const;
+    // Asks the running command to stop; the image and the previous result stay.
+    void CancelCommand();
     // m_bmpResult was replaced: shows it (the view keeps a converted copy for painting).
     void ResultChanged();
 
@@ -115,8 +123,8 @@ protected:
 private:
     void BuildCommandMap();
     void BuildSettingsCommands();
-    void RunRasterCommand(const CCommandInfo& command);
     void RunHistogram(const CCommandInfo& command);
+    void TakeCommandResult(CCommandRun& run, int nExtraHeight);
     void UpdateLayout();
     QSize ContentSize() const;
 
@@ -127,4 +135,5 @@ private:
     QImage m_imgResult;     // m_bmpResult as shown, converted once per command
     std::unordered_map<int, std::function<void()>> m_commandMap;
     std::unordered_map<int, std::function<bool()>> m_checkRules;
+    CCommandWorker* m_pWorker = nullptr; // a child, made on first use
 };

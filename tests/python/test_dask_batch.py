@@ -33,7 +33,7 @@ def test_a_folder_on_a_local_cluster(cli, photos_dir, tmp_path):
     lines = done.stdout.splitlines()
     assert lines[0].startswith("Dask dashboard: http")
     assert "6 files: 4 done, 1 skipped, 1 failed" in lines
-    assert lines[-1] == f"  failed {inputs / 'broken.bmp'}: OSError: Error reading DIB section."
+    assert f"  failed {inputs / 'broken.bmp'}: OSError: Error reading DIB section." in lines
 
     # Seeds follow the sorted inputs: astronaut 10, broken 11, chelsea 12, coffee 13, kept 14, rocket 15.
     for name, seed in zip(PHOTOS, [10, 12, 13, 15]):

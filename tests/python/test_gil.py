@@ -58,4 +58,5 @@ def test_read_failures_on_several_threads_keep_their_own_messages(tmp_path):
 
     with ThreadPoolExecutor(max_workers=4) as pool:
         messages = list(pool.map(message, range(32)))
-    assert messages == [f"Cannot open the file {tmp_path / f'missing-{i}.bmp'}." for i in range(32)]
+    for index, message in enumerate(messages):
+        assert message.startswith(f"Cannot open the file {tmp_path / f'missing-{index}.bmp'}.\n")

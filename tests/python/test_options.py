@@ -33,12 +33,14 @@ BAD_OPTIONS = [
     ("genetic", {"generations": "8"}, TypeError, "generations takes an integer, not str"),
     ("genetic", {"random_seed": -1}, ValueError, "Could not convert: --random-seed = -1"),
     ("genetic", {"random_seed": 2**32}, ValueError, "Could not convert: --random-seed = 4294967296"),
-    ("invert", {"threads": 0}, ValueError, "--threads takes a positive number"),
+    ("invert", {"threads": 0}, ValueError, "--threads must be a number of threads from 1 to 4096"),
+    ("invert", {"threads": 4097}, ValueError, "--threads must be a number of threads from 1 to 4096"),
     ("invert", {"threads": 1.0}, TypeError, "threads takes an integer, not float"),
     ("no-such-command", {}, ValueError, "unknown command 'no-such-command'"),
     ("invert", {"colour": True}, TypeError, ""),
-    ("genetic", {"population": 3}, corvala.Refused, "Generation Size must be an even number"),
-    ("region-grow", {"seed": (9, 1)}, corvala.Refused, "The seed pixel is out of image."),
+    ("genetic", {"population": 3}, ValueError, "--population: Generation Size must be an even number"),
+    ("genetic", {"mutation": 101}, ValueError, "--mutation: "),
+    ("region-grow", {"seed": (9, 1)}, corvala.Refused, "The seed pixel 9,1 is out of the 5 x 4 image."),
 ]
 
 
