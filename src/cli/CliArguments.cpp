@@ -16,9 +16,6 @@
 #include <sstream>
 
 namespace {
-// The most --threads accepts, as CORVALA_THREADS.
-constexpr int kMostThreads = 4096;
-
 std::string CommandList()
 {
     std::string text = "Commands for run and batch:\n";
@@ -61,17 +58,6 @@ void AddInputLimitOption(CLI::App& sub, CCliRequest& request)
                    "Refuse input images of more pixels than this, 1 to " + std::to_string(kMaxImagePixels) +
                        " (default " + std::to_string(kMaxImagePixels) + ")")
         ->check(CLI::Range(std::uint64_t(1), kMaxImagePixels));
-}
-
-// The genetic settings' ranges, as the dialog checks them; the option at fault is named.
-bool CheckGeneticOptions(const CGeneticSettings& settings, std::string& strError)
-{
-    const auto problem = ValidateGeneticRanges(settings);
-    if (!problem)
-        return true;
-    static const char* const kOptions[] = {"--generations", "--population", "--crossover", "--mutation", "--threshold"};
-    strError = std::string(kOptions[int(problem->eField)]) + ": " + problem->strMessage;
-    return false;
 }
 
 // CLI11's messages echo the arguments: shown with their control characters escaped.
@@ -228,8 +214,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     }
 
     if (pThreads->count() > 0) {
-        if (nThreads < 1 || nThreads > kMostThreads) {
-            err << "corvala-cli: --threads must be a number of threads from 1 to " << kMostThreads << "\n";
+        if (std::string strError; !CheckThreadsOption(nThreads, strError)) {
+            err << "corvala-cli: " << strError << "\n";
             return kExitUsage;
         }
         SetDefaultThreadCount(nThreads);

@@ -91,6 +91,14 @@ void CCorvalaDoc::ReplaceImage(HDIB hImage)
     RebuildPalette();
 }
 
+void CCorvalaDoc::AttachImage(HDIB hImage)
+{
+    ReleaseImage();
+    m_strPathName.clear();
+    m_hImage = hImage;
+    RebuildPalette();
+}
+
 bool CCorvalaDoc::Undo()
 {
     HDIB hPrevious = m_history.Undo(m_hImage);

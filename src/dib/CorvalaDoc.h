@@ -28,6 +28,8 @@ public:
     // Reads an image already in memory (standard input), named strName, with OnOpenDocument's messages.
     void OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName);
     void RebuildPalette();
+    // Takes over a DIB made in memory (a picture handed over by a script) as the image, without a path.
+    void AttachImage(HDIB hImage);
     // Exchanges image, palette and path with `other`: a file is read into a fresh document first, so
     // that one that fails leaves the open one as it was.
     void SwapContents(CCorvalaDoc& other) noexcept;
