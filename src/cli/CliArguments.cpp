@@ -16,9 +16,6 @@
 #include <sstream>
 
 namespace {
-// The most --threads accepts, as CORVALA_THREADS.
-constexpr int kMostThreads = 4096;
-
 std::string CommandList()
 {
     std::string text = "Commands for run and batch:\n";
@@ -61,17 +58,6 @@ void AddInputLimitOption(CLI::App& sub, CCliRequest& request)
                    "Refuse input images of more pixels than this, 1 to " + std::to_string(kMaxImagePixels) +
                        " (default " + std::to_string(kMaxImagePixels) + ")")
         ->check(CLI::Range(std::uint64_t(1), kMaxImagePixels));
-}
-
-// The genetic settings' ranges, as the dialog checks them; the option at fault is named.
-bool CheckGeneticOptions(const CGeneticSettings& settings, std::string& strError)
-{
-    const auto problem = ValidateGeneticRanges(settings);
-    if (!problem)
-        return true;
-    static const char* const kOptions[] = {"--generations", "--population", "--crossover", "--mutation", "--threshold"};
-    strError = std::string(kOptions[int(problem->eField)]) + ": " + problem->strMessage;
-    return false;
 }
 
 // CLI11's messages echo the arguments: shown with their control characters escaped.
@@ -157,14 +143,29 @@ void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std:
         ->required();
     sub.add_flag("-r,--recursive", batch.bRecursive, "Read folders' subfolders too");
     sub.add_flag("--overwrite", batch.bOverwrite, "Replace existing results (by default they are skipped)");
+    // As many files at once as --threads allows threads.
+    constexpr int kMostJobs = 4096;
     sub.add_option("-j,--jobs", batch.nJobs, "Files run at once (default: one per core)")
-        ->check(CLI::Range(1, kMostThreads));
-    sub.add_option("--threads", batch.nThreads, "Threads of each file's command (default 1)")
-        ->check(CLI::Range(1, kMostThreads));
+        ->check(CLI::Range(1, kMostJobs));
+    sub.add_option("--threads", batch.nThreads, "Threads of each file's command (default 1)");
     sub.add_option("--format", strFormat, "Result format: bmp, png, tif, jpg or webp (default bmp)");
     AddCommandSettingOptions(sub, request, texts);
     sub.footer(CommandList() + "\nRandom commands seed each file with --random-seed plus its position in the sorted\n"
                                "input list. Exit 4 when some files failed; Ctrl+C stops after the running files.\n");
+}
+
+// The threads of each file's command: the batch's own --threads, else the tool's given before the verb.
+bool ApplyBatchThreads(int nToolThreads, CCliRequest& request, std::ostream& err)
+{
+    int& nThreads = request.batch.nThreads;
+    std::string strError;
+    if (nThreads != 0 && !CheckThreadsOption(nThreads, strError)) {
+        err << "corvala-cli: " << strError << "\n";
+        return false;
+    }
+    if (nThreads == 0)
+        nThreads = nToolThreads;
+    return true;
 }
 
 bool ApplyBatchFormat(const std::string& strFormat, CCliRequest& request, std::ostream& err)
@@ -228,8 +229,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     }
 
     if (pThreads->count() > 0) {
-        if (nThreads < 1 || nThreads > kMostThreads) {
-            err << "corvala-cli: --threads must be a number of threads from 1 to " << kMostThreads << "\n";
+        if (std::string strError; !CheckThreadsOption(nThreads, strError)) {
+            err << "corvala-cli: " << strError << "\n";
             return kExitUsage;
         }
         SetDefaultThreadCount(nThreads);
@@ -265,9 +266,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         if (request.eVerb == ECliVerb::Batch ? !ApplyBatchFormat(strFormat, request, err)
                                              : !ApplyFormatOption(strFormat, request, err))
             return kExitUsage;
-        // The tool's --threads, given before the verb, sets the batch's per-file count as well.
-        if (request.eVerb == ECliVerb::Batch && request.batch.nThreads == 0 && pThreads->count() > 0)
-            request.batch.nThreads = nThreads;
+        if (request.eVerb == ECliVerb::Batch && !ApplyBatchThreads(pThreads->count() > 0 ? nThreads : 0, request, err))
+            return kExitUsage;
     }
     return std::nullopt;
 }

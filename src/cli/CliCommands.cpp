@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliImageFiles.h"
+#include "cli/CliPicture.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
@@ -17,19 +18,6 @@
 namespace {
 // Opens the input; the document has already told the user what went wrong when it returns false.
 bool OpenInput(CCorvalaDoc& doc, const std::string& strInput) { return OpenCliInput(doc, strInput); }
-
-// Opens the input and paints it into `source`; the exit code when that fails, else kExitOk.
-int OpenAndPaint(const std::string& strInput, CRaster& source)
-{
-    CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
-    if (!PaintDocument(doc, source)) {
-        ShowCommandRefusal("Not enough memory to decode this image.");
-        return kExitRefused;
-    }
-    return kExitOk;
-}
 
 int ReportCancelled()
 {
@@ -101,8 +89,8 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
         return nExit;
     CTerminalProgress progress(StderrIsTerminal());
     CRaster result;
-    int nExtraHeight = 0;
-    const CFrameOutcome outcome = RunImageCommand(command, doc, params, progress, result, nExtraHeight);
+    int nShownRows = 0;
+    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
     switch (outcome.eResult) {
     case EFrameResult::Done:
         break;
@@ -117,9 +105,7 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     // A signal after the command's last poll still means no output.
     if (progress.IsCancelRequested())
         return ReportCancelled();
-    int w = 0, h = 0;
-    GetImageSize(doc, w, h);
-    return SaveCliOutput(result, h + nExtraHeight, strOutput, eFormat);
+    return SaveCliOutput(result, nShownRows, strOutput, eFormat);
 }
 
 int CliHistogram(char cKind, const std::string& strInput)
