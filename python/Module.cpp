@@ -8,10 +8,13 @@
 #include "PictureFiles.h"
 #include "RunOptions.h"
 
+#include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "histogram/HistogramCounts.h"
+#include "io/ImageIo.h"
+#include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
 #include "res/Menus.h"
 
@@ -116,19 +119,23 @@ py::dict Commands()
     return commands;
 }
 
-// `python -m corvala ARGS` is `corvala-cli run ARGS`: the same parsing, messages and exit codes.
+// `python -m corvala ARGS` is `corvala-cli run ARGS`: the same parsing, messages, signals and exit
+// codes. Only for a process that runs nothing else: it keeps the CLI's signal handlers and limits.
 int CliRunMain(const std::vector<std::string>& args)
 {
     std::vector<const char*> argv{"python -m corvala", "run"};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
+    // The process runs this one command, so Ctrl+C and SIGTERM may cancel it as they do corvala-cli's.
+    InstallCancelSignalHandlers();
     CCliRequest request;
     int nExit = 0;
     if (const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, std::cerr)) {
         nExit = *exitCode;
     } else {
+        SetImagePixelLimit(request.nMaxPixels);
         py::gil_scoped_release release;
-        nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput);
+        nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
     }
     std::cout.flush();
     return nExit;
@@ -166,6 +173,7 @@ PYBIND11_MODULE(_corvala, m)
 {
     m.doc() = "Corvala's image commands on numpy arrays, through the same code as corvala-cli.";
     InstallMessageCapture();
+    InitImageIo();
     // The docstrings start with their own signatures, in Python's terms.
     py::options options;
     options.disable_function_signatures();
@@ -183,16 +191,18 @@ PYBIND11_MODULE(_corvala, m)
     m.def("read", &Read, py::arg("path"),
           R"(read(path) -> numpy.ndarray
 
-Read an image file and return the picture as the workbench paints it: an (h, w, 3) uint8 array of red,
-green and blue (grey and palette files come back as RGB too). Raises OSError when the file cannot be
+Read an image file (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM; the type from the content) and
+return the picture as the workbench paints it: an (h, w, 3) uint8 array of red, green and blue (grey
+and palette files come back as RGB too). Raises OSError when the file cannot be
 opened or is not an image the program reads, corvala.Refused when it does not fit in memory.)");
 
     m.def("write", &Write, py::arg("path"), py::arg("image"),
           R"(write(path, image) -> None
 
-Write an (h, w, 3) uint8 RGB image to a file, in the format its extension names (.bmp: a 24-bit BMP).
-The file is replaced atomically: a failure leaves the old file as it was. Raises ValueError for an
-extension no writer handles, OSError when the file cannot be written.)");
+Write an (h, w, 3) uint8 RGB image to a file, in the format its extension names, as corvala-cli
+writes it: .bmp (24-bit), .png, .tif, .jpg (quality 95) or .webp (lossless). The file is replaced
+atomically: a failure leaves the old file as it was. Raises ValueError for an extension no writer
+handles, OSError when the file cannot be written.)");
 
     m.def(
         "run",

@@ -3,6 +3,7 @@
 #include "app/EditToolBar.h"
 #include "app/StatusPane.h"
 #include "dib/CorvalaDoc.h"
+#include "io/ImageFormats.h"
 #include "platform/Progress.h"
 #include "res/Resource.h"
 #include "res/ResourceImages.h"
@@ -282,25 +283,25 @@ bool CMainFrame::event(QEvent* pEvent)
     return QMainWindow::event(pEvent);
 }
 
-QString CMainFrame::DroppedBmpFile(const QMimeData* pData)
+QString CMainFrame::DroppedImageFile(const QMimeData* pData)
 {
     if (!pData || !pData->hasUrls())
         return {};
     for (const QUrl& url : pData->urls())
-        if (url.isLocalFile() && url.toLocalFile().endsWith(".bmp", Qt::CaseInsensitive))
+        if (url.isLocalFile() && HasImageExtension(url.toLocalFile().toStdString()))
             return url.toLocalFile();
     return {};
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (!IsCommandRunning() && !DroppedBmpFile(pEvent->mimeData()).isEmpty())
+    if (!IsCommandRunning() && !DroppedImageFile(pEvent->mimeData()).isEmpty())
         pEvent->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* pEvent)
 {
-    const QString path = DroppedBmpFile(pEvent->mimeData());
+    const QString path = DroppedImageFile(pEvent->mimeData());
     if (path.isEmpty() || IsCommandRunning())
         return;
     pEvent->acceptProposedAction();

@@ -110,7 +110,7 @@ private:
     // Pane 0 for texts that may come once per column (percentages, idle texts): painted at most
     // about 60 times a second while a command runs.
     void ShowMessageText(const std::string& strText);
-    static QString DroppedBmpFile(const QMimeData* pData);
+    static QString DroppedImageFile(const QMimeData* pData);
 
     CCorvalaDoc& m_doc;
     CEditToolBar* m_wndToolBar = nullptr;

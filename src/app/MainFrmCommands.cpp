@@ -3,6 +3,7 @@
 #include "app/EditToolBar.h"
 #include "app/MainFrm.h"
 #include "dib/CorvalaDoc.h"
+#include "io/ImageFormats.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/ModalRun.h"
 #include "res/Menus.h"
@@ -29,13 +30,14 @@ struct CAccelerator {
 };
 
 // Accelerator table 128. Paste, undo, cut and the pane keys reach no handler.
-const std::array<CAccelerator, 15> kAccelerators = {{
+const std::array<CAccelerator, 16> kAccelerators = {{
     {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
     {Qt::CTRL | Qt::Key_E, ID_EROSION},
     {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
     {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
     {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
     {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_S, ID_FILE_SAVE_AS},
     {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
     {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
     {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
@@ -274,7 +276,8 @@ void CMainFrame::OnFileOpen()
     QFileDialog dialog(this, tr("Open"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(tr("All Files (*)"));
+    dialog.setNameFilters({tr("Images (%1)").arg(QString::fromStdString(OpenableImagePatterns())),
+                           tr("BMP files (*.bmp)"), tr("All files (*)")});
     if (!m_strPathName.isEmpty())
         dialog.setDirectory(QFileInfo(m_strPathName).absolutePath());
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,19 +1,5 @@
 #include "cli/CliPicture.h"
 
-#include "cli/CliCommands.h"
-
-int OpenAndPaint(const std::string& strInput, CRaster& source)
-{
-    CCorvalaDoc doc;
-    if (!doc.OnOpenDocument(strInput) || doc.GetImageHandle() == nullptr)
-        return kExitBadInput;
-    if (!PaintDocument(doc, source)) {
-        ShowCommandRefusal("Not enough memory to decode this image.");
-        return kExitRefused;
-    }
-    return kExitOk;
-}
-
 CFrameOutcome RunForShownPicture(const CCommandInfo& command, const CCorvalaDoc& doc, const CCommandParams& params,
                                  CProgress& progress, CRaster& result, int& nShownRows)
 {

@@ -3,12 +3,14 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "platform/MemoryBudget.h"
+#include "io/ImageIo.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
     InstallCancelSignalHandlers();
+    InitImageIo();
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;
@@ -17,13 +19,15 @@ int main(int argc, char** argv)
     case ECliVerb::Info:
         return CliInfo(request.strInput);
     case ECliVerb::Convert:
-        return CliConvert(request.strInput, request.strOutput);
+        return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::List:
         return CliList();
     case ECliVerb::Histogram:
         return CliHistogram(request.cHistogramKind, request.strInput);
     case ECliVerb::Run:
-        return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput);
+        return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
+    case ECliVerb::Batch:
+        return CliBatch(*request.pCommand, request.params, request.batch);
     case ECliVerb::None:
         break;
     }

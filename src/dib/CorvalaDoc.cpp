@@ -41,7 +41,8 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
         return true;
     }
     std::string strError = "Error reading DIB section.";
-    m_hImage = ReadBmpFile(file, &strError);
+    m_strFormat = kBmpFormatName;
+    m_hImage = ReadBmpFile(file, &strError, &m_strFormat);
     RebuildPalette();
     if (!m_hImage)
         ShowDocumentMessage(strError);
@@ -53,6 +54,19 @@ void CCorvalaDoc::SwapContents(CCorvalaDoc& other) noexcept
     std::swap(m_pPalette, other.m_pPalette);
     std::swap(m_hImage, other.m_hImage);
     std::swap(m_strPathName, other.m_strPathName);
+    std::swap(m_strFormat, other.m_strFormat);
+}
+
+void CCorvalaDoc::OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName)
+{
+    ReleaseImage();
+    m_strPathName = strName;
+    m_strFormat = kBmpFormatName;
+    std::string strError = "Error reading DIB section.";
+    m_hImage = ReadBmpBytes(pBytes, nCount, &strError, &m_strFormat);
+    RebuildPalette();
+    if (!m_hImage)
+        ShowDocumentMessage(strError);
 }
 
 void CCorvalaDoc::RebuildPalette()
@@ -83,6 +97,7 @@ void CCorvalaDoc::ReleaseImage()
     m_pPalette.reset();
     GlobalFree(m_hImage);
     m_hImage = nullptr;
+    m_strFormat.clear();
 }
 
 void CCorvalaDoc::ShowDocumentMessage(const std::string& strText)

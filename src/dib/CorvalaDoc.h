@@ -5,6 +5,8 @@
 #include "platform/MemoryBlock.h"
 #include "platform/Palette.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,8 @@ public:
     // cannot be opened at all ("Cannot open the file X." and the system's reason), which includes
     // anything but a regular file: a FIFO or device is refused at once, never waited on.
     bool OnOpenDocument(const std::string& strPath);
+    // Reads an image already in memory (standard input), named strName, with OnOpenDocument's messages.
+    void OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName);
     void RebuildPalette();
     // Takes over a DIB made in memory (a picture handed over by a script) as the image, without a path.
     void AttachImage(HDIB hImage);
@@ -32,6 +36,8 @@ public:
     HDIB GetImageHandle() const { return m_hImage; }
     CPalette* GetImagePalette() const { return m_pPalette.get(); }
     const std::string& GetPathName() const { return m_strPathName; }
+    // The open image's file format: "BMP", or the name the decoder of other formats gave ("PNG", ...).
+    const std::string& GetFormatName() const { return m_strFormat; }
 
 protected:
     // Opens the file for reading; tests override it to reach the failures of the second opening.
@@ -44,4 +50,7 @@ private:
     std::unique_ptr<CPalette> m_pPalette;
     HDIB m_hImage = nullptr;
     std::string m_strPathName;
+    std::string m_strFormat;
 };
+
+inline constexpr const char* kBmpFormatName = "BMP";

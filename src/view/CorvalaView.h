@@ -66,6 +66,9 @@ public:
     void OnEditCopy();
     void OnFilePrint();
     void OnFileSave();
+    // The result, or the document's image, in the format the name or the dialog's filter picks.
+    void OnFileSaveResultAs();
+    void OnFileSaveImageAs();
 
     void OnEdgeDetect() { RunCommand(ID_EDGE_DETECT); }
     void OnPrototyping() { RunCommand(ID_PROTOTYPING); }
@@ -121,6 +124,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
 
 private:
+    void SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle);
     void BuildCommandMap();
     void BuildSettingsCommands();
     void RunHistogram(const CCommandInfo& command);

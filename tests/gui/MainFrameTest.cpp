@@ -99,6 +99,7 @@ TEST(MainFrame, AcceleratorTableBindsExactlyTheListedKeys)
         {"Ctrl+V", ID_EDIT_PASTE},     {"Alt+Backspace", ID_EDIT_UNDO}, {"Shift+Del", ID_EDIT_CUT},
         {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},    {"Ctrl+Ins", ID_EDIT_COPY},
         {"Shift+Ins", ID_EDIT_PASTE},  {"Ctrl+X", ID_EDIT_CUT},       {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Ctrl+Shift+S", ID_FILE_SAVE_AS},
     };
     EXPECT_EQ(bound, expected);
 }
@@ -341,7 +342,10 @@ TEST(MainFrame, FileOpenDialogAndDroppedFileOpenTheImage)
     {
         CModalRecorder modals([&](QDialog& dialog) {
             auto& files = dynamic_cast<QFileDialog&>(dialog);
-            EXPECT_EQ(files.nameFilters(), QStringList{"All Files (*)"});
+            const QStringList filters = files.nameFilters();
+            EXPECT_EQ(filters.size(), 3);
+            EXPECT_TRUE(filters[0].startsWith("Images (*.bmp *.png ")) << filters[0].toStdString();
+            EXPECT_EQ(filters.mid(1), (QStringList{"BMP files (*.bmp)", "All files (*)"}));
             files.selectFile(QString::fromStdString(path));
             dialog.accept();
             return files.result();

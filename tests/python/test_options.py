@@ -125,9 +125,9 @@ def test_read_refusals_are_os_errors(tmp_path):
 
 
 def test_write_refusals(sample, tmp_path):
-    with pytest.raises(ValueError, match=r"\.bmp"):
-        corvala.write(tmp_path / "out.png", sample)
-    assert not (tmp_path / "out.png").exists()
+    with pytest.raises(ValueError, match=r"\.png"):
+        corvala.write(tmp_path / "out.xyz", sample)
+    assert not (tmp_path / "out.xyz").exists()
     with pytest.raises(OSError):
         corvala.write(tmp_path / "no-such-folder" / "out.bmp", sample)
     kept = tmp_path / "kept.bmp"
