@@ -123,7 +123,10 @@ py::dict Commands()
 // codes. Only for a process that runs nothing else: it keeps the CLI's signal handlers and limits.
 int CliRunMain(const std::vector<std::string>& args)
 {
-    std::vector<const char*> argv{"python -m corvala", "run"};
+    // "run" may be given too, as the usage line shows it.
+    std::vector<const char*> argv{"python -m corvala"};
+    if (args.empty() || args.front() != "run")
+        argv.push_back("run");
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
     // The process runs this one command, so Ctrl+C and SIGTERM may cancel it as they do corvala-cli's.
