@@ -196,16 +196,16 @@ PYBIND11_MODULE(_corvala, m)
 
 Read an image file (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM; the type from the content) and
 return the picture as the workbench paints it: an (h, w, 3) uint8 array of red, green and blue (grey
-and palette files come back as RGB too). Raises OSError when the file cannot be
-opened or is not an image the program reads, corvala.Refused when it does not fit in memory.)");
+and palette files come back as RGB too). Raises OSError when the file cannot be opened or is not an
+image the program reads, corvala.Refused when it does not fit in memory.)");
 
     m.def("write", &Write, py::arg("path"), py::arg("image"),
           R"(write(path, image) -> None
 
-Write an (h, w, 3) uint8 RGB image to a file, in the format its extension names, as corvala-cli
-writes it: .bmp (24-bit), .png, .tif, .jpg (quality 95) or .webp (lossless). The file is replaced
-atomically: a failure leaves the old file as it was. Raises ValueError for an extension no writer
-handles, OSError when the file cannot be written.)");
+Write an (h, w, 3) uint8 RGB image to a file, in the format its extension names
+(.bmp a 24-bit BMP, .png, .tif/.tiff, .jpg/.jpeg at quality 95, .webp lossless).
+The file is replaced atomically: a failure leaves the old file as it was. Raises ValueError for an
+extension no writer handles, OSError when the file cannot be written.)");
 
     m.def(
         "run",

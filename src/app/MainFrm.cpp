@@ -106,8 +106,13 @@ void CMainFrame::OnCreate()
     m_pCancelButton->setToolTip(tr("Stop the running command (Esc)"));
     m_pCancelButton->hide();
     connect(m_pCancelButton, &QPushButton::clicked, this, &CMainFrame::CancelCommand);
+    m_pResultPane = new CStatusPane(m_wndStatusBar);
+    m_pZoomPane = new CStatusPane(m_wndStatusBar);
+    m_pZoomPane->SetFixedWidthFor("3200%");
     m_wndStatusBar->addWidget(m_pMessagePane, 1);
     m_wndStatusBar->addPermanentWidget(m_pCancelButton);
+    m_wndStatusBar->addPermanentWidget(m_pResultPane);
+    m_wndStatusBar->addPermanentWidget(m_pZoomPane);
     m_wndStatusBar->addPermanentWidget(m_pAuthorPane);
     setStatusBar(m_wndStatusBar);
 
@@ -312,5 +317,22 @@ void CMainFrame::dropEvent(QDropEvent* pEvent)
 void CMainFrame::UpdateFrameTitle()
 {
     const QString name = m_strPathName.isEmpty() ? tr("Untitled") : QFileInfo(m_strPathName).fileName();
-    setWindowTitle(name + " - " + QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)));
+    const QString changed = m_doc.IsModified() ? "*" : "";
+    setWindowTitle(name + changed + " - " + QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)));
 }
+
+void CMainFrame::SetResultLabel(const QString& strLabel)
+{
+    constexpr int kWidest = 480;
+    m_pResultPane->SetText(strLabel);
+    m_pResultPane->SetFixedWidthFor(strLabel);
+    if (m_pResultPane->width() > kWidest)
+        m_pResultPane->setFixedWidth(kWidest);
+    m_pResultPane->setVisible(!strLabel.isEmpty());
+}
+
+void CMainFrame::SetZoomText(const QString& strZoom) { m_pZoomPane->SetText(strZoom); }
+
+QString CMainFrame::ResultLabelText() const { return m_pResultPane->Text(); }
+
+QString CMainFrame::ZoomText() const { return m_pZoomPane->Text(); }

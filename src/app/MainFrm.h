@@ -83,6 +83,13 @@ public:
     void OnViewToolBar();
     void OnViewStatusBar();
     const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    // The title: the document's name, marked while its image differs from the file's.
+    void UpdateFrameTitle();
+    // The panes right of pane 0: what made the shown result, and the view's zoom.
+    void SetResultLabel(const QString& strLabel);
+    void SetZoomText(const QString& strZoom);
+    QString ResultLabelText() const;
+    QString ZoomText() const;
 
     std::string m_strMessage;
 
@@ -103,7 +110,6 @@ private:
     void BuildAccelerators();
     void RebuildRecentFileMenu();
     void OnFileMruFile(int nIndex);
-    void UpdateFrameTitle();
     void OnCommandRunning(bool bRunning);
     void CancelCommand();
     bool IsCommandRunning() const;
@@ -117,6 +123,8 @@ private:
     QStatusBar* m_wndStatusBar = nullptr;
     CStatusPane* m_pMessagePane = nullptr;
     CStatusPane* m_pAuthorPane = nullptr;
+    CStatusPane* m_pResultPane = nullptr;
+    CStatusPane* m_pZoomPane = nullptr;
     QScrollArea* m_pScrollArea = nullptr;
     CCorvalaView* m_pView = nullptr;
     QProgressBar* m_pProgress = nullptr;

@@ -29,8 +29,9 @@ struct CAccelerator {
     int nId;
 };
 
-// Accelerator table 128. Paste, undo, cut and the pane keys reach no handler.
-const std::array<CAccelerator, 16> kAccelerators = {{
+// Accelerator table 128 (with Save Result As), then the keys of Redo and the zoom. Paste, cut and the
+// pane keys reach no handler.
+const std::array<CAccelerator, 22> kAccelerators = {{
     {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
     {Qt::CTRL | Qt::Key_E, ID_EROSION},
     {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
@@ -47,6 +48,12 @@ const std::array<CAccelerator, 16> kAccelerators = {{
     {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
     {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
     {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+    {Qt::CTRL | Qt::Key_Y, ID_EDIT_REDO},
+    {Qt::CTRL | Qt::Key_Plus, ID_VIEW_ZOOM_IN},
+    {Qt::CTRL | Qt::Key_Equal, ID_VIEW_ZOOM_IN},
+    {Qt::CTRL | Qt::Key_Minus, ID_VIEW_ZOOM_OUT},
+    {Qt::CTRL | Qt::Key_1, ID_VIEW_ACTUAL_SIZE},
+    {Qt::CTRL | Qt::Key_0, ID_VIEW_FIT_TO_WINDOW},
 }};
 
 // Counts the message boxes shown while it lives, passing them on.
@@ -176,7 +183,9 @@ void CMainFrame::BuildAccelerators()
 
 bool CMainFrame::IsBlockedWhileRunning(int nId)
 {
-    if (FindCommand(nId) || nId == ID_FILE_NEW || nId == ID_FILE_OPEN)
+    // Chaining and its history change the document the running command reads.
+    if (FindCommand(nId) || nId == ID_FILE_NEW || nId == ID_FILE_OPEN || nId == ID_EDIT_USE_RESULT ||
+        nId == ID_EDIT_UNDO || nId == ID_EDIT_REDO)
         return true;
     return nId >= ID_FILE_MRU_FILE1 && nId < ID_FILE_MRU_FILE1 + kRecentFileCount;
 }
@@ -213,7 +222,8 @@ void CMainFrame::UpdateCommandUI()
 {
     const bool bRunning = IsCommandRunning();
     auto apply = [this, bRunning](int nId, QAction* pAction) {
-        pAction->setEnabled(HasCommandHandler(nId) && !(bRunning && IsBlockedWhileRunning(nId)));
+        pAction->setEnabled(HasCommandHandler(nId) && !(bRunning && IsBlockedWhileRunning(nId)) &&
+                            (!m_pView || m_pView->CommandEnableState(nId).value_or(true)));
         bool bChecked = false;
         if (nId == ID_VIEW_TOOLBAR)
             bChecked = m_wndToolBar->isVisibleTo(this);

@@ -19,19 +19,6 @@ namespace {
 // Opens the input; the document has already told the user what went wrong when it returns false.
 bool OpenInput(CCorvalaDoc& doc, const std::string& strInput) { return OpenCliInput(doc, strInput); }
 
-// Opens the input and paints it into `source`; the exit code when that fails, else kExitOk.
-int OpenAndPaint(const std::string& strInput, CRaster& source)
-{
-    CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
-    if (!PaintDocument(doc, source)) {
-        ShowCommandRefusal("Not enough memory to decode this image.");
-        return kExitRefused;
-    }
-    return kExitOk;
-}
-
 int ReportCancelled()
 {
     std::fprintf(stderr, "Cancelled.\n");

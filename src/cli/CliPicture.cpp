@@ -1,5 +1,20 @@
 #include "cli/CliPicture.h"
 
+#include "cli/CliCommands.h"
+#include "cli/CliImageFiles.h"
+
+int OpenAndPaint(const std::string& strInput, CRaster& source)
+{
+    CCorvalaDoc doc;
+    if (!OpenCliInput(doc, strInput))
+        return kExitBadInput;
+    if (!PaintDocument(doc, source)) {
+        ShowCommandRefusal("Not enough memory to decode this image.");
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
 CFrameOutcome RunForShownPicture(const CCommandInfo& command, const CCorvalaDoc& doc, const CCommandParams& params,
                                  CProgress& progress, CRaster& result, int& nShownRows)
 {

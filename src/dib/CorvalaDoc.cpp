@@ -84,6 +84,13 @@ void CCorvalaDoc::RebuildPalette()
         m_pPalette = std::move(palette);
 }
 
+void CCorvalaDoc::ReplaceImage(HDIB hImage)
+{
+    m_history.Push(m_hImage);
+    m_hImage = hImage;
+    RebuildPalette();
+}
+
 void CCorvalaDoc::AttachImage(HDIB hImage)
 {
     ReleaseImage();
@@ -92,8 +99,29 @@ void CCorvalaDoc::AttachImage(HDIB hImage)
     RebuildPalette();
 }
 
+bool CCorvalaDoc::Undo()
+{
+    HDIB hPrevious = m_history.Undo(m_hImage);
+    if (!hPrevious)
+        return false;
+    m_hImage = hPrevious;
+    RebuildPalette();
+    return true;
+}
+
+bool CCorvalaDoc::Redo()
+{
+    HDIB hNext = m_history.Redo(m_hImage);
+    if (!hNext)
+        return false;
+    m_hImage = hNext;
+    RebuildPalette();
+    return true;
+}
+
 void CCorvalaDoc::ReleaseImage()
 {
+    m_history.Clear();
     m_pPalette.reset();
     GlobalFree(m_hImage);
     m_hImage = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The single document: the open image as a packed DIB block, and the palette built from its colour
-// table. Commands only read it.
+// table. Commands only read it; Use Result as Image replaces it, with Undo and Redo through its history.
+#include "dib/ImageHistory.h"
 #include "platform/File.h"
 #include "platform/MemoryBlock.h"
 #include "platform/Palette.h"
@@ -33,6 +34,17 @@ public:
     // that one that fails leaves the open one as it was.
     void SwapContents(CCorvalaDoc& other) noexcept;
 
+    // Makes hImage (a packed DIB the document takes over) its image; the previous one becomes the
+    // newest Undo level.
+    void ReplaceImage(HDIB hImage);
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
+    // Bring back the image before (after) the current one; false when there is none.
+    bool Undo();
+    bool Redo();
+    // The image differs from the one opened.
+    bool IsModified() const { return m_history.Level() != 0; }
+
     HDIB GetImageHandle() const { return m_hImage; }
     CPalette* GetImagePalette() const { return m_pPalette.get(); }
     const std::string& GetPathName() const { return m_strPathName; }
@@ -51,6 +63,7 @@ private:
     HDIB m_hImage = nullptr;
     std::string m_strPathName;
     std::string m_strFormat;
+    CImageHistory m_history;
 };
 
 inline constexpr const char* kBmpFormatName = "BMP";

@@ -13,6 +13,7 @@
 #include "view/CorvalaView.h"
 #include "view/FrameProgress.h"
 #include "view/ProcessingFrame.h"
+#include "view/ResultLabel.h"
 
 #include <array>
 #include <memory>
@@ -104,6 +105,7 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
         if (pDialog)
             askParams = [this, pDialog, &wait](CCommandParams& params, int nWidth, int nHeight) {
                 const bool bRun = pDialog->pfnAsk(params, nWidth, nHeight);
+                SettleWindow(*this);
                 if (!wait)
                     wait.emplace();
                 return bRun;
@@ -134,11 +136,14 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
         return;
     }
     m_nExtraHeight = nExtraHeight;
-    if (run.status.bOk)
+    std::string strLabel;
+    if (run.status.bOk) {
         m_bmpResult = std::move(run.result);
+        strLabel = ::ResultLabel(run.job.pCommand->nId, run.job.params);
+    }
     else
         m_bmpResult.Destroy();
-    ResultChanged();
+    ResultChanged(strLabel);
     FinishImageCommand(run.status, run.progress);
     run.progress.Deliver();
     // A refusal leaves the last stage text behind otherwise.

@@ -112,6 +112,8 @@ TEST(CommandWorker, TheWindowAnswersWhileACommandRunsAndCommandsWait)
     CRunFixture f;
     ASSERT_TRUE(f.StartGated());
     CCorvalaView& view = f.View();
+    // At 1:1 the 2000 x 1500 picture is larger than the window, so the view scrolls.
+    f.frame->OnCmdMsg(ID_VIEW_ACTUAL_SIZE);
 
     // A timer of the user-interface thread fires and the view repaints and scrolls.
     int nTicks = 0;

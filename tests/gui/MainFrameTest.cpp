@@ -51,7 +51,7 @@ void HoverMenuItem(QMenu& menu, QAction& action)
 std::string Pane0(const CMainFrame& frame) { return frame.StatusPaneText(0).toStdString(); }
 } // namespace
 
-TEST(MainFrame, MenusFollowTheResourceWithUndoCutAndRecentGreyed)
+TEST(MainFrame, MenusFollowTheResourceWithUndoRedoCutAndRecentGreyed)
 {
     CFrameFixture f;
     const QStringList expected = {"&File", "&Edit", "&View", "&Histogram", "Pre-Processing",
@@ -62,7 +62,8 @@ TEST(MainFrame, MenusFollowTheResourceWithUndoCutAndRecentGreyed)
     EXPECT_EQ(titles, expected);
 
     f.frame->UpdateCommandUI();
-    for (int nId : {ID_EDIT_UNDO, ID_EDIT_CUT})
+    // Undo and Redo stay greyed while the image has no history; Use Result as Image without a result.
+    for (int nId : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_USE_RESULT, ID_EDIT_CUT, ID_VIEW_ZOOM_IN})
         EXPECT_FALSE(MenuAction(*f.frame, nId)->isEnabled()) << nId;
     for (int nId : {ID_EDGE_DETECT, ID_PROTOTYPING, ID_EDIT_COPY, ID_MASK, ID_PROPERTIES, ID_GENETIC, ID_WATERSHED,
                     ID_HISTOGRAM_RGB, ID_FLIP_VERTICALLY, ID_APP_ABOUT, ID_HELP_FINDER, ID_VIEW_TOOLBAR})
@@ -100,6 +101,9 @@ TEST(MainFrame, AcceleratorTableBindsExactlyTheListedKeys)
         {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},    {"Ctrl+Ins", ID_EDIT_COPY},
         {"Shift+Ins", ID_EDIT_PASTE},  {"Ctrl+X", ID_EDIT_CUT},       {"Ctrl+Z", ID_EDIT_UNDO},
         {"Ctrl+Shift+S", ID_FILE_SAVE_AS},
+        // Beyond the table: Redo and the zoom.
+        {"Ctrl+Y", ID_EDIT_REDO},      {"Ctrl++", ID_VIEW_ZOOM_IN},   {"Ctrl+=", ID_VIEW_ZOOM_IN},
+        {"Ctrl+-", ID_VIEW_ZOOM_OUT},  {"Ctrl+1", ID_VIEW_ACTUAL_SIZE}, {"Ctrl+0", ID_VIEW_FIT_TO_WINDOW},
     };
     EXPECT_EQ(bound, expected);
 }
@@ -131,12 +135,17 @@ TEST(MainFrame, CtrlEReachesErosionAndCtrlPPrints)
     {
         CMessageBoxRecorder messages;
         CModalRecorder modals;
-        for (const auto& key : {Qt::Key_V, Qt::Key_Z, Qt::Key_X})
+        for (const auto& key : {Qt::Key_V, Qt::Key_X})
             QTest::keyClick(f.frame.get(), key, Qt::ControlModifier);
         QTest::keyClick(f.frame.get(), Qt::Key_F6);
-        ASSERT_EQ(routed.count(), 4);
+        ASSERT_EQ(routed.count(), 3);
         for (const QList<QVariant>& call : routed)
             EXPECT_FALSE(call.at(1).toBool()) << call.at(0).toInt();
+        // Undo reaches its handler, which finds nothing to undo and says nothing.
+        routed.clear();
+        QTest::keyClick(f.frame.get(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(routed.count(), 1);
+        EXPECT_EQ(routed.takeFirst().at(0).toInt(), ID_EDIT_UNDO);
         EXPECT_TRUE(messages.messages.empty());
         EXPECT_TRUE(modals.classes.empty());
     }

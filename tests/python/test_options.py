@@ -125,9 +125,9 @@ def test_read_refusals_are_os_errors(tmp_path):
 
 
 def test_write_refusals(sample, tmp_path):
-    with pytest.raises(ValueError, match=r"\.png"):
-        corvala.write(tmp_path / "out.xyz", sample)
-    assert not (tmp_path / "out.xyz").exists()
+    with pytest.raises(ValueError, match=r"\.gif"):
+        corvala.write(tmp_path / "out.gif", sample)
+    assert not (tmp_path / "out.gif").exists()
     with pytest.raises(OSError):
         corvala.write(tmp_path / "no-such-folder" / "out.bmp", sample)
     kept = tmp_path / "kept.bmp"
@@ -145,6 +145,17 @@ def test_paths_of_every_kind(sample_path, tmp_path):
     corvala.write(os.fsencode(tmp_path / "b.bmp"), image)
     corvala.write(str(tmp_path / "UPPER.BMP"), image)
     assert np.array_equal(corvala.read(tmp_path / "UPPER.BMP"), image)
+    # Other formats by their extension; PNG and TIFF are lossless.
+    for name in ("c.png", "d.tif"):
+        corvala.write(tmp_path / name, image)
+        assert np.array_equal(corvala.read(tmp_path / name), image)
+
+
+def test_a_file_named_dash_is_a_file_not_standard_input(sample, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    corvala.write("-.bmp", sample)
+    (tmp_path / "-.bmp").rename(tmp_path / "-")
+    assert np.array_equal(corvala.read("-"), sample)
 
 
 def test_histogram_kinds():
