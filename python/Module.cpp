@@ -4,7 +4,6 @@
 #include "ArrayRaster.h"
 #include "CallErrors.h"
 #include "Interrupt.h"
-#include "MessageCapture.h"
 #include "PictureFiles.h"
 #include "RunOptions.h"
 
@@ -175,7 +174,6 @@ corvala.Refused when the command refuses (bad settings, not enough memory, an im
 PYBIND11_MODULE(_corvala, m)
 {
     m.doc() = "Corvala's image commands on numpy arrays, through the same code as corvala-cli.";
-    InstallMessageCapture();
     InitImageIo();
     // The docstrings start with their own signatures, in Python's terms.
     py::options options;

@@ -1,20 +1,22 @@
 #include "PictureFiles.h"
 
 #include "CallErrors.h"
-#include "MessageCapture.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
+#include "platform/MessageBox.h"
 #include "view/ProcessingFrame.h"
 
 #include <pybind11/pybind11.h>
 
 void ReadPicture(const std::string& strPath, CRaster& picture)
 {
-    CMessageCapture capture;
+    const CMessageCapture capture;
     CCorvalaDoc doc;
-    if (!doc.OnOpenDocument(strPath) || !doc.GetImageHandle())
-        throw CFileError(capture.Text("Cannot read " + strPath + "."));
+    if (!doc.OnOpenDocument(strPath) || !doc.GetImageHandle()) {
+        const std::string strMessages = capture.Text();
+        throw CFileError(strMessages.empty() ? "Cannot read " + strPath + "." : strMessages);
+    }
     if (!PaintDocument(doc, picture))
         throw CRefusedError("Not enough memory to decode this image.");
 }
