@@ -1,9 +1,9 @@
 #include "ArrayCommand.h"
 
 #include "CallErrors.h"
-#include "MessageCapture.h"
 #include "cli/CliPicture.h"
 #include "dib/Myfile.h"
+#include "platform/MessageBox.h"
 
 #include <string>
 
@@ -35,10 +35,13 @@ void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params
             throw CRefusedError(NoMemoryText(image));
         doc.AttachImage(hDib);
     }
-    CMessageCapture capture;
+    // The frame shows a refusal as a message box as well; the exception carries it instead.
+    const CMessageCapture capture;
     const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
     if (outcome.eResult == EFrameResult::Interrupted)
         throw CRefusedError("Cancelled.");
     if (outcome.eResult != EFrameResult::Done)
-        throw CRefusedError(outcome.strMessage.empty() ? capture.Text("The command did not run.") : outcome.strMessage);
+        throw CRefusedError(!outcome.strMessage.empty() ? outcome.strMessage
+                            : !capture.Text().empty() ? capture.Text()
+                                                      : "The command did not run.");
 }

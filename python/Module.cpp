@@ -4,15 +4,16 @@
 #include "ArrayRaster.h"
 #include "CallErrors.h"
 #include "Interrupt.h"
-#include "MessageCapture.h"
 #include "PictureFiles.h"
 #include "RunOptions.h"
 
-#include "io/ImageIo.h"
+#include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "histogram/HistogramCounts.h"
+#include "io/ImageIo.h"
+#include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
 #include "res/Menus.h"
 
@@ -117,17 +118,24 @@ py::dict Commands()
     return commands;
 }
 
-// `python -m corvala ARGS` is `corvala-cli run ARGS`: the same parsing, messages and exit codes.
+// `python -m corvala ARGS` is `corvala-cli run ARGS`: the same parsing, messages, signals and exit
+// codes. Only for a process that runs nothing else: it keeps the CLI's signal handlers and limits.
 int CliRunMain(const std::vector<std::string>& args)
 {
-    std::vector<const char*> argv{"python -m corvala", "run"};
+    // "run" may be given too, as the usage line shows it.
+    std::vector<const char*> argv{"python -m corvala"};
+    if (args.empty() || args.front() != "run")
+        argv.push_back("run");
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
+    // The process runs this one command, so Ctrl+C and SIGTERM may cancel it as they do corvala-cli's.
+    InstallCancelSignalHandlers();
     CCliRequest request;
     int nExit = 0;
     if (const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, std::cerr)) {
         nExit = *exitCode;
     } else {
+        SetImagePixelLimit(request.nMaxPixels);
         py::gil_scoped_release release;
         nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
     }
@@ -166,7 +174,6 @@ corvala.Refused when the command refuses (bad settings, not enough memory, an im
 PYBIND11_MODULE(_corvala, m)
 {
     m.doc() = "Corvala's image commands on numpy arrays, through the same code as corvala-cli.";
-    InstallMessageCapture();
     InitImageIo();
     // The docstrings start with their own signatures, in Python's terms.
     py::options options;
@@ -185,9 +192,10 @@ PYBIND11_MODULE(_corvala, m)
     m.def("read", &Read, py::arg("path"),
           R"(read(path) -> numpy.ndarray
 
-Read an image file and return the picture as the workbench paints it: an (h, w, 3) uint8 array of red,
-green and blue (grey and palette files come back as RGB too). Raises OSError when the file cannot be
-opened or is not an image the program reads, corvala.Refused when it does not fit in memory.)");
+Read an image file (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM; the type from the content) and
+return the picture as the workbench paints it: an (h, w, 3) uint8 array of red, green and blue (grey
+and palette files come back as RGB too). Raises OSError when the file cannot be opened or is not an
+image the program reads, corvala.Refused when it does not fit in memory.)");
 
     m.def("write", &Write, py::arg("path"), py::arg("image"),
           R"(write(path, image) -> None

@@ -1,22 +1,24 @@
 #include "PictureFiles.h"
 
 #include "CallErrors.h"
-#include "MessageCapture.h"
-#include "cli/CliCommands.h"
-#include "cli/CliPicture.h"
+#include "dib/CorvalaDoc.h"
 #include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
+#include "platform/MessageBox.h"
+#include "view/ProcessingFrame.h"
 
 #include <pybind11/pybind11.h>
 
 void ReadPicture(const std::string& strPath, CRaster& picture)
 {
-    CMessageCapture capture;
-    const int nExit = OpenAndPaint(strPath, picture);
-    if (nExit == kExitRefused)
-        throw CRefusedError(capture.Text("Not enough memory to decode this image."));
-    if (nExit != kExitOk)
-        throw CFileError(capture.Text("Cannot read " + strPath + "."));
+    const CMessageCapture capture;
+    CCorvalaDoc doc;
+    if (!doc.OnOpenDocument(strPath) || !doc.GetImageHandle()) {
+        const std::string strMessages = capture.Text();
+        throw CFileError(strMessages.empty() ? "Cannot read " + strPath + "." : strMessages);
+    }
+    if (!PaintDocument(doc, picture))
+        throw CRefusedError("Not enough memory to decode this image.");
 }
 
 void WritePicture(const std::string& strPath, const CRaster& picture, int nRows)

@@ -1,6 +1,6 @@
 #pragma once
-// Reading and writing picture files, through the document's open path and the program's one writer.
-// Both run without the GIL.
+// Reading and writing picture files in every format the program knows, through the document's open
+// path and the program's writers. Both run without the GIL.
 #include "platform/Raster.h"
 
 #include <string>
@@ -9,7 +9,7 @@
 // CRefusedError when decoding it does not fit the memory budget.
 void ReadPicture(const std::string& strPath, CRaster& picture);
 
-// Writes the raster's top nRows rows (all when negative) in the format the extension names,
-// atomically. ValueError for an extension no writer handles, CFileError when the write fails (the
-// old file is then untouched).
+// Writes the raster's top nRows rows (all when negative) in the format the extension names (.bmp,
+// .png, .tif, .jpg, .webp), atomically. ValueError for an extension no writer handles, CFileError when
+// the write fails (the old file is then untouched).
 void WritePicture(const std::string& strPath, const CRaster& picture, int nRows = -1);

@@ -13,10 +13,12 @@ class Refused(RuntimeError):
     """A command refused to run: bad settings, not enough memory, an image too small for it."""
 
 def read(path: _Path) -> _Image:
-    """The file's picture as an (h, w, 3) uint8 RGB array, as the workbench paints it."""
+    """The file's picture (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM) as an (h, w, 3) uint8 RGB
+    array, as the workbench paints it."""
 
 def write(path: _Path, image: _Image) -> None:
-    """Writes an (h, w, 3) uint8 RGB image in the format its extension names, atomically."""
+    """Writes an (h, w, 3) uint8 RGB image as .bmp, .png, .tif, .jpg or .webp (by the extension),
+    atomically."""
 
 def run(
     command: str,

@@ -4,6 +4,7 @@
 #include "cli/BatchPlan.h"
 #include "cli/BatchReport.h"
 #include "cli/CliCommands.h"
+#include "cli/CliPicture.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageEncode.h"
@@ -57,29 +58,6 @@ public:
     bool IsCancelRequested() const override { return g_nInterrupts.load() >= 2; }
 };
 
-// Messages shown while a file runs are its failure's reason, not lines on stderr amid the others.
-thread_local std::string* t_pMessages = nullptr;
-
-int CollectMessage(const CMessageBoxRequest& request)
-{
-    if (!t_pMessages) {
-        std::fprintf(stderr, "%s\n", request.strText.c_str());
-        return IDOK;
-    }
-    if (!t_pMessages->empty())
-        *t_pMessages += ' ';
-    *t_pMessages += request.strText;
-    return IDOK;
-}
-
-class CMessageCapture {
-public:
-    explicit CMessageCapture(std::string& strMessages) { t_pMessages = &strMessages; }
-    ~CMessageCapture() { t_pMessages = nullptr; }
-    CMessageCapture(const CMessageCapture&) = delete;
-    CMessageCapture& operator=(const CMessageCapture&) = delete;
-};
-
 std::string OrDefault(const std::string& strText, const char* pszDefault) { return strText.empty() ? pszDefault : strText; }
 
 // One file through the frame; Done, or Failed with the reason in strReason.
@@ -107,11 +85,11 @@ private:
 EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params, const CBatchItem& item,
                       EImageFormat eFormat, CMemoryShare& memory, std::string& strReason)
 {
-    std::string strMessages;
-    const CMessageCapture capture(strMessages);
+    // Messages shown while a file runs are its failure's reason, not lines on stderr amid the others.
+    const CMessageCapture capture;
     CCorvalaDoc doc;
     if (!doc.OnOpenDocument(item.strInput) || !doc.GetImageHandle()) {
-        strReason = OrDefault(strMessages, "Cannot open the file.");
+        strReason = OrDefault(capture.Text(" "), "Cannot open the file.");
         return EBatchOutcome::Failed;
     }
     int nWidth = 0, nHeight = 0;
@@ -124,19 +102,18 @@ EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params,
     const CMemoryHold hold(memory, nNeed);
     CBatchFileProgress progress;
     CRaster result;
-    int nExtraHeight = 0;
-    const CFrameOutcome outcome = RunImageCommand(command, doc, params, progress, result, nExtraHeight);
+    int nShownRows = 0;
+    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
     if (outcome.eResult == EFrameResult::Interrupted) {
         strReason = "Cancelled.";
         return EBatchOutcome::Failed;
     }
     if (outcome.eResult != EFrameResult::Done) {
+        const std::string strMessages = capture.Text(" ");
         strReason = OrDefault(strMessages.empty() ? outcome.strMessage : strMessages, "The command refused the image.");
         return EBatchOutcome::Failed;
     }
-    int w = 0, h = 0;
-    GetImageSize(doc, w, h);
-    if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, h + nExtraHeight))
+    if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, nShownRows))
         return EBatchOutcome::Failed;
     return EBatchOutcome::Done;
 }
@@ -170,7 +147,6 @@ int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CB
         return kExitRefused;
 
     const CInterruptScope interrupts;
-    const MessageBoxHandler previousHandler = SetMessageBoxHandler(CollectMessage);
     CBatchReport report(items.size(), StderrIsTerminal(), stdout, stderr);
     CMemoryShare memory(MemoryBudgetBytes());
     std::atomic<std::size_t> next{0};
@@ -208,7 +184,6 @@ int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CB
     worker();
     for (std::thread& t : workers)
         t.join();
-    SetMessageBoxHandler(previousHandler);
 
     const bool bInterrupted = g_nInterrupts.load() > 0;
     report.Summary(bInterrupted);

@@ -100,6 +100,23 @@ def test_write_is_the_cli_convert_and_read_gives_it_back(cli, sample_path, sampl
     assert np.array_equal(corvala.read(written), sample)
 
 
+@pytest.mark.parametrize("extension", ["bmp", "png", "tif", "webp", "jpg"])
+def test_every_format_is_written_and_read_as_the_cli_does(cli, crop, extension, tmp_path):
+    source = tmp_path / "crop.bmp"
+    corvala.write(source, crop)
+    converted = tmp_path / f"cli.{extension}"
+    assert cli("convert", source, converted).returncode == 0
+    written = tmp_path / f"python.{extension.upper()}"
+    corvala.write(written, crop)
+    assert written.read_bytes() == converted.read_bytes()
+    picture = corvala.read(written)
+    if extension != "jpg":
+        assert np.array_equal(picture, crop)
+    done = cli("run", "edge-detect", converted, tmp_path / "cli-edges.bmp", "--mask", "sobel")
+    assert done.returncode == 0, done.stderr
+    assert corvala.read(tmp_path / "cli-edges.bmp").tobytes() == corvala.run("edge-detect", picture, mask="sobel").tobytes()
+
+
 def test_every_bmp_of_the_suite_reads_as_the_cli_converts_it(cli, photos_dir, tmp_path):
     suite = sorted((photos_dir.parent / "bmpsuite").glob("*/*.bmp"))
     if not suite:

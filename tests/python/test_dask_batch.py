@@ -35,15 +35,24 @@ def test_a_folder_on_a_local_cluster(cli, photos_dir, tmp_path):
     assert "6 files: 4 done, 1 skipped, 1 failed" in lines
     assert f"  failed {inputs / 'broken.bmp'}: OSError: Error reading DIB section." in lines
 
-    # Seeds follow the sorted inputs: astronaut 10, broken 11, chelsea 12, coffee 13, kept 14, rocket 15.
+    # The batch CLI over the same folder: the same files, byte for byte, with the same seeds.
+    cli_outputs = tmp_path / "cli-out"
+    cli_outputs.mkdir()
+    (cli_outputs / "kept.genetic.bmp").write_bytes(b"an earlier result")
+    batch = cli("batch", "genetic", inputs, "-o", cli_outputs, *OPTIONS, "--random-seed", "10")
+    assert batch.returncode == 4, batch.stderr
+    names = sorted(p.name for p in outputs.iterdir())
+    assert names == sorted(p.name for p in cli_outputs.iterdir())
+    assert names == sorted([f"{n.removesuffix('.bmp')}.genetic.bmp" for n in PHOTOS] + ["kept.genetic.bmp"])
+    for name in names:
+        assert (outputs / name).read_bytes() == (cli_outputs / name).read_bytes(), name
+
+    # And each file as corvala-cli run makes it: the seeds follow the sorted inputs (astronaut 10,
+    # broken 11, chelsea 12, coffee 13, kept 14, rocket 15).
     for name, seed in zip(PHOTOS, [10, 12, 13, 15]):
         expected = tmp_path / f"cli-{name}"
         assert cli("run", "genetic", inputs / name, expected, *OPTIONS, "--random-seed", seed).returncode == 0
-        stem = name.removesuffix(".bmp")
-        assert (outputs / f"{stem}.genetic.bmp").read_bytes() == expected.read_bytes(), name
-    assert (outputs / "kept.genetic.bmp").read_bytes() == b"an earlier result"
-    assert sorted(p.name for p in outputs.iterdir()) == sorted(
-        [f"{n.removesuffix('.bmp')}.genetic.bmp" for n in PHOTOS] + ["kept.genetic.bmp"])
+        assert (outputs / f"{name.removesuffix('.bmp')}.genetic.bmp").read_bytes() == expected.read_bytes(), name
 
 
 def test_bad_options_end_before_a_cluster_starts(tmp_path):

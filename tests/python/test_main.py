@@ -45,3 +45,10 @@ def test_missing_input_and_help(cli, tmp_path):
     assert (done.returncode, done.stderr) == (expected.returncode, expected.stderr) and done.returncode == 2
     help_text = python_m_corvala("--help")
     assert help_text.returncode == 0 and "--mask" in help_text.stdout and "edge-detect" in help_text.stdout
+    assert "Usage: python -m corvala run " in help_text.stdout
+
+
+def test_run_as_the_usage_line_shows_it(sample_path, tmp_path):
+    done = python_m_corvala("run", "invert", sample_path, tmp_path / "out.png")
+    assert done.returncode == 0, done.stderr
+    assert (corvala.read(tmp_path / "out.png") == 255 - corvala.read(sample_path))[1:-1, 1:-1].all()

@@ -151,6 +151,13 @@ def test_paths_of_every_kind(sample_path, tmp_path):
         assert np.array_equal(corvala.read(tmp_path / name), image)
 
 
+def test_a_file_named_dash_is_a_file_not_standard_input(sample, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    corvala.write("-.bmp", sample)
+    (tmp_path / "-.bmp").rename(tmp_path / "-")
+    assert np.array_equal(corvala.read("-"), sample)
+
+
 def test_histogram_kinds():
     with pytest.raises(ValueError, match="the histogram kind is red, green, blue or rgb"):
         corvala.histogram("alpha", TINY)
