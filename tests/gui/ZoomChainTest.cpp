@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -143,6 +144,23 @@ TEST(ZoomChain, ZoomKeysStepFitAndReturnToActualSize)
     EXPECT_EQ(view.Zoom(), kZoomActual);
     EXPECT_EQ(view.ZoomMode(), CCorvalaView::EZoomMode::Fixed);
     EXPECT_EQ(f.frame->ZoomText(), "100%");
+}
+
+// Regression: the scroll bars of a larger zoom narrowed the viewport, so a fit that put the panes side
+// by side was laid out one above the other and kept its scroll bars.
+TEST(ZoomChain, FitAfterAZoomWithScrollBarsPlacesByTheWidthWithoutThem)
+{
+    CZoomFixture f(400, 300, true);
+    CCorvalaView& view = f.View();
+    view.ZoomAbout({2, 1}, {});
+    QApplication::processEvents();
+    ASSERT_TRUE(f.frame->ViewScrollArea()->verticalScrollBar()->isVisible());
+    view.OnFitToWindow();
+    QApplication::processEvents();
+    const CViewLayout layout = view.Layout();
+    EXPECT_EQ(layout.ePlacement, EPlacement::Beside);
+    EXPECT_FALSE(f.frame->ViewScrollArea()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(f.frame->ViewScrollArea()->horizontalScrollBar()->isVisible());
 }
 
 TEST(ZoomChain, CtrlWheelZoomsAboutThePointerAndAPlainWheelDoesNot)
