@@ -184,6 +184,7 @@ private:
     EZoomMode m_eZoomMode = EZoomMode::Shrink;
     bool m_bResultOver = false;
     std::optional<QPoint> m_lastClicked;
+    int m_nWheelDelta = 0; // Ctrl+wheel turns not yet a whole zoom step
     std::string m_strResultLabel;
     int m_nResultSerial = 0;
     int m_nDocumentSerial = 0;

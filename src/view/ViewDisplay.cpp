@@ -286,9 +286,14 @@ void CCorvalaView::wheelEvent(QWheelEvent* pEvent)
         pEvent->ignore(); // the scroll area scrolls
         return;
     }
-    const int nDelta = pEvent->angleDelta().y();
-    if (nDelta != 0)
-        ZoomAbout(nDelta > 0 ? ZoomIn(m_zoom) : ZoomOut(m_zoom), pEvent->position());
+    // A wheel notch is 120; touchpads send it in small parts, which add up to one step.
+    constexpr int kNotch = 120;
+    m_nWheelDelta += pEvent->angleDelta().y();
+    while (m_nWheelDelta >= kNotch || m_nWheelDelta <= -kNotch) {
+        const bool bIn = m_nWheelDelta > 0;
+        m_nWheelDelta += bIn ? -kNotch : kNotch;
+        ZoomAbout(bIn ? ZoomIn(m_zoom) : ZoomOut(m_zoom), pEvent->position());
+    }
     pEvent->accept();
 }
 

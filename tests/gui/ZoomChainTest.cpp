@@ -171,17 +171,23 @@ TEST(ZoomChain, CtrlWheelZoomsAboutThePointerAndAPlainWheelDoesNot)
     const QPointF at(500, 200);
     const QPointF inViewport = at + QPointF(view.pos());
     const std::string before = f.ReadoutAt(at);
-    auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+    auto wheel = [&](Qt::KeyboardModifiers modifiers, int nDelta) {
         const QPointF point = inViewport - QPointF(view.pos());
-        QWheelEvent event(point, view.mapToGlobal(point), QPoint(), QPoint(0, 120), Qt::NoButton, modifiers,
+        QWheelEvent event(point, view.mapToGlobal(point), QPoint(), QPoint(0, nDelta), Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&view, &event);
     };
-    wheel(Qt::ControlModifier);
+    wheel(Qt::ControlModifier, 120);
     EXPECT_EQ(view.Zoom(), (CZoom{3, 2}));
     EXPECT_EQ(f.ReadoutAt(inViewport - QPointF(view.pos())), before);
-    wheel(Qt::NoModifier);
+    wheel(Qt::NoModifier, 120);
     EXPECT_EQ(view.Zoom(), (CZoom{3, 2}));
+    // A touchpad's small turns make one step once they add up to a notch.
+    wheel(Qt::ControlModifier, -60);
+    EXPECT_EQ(view.Zoom(), (CZoom{3, 2}));
+    wheel(Qt::ControlModifier, -60);
+    EXPECT_EQ(view.Zoom(), kZoomActual);
+    EXPECT_EQ(f.ReadoutAt(inViewport - QPointF(view.pos())), before);
 }
 
 TEST(ZoomChain, ALargeImageOpensReducedWithImageAndResultBothWhole)
