@@ -9,8 +9,8 @@
 namespace {
 const char* const kHelpPage = R"(
 <h2>Corvala Help</h2>
-<p>Corvala is a workbench for classic image-processing algorithms. Open one <b>.bmp</b> image, colour or
-grey; every command reads the image and shows its result beside it, or below it when both do not fit side
+<p>Corvala is a workbench for classic image-processing algorithms. Open one image (BMP, PNG, JPEG, TIFF,
+WebP, GIF or PBM/PGM/PPM), colour or grey; every command reads the image and shows its result beside it, or below it when both do not fit side
 by side, at the same zoom. The image changes only when you make a result the image (Use Result as Image),
 which Undo takes back. While the mouse moves over the image or the result, the status bar shows the pixel
 under it and its values in both; the status bar also names the command that made the result.</p>
@@ -18,7 +18,11 @@ under it and its values in both; the status bar also names the command that made
 <h3>File</h3>
 <dl>
 <dt><b>New</b> (Ctrl+N)</dt><dd>Closes the image and starts with an empty window.</dd>
-<dt><b>Open...</b> (Ctrl+O)</dt><dd>Opens a .bmp image. The recent-file list below it reopens the last four images.</dd>
+<dt><b>Open...</b> (Ctrl+O)</dt><dd>Opens an image; its type is read from the file's content, not its name.</dd>
+<dt><b>Save Result As...</b> (Ctrl+Shift+S)</dt><dd>Saves the result picture as BMP, PNG, TIFF, JPEG (quality 95)
+or WebP (lossless), by the name's extension or the chosen file type.</dd>
+<dt><b>Save Image As...</b></dt><dd>Saves the open image in one of those formats. The recent-file list below
+reopens the last four images.</dd>
 <dt><b>Properties</b></dt><dd>Shows the image's size in pixels, its type and its number of pixels.</dd>
 <dt><b>Exit</b></dt><dd>Ends the program.</dd>
 </dl>
@@ -115,6 +119,7 @@ neighbouring regions of similar colour and fills every region with its mean colo
 <tr><td><b>Ctrl+N</b></td><td>New</td></tr>
 <tr><td><b>Ctrl+O</b></td><td>Open</td></tr>
 <tr><td><b>Ctrl+S</b></td><td>Save the result picture as a 24-bit .bmp file</td></tr>
+<tr><td><b>Ctrl+Shift+S</b></td><td>Save the result picture as BMP, PNG, TIFF, JPEG or WebP, by its extension</td></tr>
 <tr><td><b>Ctrl+P</b></td><td>Print the window's picture (not Prototyping)</td></tr>
 <tr><td><b>Ctrl+C</b>, <b>Ctrl+Insert</b></td><td>Copy the result</td></tr>
 <tr><td><b>Ctrl+E</b></td><td>Erosion (not Edge Detect, whatever the Edit menu shows)</td></tr>

@@ -2,11 +2,13 @@
 
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
+#include "platform/EscapedText.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
 #include <new>
+#include <utility>
 
 CCorvalaDoc::~CCorvalaDoc() { ReleaseImage(); }
 
@@ -25,7 +27,9 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
     {
         CFile probe;
         if (!OpenFile(probe, strPath)) {
-            ShowDocumentMessage("Cannot open the file " + strPath + ".");
+            const std::string& strWhy = probe.OpenFailure();
+            ShowDocumentMessage("Cannot open the file " + EscapeControlCharacters(strPath) + "." +
+                                (strWhy.empty() ? "" : "\n" + strWhy));
             return false;
         }
     }
@@ -37,11 +41,32 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
         return true;
     }
     std::string strError = "Error reading DIB section.";
-    m_hImage = ReadBmpFile(file, &strError);
+    m_strFormat = kBmpFormatName;
+    m_hImage = ReadBmpFile(file, &strError, &m_strFormat);
     RebuildPalette();
     if (!m_hImage)
         ShowDocumentMessage(strError);
     return true;
+}
+
+void CCorvalaDoc::SwapContents(CCorvalaDoc& other) noexcept
+{
+    std::swap(m_pPalette, other.m_pPalette);
+    std::swap(m_hImage, other.m_hImage);
+    std::swap(m_strPathName, other.m_strPathName);
+    std::swap(m_strFormat, other.m_strFormat);
+}
+
+void CCorvalaDoc::OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName)
+{
+    ReleaseImage();
+    m_strPathName = strName;
+    m_strFormat = kBmpFormatName;
+    std::string strError = "Error reading DIB section.";
+    m_hImage = ReadBmpBytes(pBytes, nCount, &strError, &m_strFormat);
+    RebuildPalette();
+    if (!m_hImage)
+        ShowDocumentMessage(strError);
 }
 
 void CCorvalaDoc::RebuildPalette()
@@ -62,6 +87,14 @@ void CCorvalaDoc::RebuildPalette()
 void CCorvalaDoc::ReplaceImage(HDIB hImage)
 {
     m_history.Push(m_hImage);
+    m_hImage = hImage;
+    RebuildPalette();
+}
+
+void CCorvalaDoc::AttachImage(HDIB hImage)
+{
+    ReleaseImage();
+    m_strPathName.clear();
     m_hImage = hImage;
     RebuildPalette();
 }
@@ -92,6 +125,7 @@ void CCorvalaDoc::ReleaseImage()
     m_pPalette.reset();
     GlobalFree(m_hImage);
     m_hImage = nullptr;
+    m_strFormat.clear();
 }
 
 void CCorvalaDoc::ShowDocumentMessage(const std::string& strText)

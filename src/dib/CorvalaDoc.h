@@ -6,6 +6,8 @@
 #include "platform/MemoryBlock.h"
 #include "platform/Palette.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,9 +22,17 @@ public:
     bool OnNewDocument();
     // Reads the file; tells the user "Problem opening file." or "Error reading DIB section." (or why
     // the image is refused) and leaves the document open without an image. False when the file
-    // cannot be opened at all.
+    // cannot be opened at all ("Cannot open the file X." and the system's reason), which includes
+    // anything but a regular file: a FIFO or device is refused at once, never waited on.
     bool OnOpenDocument(const std::string& strPath);
+    // Reads an image already in memory (standard input), named strName, with OnOpenDocument's messages.
+    void OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName);
     void RebuildPalette();
+    // Takes over a DIB made in memory (a picture handed over by a script) as the image, without a path.
+    void AttachImage(HDIB hImage);
+    // Exchanges image, palette and path with `other`: a file is read into a fresh document first, so
+    // that one that fails leaves the open one as it was.
+    void SwapContents(CCorvalaDoc& other) noexcept;
 
     // Makes hImage (a packed DIB the document takes over) its image; the previous one becomes the
     // newest Undo level.
@@ -38,6 +48,8 @@ public:
     HDIB GetImageHandle() const { return m_hImage; }
     CPalette* GetImagePalette() const { return m_pPalette.get(); }
     const std::string& GetPathName() const { return m_strPathName; }
+    // The open image's file format: "BMP", or the name the decoder of other formats gave ("PNG", ...).
+    const std::string& GetFormatName() const { return m_strFormat; }
 
 protected:
     // Opens the file for reading; tests override it to reach the failures of the second opening.
@@ -50,5 +62,8 @@ private:
     std::unique_ptr<CPalette> m_pPalette;
     HDIB m_hImage = nullptr;
     std::string m_strPathName;
+    std::string m_strFormat;
     CImageHistory m_history;
 };
+
+inline constexpr const char* kBmpFormatName = "BMP";

@@ -2,10 +2,10 @@
 
 #include "dib/ByteReader.h"
 
-bool LocateDib(const std::uint8_t* pBlock, std::size_t nCount, CDibBlock& block)
+bool LocateDib(const std::uint8_t* pBlock, std::size_t nCount, CDibBlock& block, EDibLimits eLimits)
 {
     block = CDibBlock{};
-    if (!pBlock || ParseDibHeader(pBlock, nCount, block.format) != EDibParse::Ok)
+    if (!pBlock || ParseDibHeader(pBlock, nCount, block.format, nullptr, eLimits) != EDibParse::Ok)
         return false;
     const CDibFormat& f = block.format;
     const CByteReader in(pBlock, nCount);

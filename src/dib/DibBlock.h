@@ -21,4 +21,5 @@ struct CDibBlock {
 };
 
 // False when the header is refused or the table or (uncompressed) pixels do not fit in nCount bytes.
-bool LocateDib(const std::uint8_t* pBlock, std::size_t nCount, CDibBlock& block);
+bool LocateDib(const std::uint8_t* pBlock, std::size_t nCount, CDibBlock& block,
+               EDibLimits eLimits = EDibLimits::Reader);

@@ -60,7 +60,7 @@ bool ChooseEncoding(const CByteReader& in, CDibFormat& f)
 }
 
 // Sizes, row lengths and the memory check; the image must be small enough to hold as a raster.
-EDibParse CheckSize(std::int64_t nWidth, std::int64_t nHeight, CDibFormat& f)
+EDibParse CheckSize(std::int64_t nWidth, std::int64_t nHeight, CDibFormat& f, EDibLimits eLimits)
 {
     if (nWidth <= 0 || nHeight <= 0)
         return EDibParse::Malformed;
@@ -68,9 +68,9 @@ EDibParse CheckSize(std::int64_t nWidth, std::int64_t nHeight, CDibFormat& f)
     f.nHeight = int(std::min<std::int64_t>(nHeight, INT_MAX));
     // Both sizes are below 2^32, so the product cannot overflow 64 bits.
     const std::uint64_t pixels = std::uint64_t(nWidth) * std::uint64_t(nHeight);
-    if (pixels > kMaxImagePixels || !FitsMemoryBudget(pixels, 4))
+    if (eLimits == EDibLimits::Reader && (pixels > ImagePixelLimit() || !FitsMemoryBudget(pixels, 4)))
         return EDibParse::TooLarge;
-    // The width is at most 2^28 here and the bit count 32, so the row sizes are small.
+    // The width is below 2^31 and the bit count at most 32, so the row sizes stay far below 2^64.
     const std::uint64_t rowBits = std::uint64_t(nWidth) * std::uint64_t(f.nBitCount);
     f.nStride = (rowBits + 31) / 32 * 4;
     f.nRowBytes = (rowBits + 7) / 8;
@@ -87,19 +87,31 @@ std::uint32_t ColourTableEntries(int nBitCount, std::uint32_t nColoursUsed, bool
     return bCore ? 0 : std::min<std::uint32_t>(nColoursUsed, 256);
 }
 
-EDibParse ParseDibHeader(const std::uint8_t* pBytes, std::size_t nCount, CDibFormat& f)
+EDibParse ParseDibHeader(const std::uint8_t* pBytes, std::size_t nCount, CDibFormat& f, CDibProblem* pProblem,
+                         EDibLimits eLimits)
 {
     f = CDibFormat{};
+    auto malformed = [pProblem](std::uint64_t nOffset, auto&& what) {
+        if (pProblem)
+            *pProblem = CDibProblem{nOffset, what()};
+        return EDibParse::Malformed;
+    };
     const CByteReader in(pBytes, nCount);
     std::uint32_t size = 0;
-    if (!in.U32(0, size) || !IsKnownHeaderSize(size) || !in.Has(0, size))
-        return EDibParse::Malformed;
+    if (!in.U32(0, size))
+        return malformed(nCount, [] { return std::string("the file ends inside the header size"); });
+    if (!IsKnownHeaderSize(size))
+        return malformed(0, [&] { return "the header size " + std::to_string(size) + " is not one a BMP file uses"; });
+    if (!in.Has(0, size))
+        return malformed(nCount, [] { return std::string("the file ends inside the header"); });
     const CByteReader header(pBytes, size);
     f.nHeaderSize = size;
     f.bCore = size == kCoreHeaderSize;
     std::int64_t width = 0, height = 0;
     std::uint16_t planes = 0;
     std::uint32_t coloursUsed = 0;
+    // Field offsets of the two header layouts: width, height, planes, bit count.
+    const std::uint64_t at[4] = {4, f.bCore ? 6u : 8u, f.bCore ? 8u : 12u, f.bCore ? 10u : 14u};
     if (f.bCore) {
         width = header.U16Or0(4);
         height = header.U16Or0(6);
@@ -116,13 +128,28 @@ EDibParse ParseDibHeader(const std::uint8_t* pBytes, std::size_t nCount, CDibFor
         coloursUsed = header.U32Or0(32);
     }
     f.bTopDown = height < 0;
-    if (planes != 1 || !IsValidBitCount(f.nBitCount))
-        return EDibParse::Malformed;
-    const EDibParse sized = CheckSize(width, height < 0 ? -height : height, f);
+    if (planes != 1)
+        return malformed(at[2], [&] { return "the plane count is " + std::to_string(planes) + ", not 1"; });
+    if (!IsValidBitCount(f.nBitCount))
+        return malformed(at[3], [&] { return "the bit count " + std::to_string(f.nBitCount) + " is not one a BMP file uses"; });
+    if (width <= 0)
+        return malformed(at[0], [&] { return "the width is " + std::to_string(width); });
+    if (height == 0)
+        return malformed(at[1], [] { return std::string("the height is 0"); });
+    const EDibParse sized = CheckSize(width, height < 0 ? -height : height, f, eLimits);
     if (sized != EDibParse::Ok)
         return sized;
-    if (!ChooseEncoding(in, f) || !in.Has(size, f.nMaskBytes))
-        return EDibParse::Malformed;
+    const bool bMasksCut = (f.nCompression == BI_BITFIELDS || f.nCompression == BI_ALPHABITFIELDS) &&
+                           !in.Has(40, f.nCompression == BI_BITFIELDS ? 12 : 16);
+    if (bMasksCut)
+        return malformed(nCount, [] { return std::string("the file ends inside the colour masks"); });
+    if (!ChooseEncoding(in, f))
+        return malformed(16, [&] {
+            return "compression " + std::to_string(f.nCompression) + " with " + std::to_string(f.nBitCount) +
+                   " bits per pixel" + (f.bTopDown ? " and top-down rows" : "") + " is not one this program reads";
+        });
+    if (!in.Has(size, f.nMaskBytes))
+        return malformed(nCount, [] { return std::string("the file ends inside the colour masks"); });
     f.nColourCount = ColourTableEntries(f.nBitCount, coloursUsed, f.bCore);
     f.nDeclaredEntries = coloursUsed != 0 ? coloursUsed : (f.nBitCount <= 8 ? 1u << f.nBitCount : 0);
     return EDibParse::Ok;

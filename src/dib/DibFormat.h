@@ -52,10 +52,22 @@ struct CDibFormat {
 
 enum class EDibParse { Ok, Malformed, TooLarge };
 
+// Why a header was refused as Malformed: the field's offset from the header's start and what is
+// wrong with it, in words for the user ("the bit count is 7"). nOffset is nCount when the bytes end
+// before the header does.
+struct CDibProblem {
+    std::uint64_t nOffset = 0;
+    std::string strWhat;
+};
+
 // Reads the header at the start of pBytes (nCount bytes available) and the masks behind it, and checks
 // them: a known header size, positive sizes, planes 1, a bit count and compression this program
-// decodes, and a picture small enough to hold. Does not look at the colour table or the pixels.
-EDibParse ParseDibHeader(const std::uint8_t* pBytes, std::size_t nCount, CDibFormat& format);
+// decodes, and a picture small enough to hold (ImagePixelLimit()). Does not look at the colour table
+// or the pixels. pProblem, when given, receives why a Malformed header was refused. A block that is
+// already in memory (the writer's) is measured with eLimits None: no pixel or memory limit.
+enum class EDibLimits { Reader, None };
+EDibParse ParseDibHeader(const std::uint8_t* pBytes, std::size_t nCount, CDibFormat& format,
+                         CDibProblem* pProblem = nullptr, EDibLimits eLimits = EDibLimits::Reader);
 
 // The message for a refused header: the size of an image too large to hold, else the read error.
 std::string DibParseMessage(EDibParse eResult, const CDibFormat& format);

@@ -1,52 +1,57 @@
 #include "dib/Myfile.h"
 
+#include "dib/BmpSource.h"
 #include "dib/ByteReader.h"
 #include "dib/DibBlock.h"
 #include "platform/MemoryBudget.h"
 
 #include <algorithm>
-#include <new>
-#include <vector>
 
 namespace {
 inline constexpr std::size_t kFileHeaderSize = 14;
-// Enough for the file header, the longest info header and four masks.
-inline constexpr std::size_t kPrefixSize = kFileHeaderSize + 124 + 16;
 
-HDIB Fail(std::string* pstrError, std::string strMessage)
-{
-    if (pstrError)
-        *pstrError = std::move(strMessage);
-    return nullptr;
-}
+// The file read in place: each part at its offset, straight into its buffer.
+class CFileSource : public CBmpSource {
+public:
+    explicit CFileSource(CFile& file) : m_file(file), m_nSize(file.GetLength()) {}
+    std::uint64_t Size() const override { return m_nSize; }
+    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
+    {
+        return nOffset <= m_nSize && nCount <= m_nSize - nOffset && m_file.ReadAt(nOffset, pOut, nCount) == nCount;
+    }
+
+private:
+    CFile& m_file;
+    std::uint64_t m_nSize;
+};
 } // namespace
 
-HDIB ReadBmpFile(CFile& file, std::string* pstrError)
+HDIB ReadBmpFile(CFile& file, std::string* pstrError, std::string* pstrFormat)
 {
-    // The header first: a picture too large to hold is refused, with its size, before the rest is
-    // read or anything large is allocated.
-    const std::uint64_t length = file.GetLength();
-    std::uint8_t prefix[kPrefixSize];
-    const std::size_t prefixSize = std::size_t(std::min<std::uint64_t>(length, kPrefixSize));
-    if (file.Read(prefix, prefixSize) != prefixSize)
-        return Fail(pstrError, kDibReadError);
-    CDibFormat format;
-    if (prefixSize > kFileHeaderSize &&
-        ParseDibHeader(prefix + kFileHeaderSize, prefixSize - kFileHeaderSize, format) == EDibParse::TooLarge)
-        return Fail(pstrError, DibParseMessage(EDibParse::TooLarge, format));
-    if (length > SIZE_MAX || !FitsMemoryBudget(length, 1))
-        return Fail(pstrError, kDibReadError);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(std::size_t(length));
-    } catch (const std::bad_alloc&) {
-        return Fail(pstrError, kDibReadError);
-    }
-    std::copy(prefix, prefix + prefixSize, bytes.begin());
-    const std::size_t rest = bytes.size() - prefixSize;
-    if (file.Read(bytes.data() + prefixSize, rest) != rest)
-        return Fail(pstrError, kDibReadError);
-    return ReadBmpBytes(bytes.data(), bytes.size(), pstrError);
+    CFileSource source(file);
+    return ReadBmpFrom(source, pstrError, pstrFormat);
+}
+
+std::uint64_t MaxBmpFileBytes()
+{
+    // Headers, masks and a full table, then at most 4 bytes a pixel and 3 bytes of padding a row
+    // (a run-length stream of sensible codes stays within that too).
+    return kFileHeaderSize + 124 + 16 + 256 * 4 + 8 * ImagePixelLimit();
+}
+
+std::optional<std::string> CheckBmpWritable(int nWidth, int nRows)
+{
+    if (nWidth <= 0 || nRows <= 0)
+        return "There is no picture to save.";
+    const std::uint64_t stride = (std::uint64_t(nWidth) * 3 + 3) / 4 * 4;
+    const auto pixels = CheckedMul(stride, std::uint64_t(nRows));
+    if (!pixels || *pixels > UINT32_MAX - kFileHeaderSize - kInfoHeaderSize)
+        return "The result (" + std::to_string(nWidth) + " x " + std::to_string(nRows) +
+               " pixels) is too large to save as a BMP file, which holds at most 4 GiB.";
+    if (!FitsMemoryBudget(*pixels + kInfoHeaderSize, 1))
+        return "Not enough memory to save the result (" + std::to_string(nWidth) + " x " + std::to_string(nRows) +
+               " pixels).";
+    return std::nullopt;
 }
 
 bool WriteBmpFile(HDIB hDib, CFile& file)
@@ -55,7 +60,9 @@ bool WriteBmpFile(HDIB hDib, CFile& file)
         return false;
     const CBlockLock lock(hDib);
     CDibBlock block;
-    if (!lock.Bytes() || !LocateDib(lock.Bytes(), lock.Size(), block) || block.format.nHeaderSize != kInfoHeaderSize)
+    // The block is already in memory: the reader's pixel and memory limits are not the writer's.
+    if (!lock.Bytes() || !LocateDib(lock.Bytes(), lock.Size(), block, EDibLimits::None) ||
+        block.format.nHeaderSize != kInfoHeaderSize)
         return false;
     const CDibFormat& f = block.format;
     std::uint64_t pixels = 0;

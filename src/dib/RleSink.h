@@ -62,11 +62,11 @@ private:
     CClip m_clip;
 };
 
-// Walks the block's stream into the sink; true when the stream is sound.
+// Walks the block's stream into the sink; true when the stream paints.
 template <class TSink>
 bool DecodeRle(const CDibBlock& block, TSink& sink)
 {
     const CDibFormat& f = block.format;
-    return WalkRle(block.pBits, block.nBitsBytes, f.eEncoding == EDibEncoding::Rle4, f.nWidth, f.nHeight, sink) ==
-           ERleResult::Complete;
+    return RleStreamUsable(
+        WalkRle(block.pBits, block.nBitsBytes, f.eEncoding == EDibEncoding::Rle4, f.nWidth, f.nHeight, sink));
 }

@@ -13,7 +13,10 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
+    // modeRead opens regular files only, and never waits: a FIFO, device, socket or directory is
+    // refused at once. On failure OpenFailure() says why in plain words.
     bool Open(const std::string& strPath, EMode eMode);
+    const std::string& OpenFailure() const { return m_strOpenFailure; }
     // Takes over an open descriptor for writing (closed here even when this fails).
     bool AttachForWriting(int nDescriptor);
     // False when closing reports an error (a write the system could not complete).
@@ -22,11 +25,18 @@ public:
     std::uint64_t GetLength() const;
     // Bytes actually read (fewer at the end of the file or on an error).
     std::size_t Read(void* pBuffer, std::size_t nCount);
+    // Bytes read at nOffset without moving the file position (fewer at the end or on an error).
+    std::size_t ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nCount);
     // True only when every byte was written.
     bool Write(const void* pBuffer, std::size_t nCount);
-    // Flushes the library's buffer and the system's cache to the disk; false on any error.
-    bool Flush();
+    // Flushes the library's buffer, and with bToDisk the system's cache too; false on any error.
+    bool Flush(bool bToDisk = true);
 
 private:
     std::FILE* m_pFile = nullptr;
+    std::string m_strOpenFailure;
 };
+
+// "It is a FIFO, not a regular file." and the like for a file type open() would accept; empty for
+// a regular file.
+std::string NotRegularFileReason(unsigned nMode);

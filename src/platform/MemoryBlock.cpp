@@ -3,31 +3,35 @@
 #include "platform/MemoryBudget.h"
 
 #include <cassert>
+#include <memory>
 #include <new>
-#include <vector>
 
 struct CMemoryBlock {
-    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t nSize = 0;
     int nLocks = 0;
 };
 
-HGLOBAL GlobalAlloc(std::size_t nBytes)
+namespace {
+HGLOBAL Allocate(std::size_t nBytes, bool bZero)
 {
     if (!FitsMemoryBudget(nBytes, 1))
         return nullptr;
-    try {
-        auto* block = new CMemoryBlock;
-        try {
-            block->bytes.assign(nBytes, 0);
-        } catch (...) {
-            delete block;
-            return nullptr;
-        }
-        return block;
-    } catch (const std::bad_alloc&) {
+    auto block = std::unique_ptr<CMemoryBlock>(new (std::nothrow) CMemoryBlock);
+    if (!block)
         return nullptr;
+    if (nBytes > 0) {
+        block->bytes.reset(bZero ? new (std::nothrow) std::uint8_t[nBytes]() : new (std::nothrow) std::uint8_t[nBytes]);
+        if (!block->bytes)
+            return nullptr;
     }
+    block->nSize = nBytes;
+    return block.release();
 }
+} // namespace
+
+HGLOBAL GlobalAlloc(std::size_t nBytes) { return Allocate(nBytes, true); }
+HGLOBAL GlobalAllocForOverwrite(std::size_t nBytes) { return Allocate(nBytes, false); }
 
 std::uint8_t* GlobalLock(HGLOBAL hBlock)
 {
@@ -36,7 +40,7 @@ std::uint8_t* GlobalLock(HGLOBAL hBlock)
     ++hBlock->nLocks;
     // A zero-sized block still locks to a valid, distinct pointer.
     static std::uint8_t empty;
-    return hBlock->bytes.empty() ? &empty : hBlock->bytes.data();
+    return hBlock->nSize == 0 ? &empty : hBlock->bytes.get();
 }
 
 void GlobalUnlock(HGLOBAL hBlock)
@@ -47,6 +51,6 @@ void GlobalUnlock(HGLOBAL hBlock)
     --hBlock->nLocks;
 }
 
-std::size_t GlobalSize(HGLOBAL hBlock) { return hBlock ? hBlock->bytes.size() : 0; }
+std::size_t GlobalSize(HGLOBAL hBlock) { return hBlock ? hBlock->nSize : 0; }
 
 void GlobalFree(HGLOBAL hBlock) { delete hBlock; }

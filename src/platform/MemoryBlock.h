@@ -10,6 +10,9 @@ using HGLOBAL = CMemoryBlock*;
 
 // A zero-filled block of nBytes, or nullptr when it cannot be had (or does not fit the budget).
 HGLOBAL GlobalAlloc(std::size_t nBytes);
+// The same without the zero fill, for a reader that overwrites every byte (the file's bytes go
+// straight into the block).
+HGLOBAL GlobalAllocForOverwrite(std::size_t nBytes);
 std::uint8_t* GlobalLock(HGLOBAL hBlock);
 void GlobalUnlock(HGLOBAL hBlock);
 std::size_t GlobalSize(HGLOBAL hBlock);

@@ -4,13 +4,28 @@
 #include <cstdint>
 #include <optional>
 
-// Largest number of pixels an image may have (a 16384 x 16384 picture, 1 GiB as a raster).
+// The default largest number of pixels an image may have (a 16384 x 16384 picture, 1 GiB as a raster).
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t(16384) * 16384;
 
-// Bytes the program allows itself for one command's working memory: a share of physical memory.
+// The pixel limit in force: kMaxImagePixels unless lowered (the CLI's --max-pixels, a service that
+// refuses bombs cheaply). SetImagePixelLimit(0) restores the default; values above it are capped.
+std::uint64_t ImagePixelLimit();
+void SetImagePixelLimit(std::uint64_t nPixels);
+
+// Bytes one command's working memory may take: the least of physical memory, the memory available
+// now (MemAvailable), what the cgroup still allows (memory.max less memory.current) and what the
+// address-space limit leaves (RLIMIT_AS less the process's size), read when asked.
 std::uint64_t MemoryBudgetBytes();
 // Tests shrink the budget to reach the refusals; nullopt restores the default.
 void SetMemoryBudgetForTesting(std::optional<std::uint64_t> bytes);
+
+// The parts the budget is the least of, for tests and diagnostics; a part the system does not tell
+// is nullopt.
+struct CMemoryLimits {
+    std::optional<std::uint64_t> physical, available, cgroup, addressSpace;
+};
+CMemoryLimits ReadMemoryLimits();
+std::uint64_t LeastOf(const CMemoryLimits& limits);
 
 // count x bytesEach fits the budget (false on overflow too).
 bool FitsMemoryBudget(std::uint64_t count, std::uint64_t bytesEach);

@@ -26,6 +26,8 @@ const std::vector<CMenuItem>& MainMenu()
 {
     static const std::vector<CMenuItem> menu = {
         Popup("&File", {Item(ID_FILE_NEW, "&New\tCtrl+N"), Item(ID_FILE_OPEN, "&Open...\tCtrl+O"), Separator(),
+                        Item(ID_FILE_SAVE_AS, "Save &Result As...\tCtrl+Shift+S"),
+                        Item(ID_FILE_SAVE_IMAGE_AS, "Save &Image As..."), Separator(),
                         {ID_FILE_MRU_FILE1, "Recent File", {}, true}, Separator(),
                         Item(ID_PROPERTIES, "Properties"), Separator(), Item(ID_APP_EXIT, "E&xit")}),
         Popup("&Edit", {Item(ID_EDGE_DETECT, "&Edge Detect\tCtrl+E"), Item(ID_PROTOTYPING, "&Prototyping\tCtrl+P"),

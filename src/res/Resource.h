@@ -45,6 +45,7 @@ enum : int {
     ID_PROPERTIES = 32821,
     ID_FLIP_HORIZONTALLY = 32823,
     ID_FLIP_VERTICALLY = 32824,
+    ID_FILE_SAVE_IMAGE_AS = 32825,
 
     // Zoom, placement and chaining
     ID_VIEW_ZOOM_IN = 32830,

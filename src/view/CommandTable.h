@@ -4,6 +4,8 @@
 #include "platform/Colour.h"
 #include "command/CommandTypes.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -15,6 +17,9 @@ enum class EProgressControl {
 
 inline constexpr int kKeepExtraHeight = -1;
 
+// Bytes a command needs beside its source and result rasters on a w x h image; nullopt on overflow.
+using WorkingBytesFn = std::optional<std::uint64_t> (*)(int nWidth, int nHeight, const CCommandParams& params);
+
 struct CCommandInfo {
     int nId;                          // command id (res/Resource.h); menu text and prompt come from res/
     const char* pszCliName;           // name in corvala-cli
@@ -24,6 +29,7 @@ struct CCommandInfo {
     int nExtraHeight;                 // what m_nExtraHeight becomes, or kKeepExtraHeight
     char cHistogramKind;              // 'r', 'g', 'b', 's' for the histogram commands, else 0
     CommandFn pfnRun;                 // nullptr for the histograms, which show a window instead
+    WorkingBytesFn pfnWorkingBytes;   // nullptr when a command needs only a few rows beside its rasters
 };
 
 std::span<const CCommandInfo> CommandTable();

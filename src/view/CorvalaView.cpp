@@ -47,6 +47,8 @@ void CCorvalaView::BuildCommandMap()
     m_commandMap[ID_FILE_PRINT] = [this] { OnFilePrint(); };
     m_commandMap[ID_FILE_PRINT_DIRECT] = [this] { OnFilePrint(); };
     m_commandMap[ID_FILE_SAVE] = [this] { OnFileSave(); };
+    m_commandMap[ID_FILE_SAVE_AS] = [this] { OnFileSaveResultAs(); };
+    m_commandMap[ID_FILE_SAVE_IMAGE_AS] = [this] { OnFileSaveImageAs(); };
 }
 
 bool CCorvalaView::OnCommand(int nId)
@@ -84,8 +86,10 @@ void CCorvalaView::OnProperties()
     GetImageSize(w, h);
     if (CheckImageLoaded(w))
         return;
-    char text[128];
-    std::snprintf(text, sizeof text, "%d x %d pixels\nType MS .bmp\nTotal Pixels=%lld", w, h,
+    // BMP keeps the program's own wording; other formats show the name their decoder gave.
+    const std::string strType = m_doc.GetFormatName() == kBmpFormatName ? "MS .bmp" : m_doc.GetFormatName();
+    char text[160];
+    std::snprintf(text, sizeof text, "%d x %d pixels\nType %s\nTotal Pixels=%lld", w, h, strType.c_str(),
                   static_cast<long long>(w) * h);
     CMessageBoxOwner owner(this);
     ShowMessageBox(text, "Image size and type", MB_OK | MB_ICONINFORMATION);
@@ -93,6 +97,12 @@ void CCorvalaView::OnProperties()
 
 void CCorvalaView::OnEditCopy()
 {
+    if (m_bmpResult.IsEmpty()) {
+        CMessageBoxOwner owner(this);
+        ShowMessageBox("There is no result to copy. Run a command first.", LoadString(AFX_IDS_APP_TITLE),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     int w = 0, h = 0;
     GetImageSize(w, h);
     CRaster picture;

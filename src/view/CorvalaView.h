@@ -17,10 +17,12 @@
 #include <string>
 #include <unordered_map>
 
+class CCommandWorker;
 class CCorvalaDoc;
 class CEditToolBar;
 class CMainFrame;
 struct CCommandInfo;
+struct CCommandRun;
 
 class CCorvalaView : public QWidget {
     Q_OBJECT
@@ -76,8 +78,14 @@ public:
     // The update rule of the id: whether it is marked; nullopt when it has no rule.
     std::optional<bool> CommandCheckState(int nId) const;
 
-    // Runs any row of the command table through the processing frame.
+    // Runs any row of the command table through the processing frame. Raster commands do their work on
+    // the command worker; the result comes in when it ends.
     void RunCommand(int nId);
+    void RunRasterCommand(const CCommandInfo& command);
+    CCommandWorker& CommandWorker();
+    bool IsCommandRunning() const;
+    // Asks the running command to stop; the image and the previous result stay.
+    void CancelCommand();
     // m_bmpResult was replaced: shows it, named by the label ("" for none).
     void ResultChanged(const std::string& strLabel = {});
 
@@ -85,6 +93,9 @@ public:
     void OnEditCopy();
     void OnFilePrint();
     void OnFileSave();
+    // The result, or the document's image, in the format the name or the dialog's filter picks.
+    void OnFileSaveResultAs();
+    void OnFileSaveImageAs();
     // Chaining: the result becomes the document's image; Undo and Redo walk its history.
     void OnUseResultAsImage();
     void OnEditUndo();
@@ -152,11 +163,12 @@ protected:
     void wheelEvent(QWheelEvent* pEvent) override;
 
 private:
+    void SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle);
     void BuildCommandMap();
     void BuildViewCommands();
     void BuildSettingsCommands();
-    void RunRasterCommand(const CCommandInfo& command);
     void RunHistogram(const CCommandInfo& command);
+    void TakeCommandResult(CCommandRun& run, int nExtraHeight);
     void UpdateLayout();
     void DocumentImageChanged();
     QSize ViewportSize() const;
@@ -192,5 +204,6 @@ private:
     mutable CPaneCache m_resultCache;
     std::unordered_map<int, std::function<void()>> m_commandMap;
     std::unordered_map<int, std::function<bool()>> m_checkRules;
+    CCommandWorker* m_pWorker = nullptr; // a child, made on first use
     std::unordered_map<int, std::function<bool()>> m_enableRules;
 };

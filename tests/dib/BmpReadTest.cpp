@@ -1,5 +1,6 @@
 // ReadBmpBytes: which files hold together, where the pixels start, and what is refused.
 #include "BmpBuilder.h"
+#include "dib/BmpSource.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
@@ -31,6 +32,13 @@ std::string Refusal(const std::vector<std::uint8_t>& bytes)
     std::string strError;
     const CDibHolder dib(ReadBytes(bytes, &strError));
     return dib.hDib ? std::string("accepted") : strError;
+}
+
+// The first line of a refusal: the message the program has always shown.
+std::string FirstLine(const std::vector<std::uint8_t>& bytes)
+{
+    const std::string text = Refusal(bytes);
+    return text.substr(0, text.find('\n'));
 }
 } // namespace
 
@@ -97,7 +105,7 @@ TEST(BmpRead, ShortFilesAreRefused)
     for (std::size_t n : {std::size_t(0), std::size_t(2), std::size_t(13), std::size_t(14), std::size_t(20),
                           std::size_t(53), std::size_t(54 + 15), whole.size() - padding - 1}) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(Refusal({whole.begin(), whole.begin() + std::ptrdiff_t(n)}), kReadError);
+        EXPECT_EQ(FirstLine({whole.begin(), whole.begin() + std::ptrdiff_t(n)}), kReadError);
     }
     EXPECT_EQ(Decode({whole.begin(), whole.end() - std::ptrdiff_t(padding)}), kSmall8);
 
@@ -107,7 +115,7 @@ TEST(BmpRead, ShortFilesAreRefused)
     masks.masks = {0xF800, 0x07E0, 0x001F};
     masks.pixels = {0, 0, 0, 0};
     const std::vector<std::uint8_t> bf = BuildBmp(masks);
-    EXPECT_EQ(Refusal({bf.begin(), bf.begin() + 14 + 40 + 8}), kReadError);
+    EXPECT_EQ(FirstLine({bf.begin(), bf.begin() + 14 + 40 + 8}), kReadError);
 }
 
 TEST(BmpRead, FourteenByteFileAndMissingSignatureAreRefused)
@@ -115,11 +123,11 @@ TEST(BmpRead, FourteenByteFileAndMissingSignatureAreRefused)
     std::vector<std::uint8_t> header(14, 0);
     header[0] = 'B';
     header[1] = 'M';
-    EXPECT_EQ(Refusal(header), kReadError);
+    EXPECT_EQ(FirstLine(header), kReadError);
     std::vector<std::uint8_t> png = BuildBmp(Small8());
     png[0] = 0x89;
     png[1] = 'P';
-    EXPECT_EQ(Refusal(png), kReadError);
+    EXPECT_EQ(FirstLine(png), kReadError);
 }
 
 TEST(BmpRead, HeadersThatDoNotHoldTogetherAreRefused)
@@ -149,7 +157,7 @@ TEST(BmpRead, HeadersThatDoNotHoldTogetherAreRefused)
         SCOPED_TRACE(c.name);
         CBmpFields s = Small8();
         c.change(s);
-        EXPECT_EQ(Refusal(BuildBmp(s)), kReadError);
+        EXPECT_EQ(FirstLine(BuildBmp(s)), kReadError);
     }
 }
 
@@ -185,4 +193,97 @@ TEST(BmpRead, ImagesTooLargeAreRefusedWithTheirSize)
     s.nHeight = 10;
     EXPECT_EQ(Refusal(BuildBmp(s)), "The image is too large to open: 100 x 10 pixels.");
     SetMemoryBudgetForTesting(std::nullopt);
+}
+
+// The second line of "Error reading DIB section." says why in plain words.
+TEST(BmpRead, RefusalsSayWhyOnASecondLine)
+{
+    const std::vector<std::uint8_t> whole = BuildBmp(Small8());
+    std::vector<std::uint8_t> badBits = whole;
+    badBits[28] = 7;
+    const std::string text = "just some words\nand a second line\n";
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::string strWhy;
+    } cases[] = {
+        {{}, "The file is empty."},
+        {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, "It is a PNG image, not a BMP file."},
+        {{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}, "It is a JPEG image, not a BMP file."},
+        {{text.begin(), text.end()}, "It is a text file, not a BMP file."},
+        {{0, 1, 2, 3, 'B', 'M'}, "It does not start with \"BM\", as a BMP file does."},
+        {{whole.begin(), whole.begin() + 30}, "The file ends after 30 of the 54 bytes its header promises."},
+        {{whole.begin(), whole.end() - 3}, "The file ends after " + std::to_string(whole.size() - 3) + " of the " +
+                                               std::to_string(whole.size() - 1) + " bytes its header promises."},
+        {badBits, "Its header is damaged at byte 28: the bit count 7 is not one a BMP file uses."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Refusal(c.bytes), kReadError + "\n" + c.strWhy);
+}
+
+namespace {
+// A file of nSize bytes whose first part is `head` and the rest zeros; counts what the reader reads.
+class CCountingSource : public CBmpSource {
+public:
+    CCountingSource(std::vector<std::uint8_t> head, std::uint64_t nSize) : m_head(std::move(head)), m_nSize(nSize) {}
+    std::uint64_t Size() const override { return m_nSize; }
+    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
+    {
+        if (nOffset > m_nSize || nCount > m_nSize - nOffset)
+            return false;
+        m_nRead += nCount;
+        for (std::size_t i = 0; i < nCount; ++i)
+            pOut[i] = nOffset + i < m_head.size() ? m_head[std::size_t(nOffset + i)] : 0;
+        return true;
+    }
+    std::uint64_t BytesRead() const { return m_nRead; }
+
+private:
+    std::vector<std::uint8_t> m_head;
+    std::uint64_t m_nSize;
+    std::uint64_t m_nRead = 0;
+};
+} // namespace
+
+// Only the bytes the headers say the picture needs are read, never what trails behind them.
+TEST(BmpRead, TrailingBytesAreNeverRead)
+{
+    CBmpFields plain;
+    plain.nWidth = 10;
+    plain.nHeight = 10;
+    plain.pixels.assign(32 * 10, 7);
+    CBmpFields rle;
+    rle.nWidth = 10;
+    rle.nHeight = 10;
+    rle.nBitCount = 8;
+    rle.nCompression = 1;
+    rle.palette = {RGB(1, 2, 3)};
+    rle.nColoursUsed = 1;
+    for (int y = 0; y < 10; ++y)
+        rle.pixels.insert(rle.pixels.end(), {10, 0, 0, 0});   // a row, then end of line; no end code
+    for (const CBmpFields& fields : {plain, rle}) {
+        const std::vector<std::uint8_t> bytes = BuildBmp(fields);
+        CCountingSource source(bytes, std::uint64_t(4) << 30);
+        std::string strError;
+        const CDibHolder dib(ReadBmpFrom(source, &strError));
+        ASSERT_NE(dib.hDib, nullptr) << strError;
+        EXPECT_EQ(PaintWhole(dib.hDib), Decode(bytes));
+        EXPECT_LE(source.BytesRead(), fields.nCompression == 0 ? bytes.size() + 154 : std::uint64_t(64 * 1024 + 1024));
+    }
+}
+
+// The pixel limit can be lowered, so that a service refuses bombs before it reads them.
+TEST(BmpRead, PixelLimitCanBeLowered)
+{
+    CBmpFields s;
+    s.nWidth = 20;
+    s.nHeight = 5;
+    s.pixels.assign(60 * 5, 1);
+    SetImagePixelLimit(99);
+    const std::string refused = Refusal(BuildBmp(s));
+    SetImagePixelLimit(100);
+    const std::string accepted = Refusal(BuildBmp(s));
+    SetImagePixelLimit(0);
+    EXPECT_EQ(refused, "The image is too large to open: 20 x 5 pixels.");
+    EXPECT_EQ(accepted, "accepted");
+    EXPECT_EQ(ImagePixelLimit(), kMaxImagePixels);
 }

@@ -158,7 +158,7 @@ TEST(BmpSuite, BadFilesAreRefusedOrDecodedSafely)
         const auto loaded = Load(path);
         if (!loaded->hDib) {
             ++refused;
-            EXPECT_TRUE(loaded->strError == "Error reading DIB section." ||
+            EXPECT_TRUE(loaded->strError.rfind("Error reading DIB section.\n", 0) == 0 ||
                         loaded->strError.rfind("The image is too large to open: ", 0) == 0)
                 << loaded->strError;
         } else {
@@ -181,7 +181,7 @@ TEST(BmpSuite, QuestionableFilesNeverCrash)
         if (loaded->hDib)
             EXPECT_FALSE(loaded->picture.IsEmpty());
         else
-            EXPECT_EQ(loaded->strError, "Error reading DIB section.");
+            EXPECT_EQ(loaded->strError.rfind("Error reading DIB section.\n", 0), 0u) << loaded->strError;
     }
     // A gap before the pixels, and a short OS/2 palette, show the same picture as the plain file.
     const auto offs = Load(q + "/pal8offs.bmp"), os2 = Load(q + "/pal8os2sp.bmp");

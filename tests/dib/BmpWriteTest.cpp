@@ -2,6 +2,7 @@
 #include "BmpBuilder.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
+#include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +197,24 @@ TEST(BmpWrite, FailedWriteKeepsTheOldFile)
     EXPECT_NE(strError.find("old.bmp"), std::string::npos) << strError;
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"old.bmp"});
+}
+
+// The writer's limits are its own: a result larger than the reader's pixel limit still saves, and
+// what the format cannot hold is known before any work.
+TEST(BmpWrite, WriterLimitsAreItsOwn)
+{
+    const CScratchDir dir;
+    const fs::path path = dir.Path() / "wide.bmp";
+    std::string strError;
+    SetImagePixelLimit(4);
+    const bool bSaved = SaveRasterAsBmp(kPicture, path.string(), strError);
+    SetImagePixelLimit(0);
+    EXPECT_TRUE(bSaved) << strError;
+    EXPECT_EQ(Decode(ReadAll(path)), kPicture);
+
+    EXPECT_FALSE(CheckBmpWritable(5, 3).has_value());
+    EXPECT_FALSE(CheckBmpWritable(6000000, 51).has_value());
+    EXPECT_EQ(CheckBmpWritable(60000000, 51).value_or(""),
+              "The result (60000000 x 51 pixels) is too large to save as a BMP file, which holds at most 4 GiB.");
+    EXPECT_TRUE(CheckBmpWritable(0, 5).has_value());
 }

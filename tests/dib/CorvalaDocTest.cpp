@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -106,7 +107,8 @@ TEST_F(CorvalaDocument, UnreadableFilesSayErrorReadingDibSection)
         ASSERT_TRUE(doc.OnOpenDocument(Write("first.bmp", Grey8(4))));
         const std::string path = Write("bad.bmp", bytes);
         EXPECT_TRUE(doc.OnOpenDocument(path));
-        ExpectMessage(recorder, "Error reading DIB section.");
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].strText.rfind("Error reading DIB section.\n", 0), 0u);
         EXPECT_EQ(doc.GetPathName(), path);
         EXPECT_EQ(doc.GetImageHandle(), nullptr);
         EXPECT_EQ(doc.GetImagePalette(), nullptr);
@@ -125,20 +127,33 @@ TEST_F(CorvalaDocument, TooLargeImagesSayTheirSize)
     EXPECT_EQ(doc.GetImageHandle(), nullptr);
 }
 
-TEST_F(CorvalaDocument, FileThatCannotBeOpenedLeavesTheDocumentAsItWas)
+// A file that cannot be opened says why, and leaves the document as it was. Anything but a regular
+// file is refused at once: a FIFO without a writer would otherwise block for ever.
+TEST_F(CorvalaDocument, FileThatCannotBeOpenedSaysWhyAndLeavesTheDocumentAsItWas)
 {
-    CMessageBoxRecorder recorder;
-    CCorvalaDoc doc;
+    const std::string fifo = (m_dir / "pipe.bmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string path = Write("kept.bmp", Grey8(4));
-    ASSERT_TRUE(doc.OnOpenDocument(path));
-    const std::string missing = (m_dir / "missing.bmp").string();
-    EXPECT_FALSE(doc.OnOpenDocument(missing));
-    ExpectMessage(recorder, "Cannot open the file " + missing + ".");
-    EXPECT_EQ(doc.GetPathName(), path);
-    EXPECT_NE(doc.GetImageHandle(), nullptr);
-    recorder.messages.clear();
-    EXPECT_FALSE(doc.OnOpenDocument(m_dir.string()));   // a directory is no file
-    EXPECT_EQ(recorder.messages.size(), 1u);
+    const struct {
+        std::string strPath, strMessage;
+    } cases[] = {
+        {(m_dir / "missing.bmp").string(), "Cannot open the file " + (m_dir / "missing.bmp").string() +
+                                               ".\nNo such file or directory."},
+        {m_dir.string(), "Cannot open the file " + m_dir.string() + ".\nIt is a directory."},
+        {fifo, "Cannot open the file " + fifo + ".\nIt is a FIFO, not a regular file."},
+        {"/dev/null", "Cannot open the file /dev/null.\nIt is a device, not a regular file."},
+        {(m_dir / "x\x1b[2J.bmp").string(),
+         "Cannot open the file " + (m_dir / "x\\x1b[2J.bmp").string() + ".\nNo such file or directory."},
+    };
+    CCorvalaDoc doc;
+    for (const auto& c : cases) {
+        CMessageBoxRecorder recorder;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_FALSE(doc.OnOpenDocument(c.strPath));
+        ExpectMessage(recorder, c.strMessage);
+        EXPECT_EQ(doc.GetPathName(), path);
+        EXPECT_NE(doc.GetImageHandle(), nullptr);
+    }
 }
 
 TEST_F(CorvalaDocument, SecondOpeningFailingSaysProblemOpeningFile)

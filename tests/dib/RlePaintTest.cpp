@@ -61,28 +61,53 @@ TEST(RlePaint, EarlyEndsLeaveTheRestBlack)
     EXPECT_EQ(Decode(RleFile(false, 4, 3, {})), MakeUniform(4, 3, 0));
 }
 
-// The reader refuses a stream that would write outside the image or that stops inside a code.
+// The reader refuses a stream that would write above the picture, jump out of it, or stop inside a
+// code, and says where.
 TEST(RlePaint, StreamsThatLeaveTheImageAreRefused)
 {
-    const std::vector<std::vector<std::uint8_t>> streams = {
-        {0x05, 0x01},                                          // run past the row
-        {0x03, 0x01, 0x02, 0x01},                              // second run past the row
-        {0x00, 0x02, 0x05, 0x00},                              // delta past the row
-        {0x00, 0x02, 0x00, 0x04},                              // delta above the top
-        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01},      // a run above the top row
-        {0x00, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00},      // absolute run past the row
-        {0x00, 0x03, 0x01, 0x01},                              // absolute run cut short
-        {0x00, 0x02, 0x01},                                    // delta cut short
+    const struct {
+        std::vector<std::uint8_t> stream;
+        const char* pszWhy;
+    } cases[] = {
+        {{0x00, 0x02, 0x05, 0x00}, "at byte 70 run outside"},                                 // delta past the row
+        {{0x00, 0x02, 0x00, 0x04}, "at byte 70 run outside"},                                 // delta above the top
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01}, "at byte 76 run outside"},         // a run above the top row
+        {{0x00, 0x03, 0x01, 0x01}, "end inside a code at byte 70"},                           // absolute run cut short
+        {{0x00, 0x02, 0x01}, "end inside a code at byte 70"},                                 // delta cut short
     };
-    for (std::size_t i = 0; i < streams.size(); ++i) {
+    for (const auto& c : cases) {
         std::string strError;
-        const CDibHolder dib(ReadBytes(RleFile(false, 4, 3, streams[i]), &strError));
-        EXPECT_EQ(dib.hDib, nullptr) << i;
-        EXPECT_EQ(strError, "Error reading DIB section.") << i;
+        const CDibHolder dib(ReadBytes(RleFile(false, 4, 3, c.stream), &strError));
+        EXPECT_EQ(dib.hDib, nullptr) << c.pszWhy;
+        EXPECT_EQ(strError.rfind("Error reading DIB section.\nThe run-length-encoded pixels ", 0), 0u) << strError;
+        EXPECT_NE(strError.find(c.pszWhy), std::string::npos) << strError;
     }
     // A top-down run-length image does not exist.
     const CDibHolder topDown(ReadBytes(RleFile(false, 4, -3, kRle8)));
     EXPECT_EQ(topDown.hDib, nullptr);
+}
+
+// Runs that reach past the row's end lose the pixels outside it, as other decoders drop them (a
+// writer pads odd widths with one more pixel before the end of line); the rest of the row is full,
+// and an end of line right before the end of bitmap is accepted.
+TEST(RlePaint, RunsPastTheRowEndAreClipped)
+{
+    const struct {
+        bool bRle4;
+        std::vector<std::uint8_t> stream;
+        CRaster expected;
+    } cases[] = {
+        {false, {0x05, 0x01, 0x00, 0x01}, MakeRaster({{0, 0, 0}, {kGreen, kGreen, kGreen}})},
+        {false, {0x02, 0x01, 0x02, 0x02, 0x01, 0x03, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01},
+         MakeRaster({{kRed, 0, 0}, {kGreen, kGreen, kBlue}})},
+        {false, {0x00, 0x04, 0x02, 0x01, 0x00, 0x03, 0x00, 0x00, 0x03, 0x03, 0x00, 0x00, 0x00, 0x01},
+         MakeRaster({{kWhite, kWhite, kWhite}, {kBlue, kGreen, kRed}})},
+        // Odd width 3 padded to 4 in both rows, end of line before end of bitmap.
+        {true, {0x04, 0x12, 0x00, 0x00, 0x00, 0x04, 0x30, 0x12, 0x00, 0x00, 0x00, 0x01},
+         MakeRaster({{kWhite, kRed, kGreen}, {kGreen, kBlue, kGreen}})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode(RleFile(c.bRle4, 3, 2, c.stream)), c.expected);
 }
 
 TEST(RlePaint, StretchAndSubRectangles)

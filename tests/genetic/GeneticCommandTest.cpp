@@ -54,31 +54,47 @@ CRaster RunOnce(const CRaster& source, const CCommandParams& params, CRecordingP
 TEST(GeneticLimits, RefusesWhatTheEngineCannotRun)
 {
     SetMemoryBudgetForTesting(10000);
+    using enum EGeneticField;
     struct Case {
         int n, T, w, h;
         bool bOk;
         EGeneticField eField;
         const char* pszNamed;
+        int nGenerations = 8, nCrossover = 80, nMutation = 1;
     } cases[] = {
         {4, 255, 30, 30, true, {}, ""},
         {2, 1, 1, 1, true, {}, ""},
-        {3, 255, 30, 30, false, EGeneticField::GenerationSize, "Generation Size"},
-        {0, 255, 30, 30, false, EGeneticField::GenerationSize, "Generation Size"},
-        {-2, 255, 30, 30, false, EGeneticField::GenerationSize, "Generation Size"},
-        {4, 0, 30, 30, false, EGeneticField::Threshold, "Threshold"},
-        {4, -5, 30, 30, false, EGeneticField::Threshold, "Threshold"},
-        {6, 255, 30, 30, false, EGeneticField::GenerationSize, "Generation Size"}, // 2 x 6 x 900 > 10000
-        {2000000000, 255, 30000, 30000, false, EGeneticField::GenerationSize, "Generation Size"},
+        {kMaxGenerationSize, 255, 1, 1, true, {}, "", kMaxGenerations, 0, 100},
+        {3, 255, 30, 30, false, GenerationSize, "Generation Size"},
+        {0, 255, 30, 30, false, GenerationSize, "Generation Size"},
+        {-2, 255, 30, 30, false, GenerationSize, "Generation Size"},
+        {kMaxGenerationSize + 2, 255, 1, 1, false, GenerationSize, "from 2 to 1000"},
+        {4, 0, 30, 30, false, Threshold, "Threshold"},
+        {4, -5, 30, 30, false, Threshold, "Threshold"},
+        {4, 256, 30, 30, false, Threshold, "Threshold must be from 1 to 255"},
+        {4, 255, 30, 30, false, Generations, "No of Generations", -1},
+        {4, 255, 30, 30, false, Generations, "No of Generations must be from 0 to 100000", -100},
+        {4, 255, 30, 30, false, Generations, "No of Generations", kMaxGenerations + 1},
+        {4, 255, 30, 30, false, CrossoverProb, "Crossover Probability must be from 0 to 100", 8, 101},
+        {4, 255, 30, 30, false, CrossoverProb, "Crossover Probability", 8, -1},
+        {4, 255, 30, 30, false, MutationProb, "Mutation Probability must be from 0 to 100", 8, 80, 101},
+        {4, 255, 30, 30, false, MutationProb, "Mutation Probability", 8, 80, -5},
+        {6, 255, 30, 30, false, GenerationSize, "Generation Size"}, // 2 x 6 x 900 > 10000
+        {1000, 255, 30000, 30000, false, GenerationSize, "Generation Size"},
     };
     for (const Case& c : cases) {
         CGeneticSettings settings;
         settings.m_nGenerationSize = c.n;
         settings.m_nThreshold = c.T;
+        settings.m_nGenerations = c.nGenerations;
+        settings.m_nCrossoverProb = c.nCrossover;
+        settings.m_nMutationProb = c.nMutation;
         const auto problem = ValidateGeneticSettings(settings, c.w, c.h);
-        ASSERT_EQ(!problem, c.bOk) << c.n << ", " << c.T;
+        ASSERT_EQ(!problem, c.bOk) << c.pszNamed << " " << c.n;
         if (problem) {
-            EXPECT_EQ(problem->eField, c.eField) << c.n << ", " << c.T;
+            EXPECT_EQ(problem->eField, c.eField) << problem->strMessage;
             EXPECT_NE(problem->strMessage.find(c.pszNamed), std::string::npos) << problem->strMessage;
+            EXPECT_EQ(ValidateGeneticRanges(settings).has_value(), c.w < 30000 && c.n != 6) << problem->strMessage;
         }
     }
     SetMemoryBudgetForTesting(std::nullopt);
@@ -114,7 +130,7 @@ TEST(GeneticCommand, DefaultsReportEveryGeneration)
 TEST(GeneticCommand, OneGenerationRunsNoStepAndDrawsTheFittestInitialMap)
 {
     const CRaster source = Picture(21, 17);
-    for (int N : {1, 0, -3}) {
+    for (int N : {1, 0}) {
         const CCommandParams params = Params(6, N);
         CRecordingProgress progress;
         const CRaster result = RunOnce(source, params, progress);

@@ -122,8 +122,8 @@ TEST(GeneticDlg, LabelsAndTheOrderOfExchange)
 TEST(GeneticDlg, OkTakesTheValuesAndCancelTheDefaults)
 {
     const std::map<std::string, QString> typed = {{"Generations", "12"}, {"GenerationSize", "6"},
-                                                  {"CrossoverProb", "0"},  {"MutationProb", "-5"},
-                                                  {"Threshold", "1000"}};
+                                                  {"CrossoverProb", "0"},  {"MutationProb", "100"},
+                                                  {"Threshold", "1"}};
     const CGeneticSettings ok = Ask([&](QDialog& dialog) {
         Type(dialog, typed);
         dialog.accept();
@@ -132,8 +132,8 @@ TEST(GeneticDlg, OkTakesTheValuesAndCancelTheDefaults)
     EXPECT_EQ(ok.m_nGenerations, 12);
     EXPECT_EQ(ok.m_nGenerationSize, 6);
     EXPECT_EQ(ok.m_nCrossoverProb, 0);
-    EXPECT_EQ(ok.m_nMutationProb, -5);
-    EXPECT_EQ(ok.m_nThreshold, 1000);
+    EXPECT_EQ(ok.m_nMutationProb, 100);
+    EXPECT_EQ(ok.m_nThreshold, 1);
 
     const CGeneticSettings cancelled = Ask([&](QDialog& dialog) {
         Type(dialog, typed);
@@ -157,6 +157,11 @@ TEST(GeneticDlg, OkRefusesWithTheFieldNamedAndStaysOpen)
         {"GenerationSize", "0", "Generation Size", 100, 100},
         {"GenerationSize", "-4", "Generation Size", 100, 100},
         {"Threshold", "0", "Threshold", 100, 100},
+        {"Threshold", "256", "Threshold must be from 1 to 255", 100, 100},
+        {"Generations", "-3", "No of Generations", 100, 100},
+        {"CrossoverProb", "101", "Crossover Probability", 100, 100},
+        {"MutationProb", "-1", "Mutation Probability", 100, 100},
+        {"GenerationSize", "1002", "Generation Size must be an even number from 2 to 1000", 10, 10},
         {"GenerationSize", "8", "Generation Size", 1000, 1000}, // 16 MB over a 1 MB budget
     };
     SetMemoryBudgetForTesting(1 << 20);

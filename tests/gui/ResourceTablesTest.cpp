@@ -31,8 +31,8 @@ std::string Flatten(const CMenuItem& popup)
 TEST(ResourceTables, MainMenuItemsAndIds)
 {
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"&File", "57600 &New\tCtrl+N | 57601 &Open...\tCtrl+O | - | 57616 Recent File | - | 32821 Properties | - | "
-                  "57665 E&xit"},
+        {"&File", "57600 &New\tCtrl+N | 57601 &Open...\tCtrl+O | - | 57604 Save &Result As...\tCtrl+Shift+S | "
+                  "32825 Save &Image As... | - | 57616 Recent File | - | 32821 Properties | - | 57665 E&xit"},
         {"&Edit", "102 &Edge Detect\tCtrl+E | 113 &Prototyping\tCtrl+P | - | 57643 &Undo\tCtrl+Z | "
                   "57644 &Redo\tCtrl+Y | 32835 Use Result as &Image | - | 57635 Cu&t\tCtrl+X | 57634 &Copy\tCtrl+C | "
                   "&Output type\tShift+C: [112 &Colour | 111 &Monochrome] | "

@@ -219,15 +219,35 @@ TEST(View, CopyPutsTheFramedResultOnTheClipboard)
     }
 }
 
-TEST(View, SaveWithoutAResultSaysSoAndAsksNothing)
+TEST(View, SaveAndCopyWithoutAResultSaySoAndTouchNothing)
 {
     CFrameFixture f;
-    CMessageBoxRecorder messages;
-    CModalRecorder modals;
-    f.frame->OnCmdMsg(ID_FILE_SAVE);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].strText, "There is no result to save. Run a command first.");
-    EXPECT_TRUE(modals.classes.empty());
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("noresult.bmp", 20, 15, kImage))));
+    QApplication::clipboard()->setText("kept");
+    const std::string strCopy = "There is no result to copy. Run a command first.";
+    struct {
+        const char* pszWay;
+        std::function<void()> run;
+        std::string strText;
+    } cases[] = {
+        {"Ctrl+S", [&] { f.frame->OnCmdMsg(ID_FILE_SAVE); }, "There is no result to save. Run a command first."},
+        {"Ctrl+C", [&] { f.frame->OnCmdMsg(ID_EDIT_COPY); }, strCopy},
+        {"right button", [&] {
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), f.View().mapToGlobal(QPointF(5, 5)),
+                               Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+             QApplication::sendEvent(&f.View(), &press);
+         }, strCopy},
+    };
+    for (const auto& c : cases) {
+        CMessageBoxRecorder messages;
+        CModalRecorder modals;
+        c.run();
+        ASSERT_EQ(messages.messages.size(), 1u) << c.pszWay;
+        EXPECT_EQ(messages.messages[0].strText, c.strText) << c.pszWay;
+        EXPECT_EQ(messages.messages[0].strCaption, "Corvala") << c.pszWay;
+        EXPECT_TRUE(modals.classes.empty()) << c.pszWay;
+        EXPECT_EQ(QApplication::clipboard()->text(), "kept") << c.pszWay;
+    }
 }
 
 TEST(View, SaveWritesTheShownRowsOfTheResultAsA24BitBmp)

@@ -222,6 +222,7 @@ TEST(ZoomChain, ChainTwiceThenUndoTwiceGivesTheOriginalPixelsBack)
     std::vector<CRaster> chained;
     for (int nId : {ID_INVERT_COLOURS, ID_FLIP_HORIZONTALLY}) {
         f.frame->OnCmdMsg(nId);
+        ASSERT_TRUE(WaitForCommand(view));
         ASSERT_FALSE(view.m_bmpResult.IsEmpty());
         EXPECT_TRUE(f.Enabled(ID_EDIT_USE_RESULT));
         f.frame->OnCmdMsg(ID_EDIT_USE_RESULT);
@@ -260,6 +261,7 @@ TEST(ZoomChain, UseResultLeavesPrototypingsExtraRowsOut)
     CZoomFixture f(40, 30, false);
     CCorvalaView& view = f.View();
     f.frame->OnCmdMsg(ID_PROTOTYPING);
+    ASSERT_TRUE(WaitForCommand(view));
     ASSERT_EQ(view.m_bmpResult.Height(), 30 + 100);
     f.frame->OnCmdMsg(ID_EDIT_USE_RESULT);
     int w = 0, h = 0;
@@ -305,14 +307,17 @@ TEST(ZoomChain, ResultLabelNamesTheCommandAndItsSettings)
     CCorvalaView& view = f.View();
     EXPECT_EQ(f.frame->ResultLabelText(), "");
     f.frame->OnCmdMsg(ID_EDGE_DETECT);
+    ASSERT_TRUE(WaitForCommand(view));
     EXPECT_EQ(f.frame->ResultLabelText(), "Edge Detect: Laplacian Approximation, Summation, Monochrome");
     const float sobel[9] = {-1, -2, -1, 0, 0, 0, 1, 2, 1};
     std::copy(std::begin(sobel), std::end(sobel), view.m_settings.m_fMask);
     f.frame->OnCmdMsg(ID_COLOUR);
     f.frame->OnCmdMsg(ID_DIFFERENCE_OR);
     f.frame->OnCmdMsg(ID_EDGE_DETECT);
+    ASSERT_TRUE(WaitForCommand(view));
     EXPECT_EQ(f.frame->ResultLabelText(), "Edge Detect: Sobel, Difference-OR, Colour");
     f.frame->OnCmdMsg(ID_MEDIAN_FILTER);
+    ASSERT_TRUE(WaitForCommand(view));
     EXPECT_EQ(f.frame->ResultLabelText(), "Median Filter");
     f.frame->OnCmdMsg(ID_FILE_NEW);
     EXPECT_EQ(f.frame->ResultLabelText(), "");

@@ -124,10 +124,17 @@ TEST(RegionGrow, TheCommandRefusesABadSeedWithItsText)
     CRecordingProgress progress;
     CCommandStatus status = RunRegionGrow(MakeUniform(8, 8, 0), params, result, progress);
     EXPECT_FALSE(status.bOk);
-    EXPECT_EQ(status.strMessage, kZero);
+    // Worded for a caller that cannot ask again: no "Press OK", the seed and the range instead.
+    EXPECT_EQ(status.strMessage, "The seed pixel 0,3: zeros are illegal coordinates.\n"
+                                 "Choose a seed pixel X,Y with X from 1 to 7 and Y from 1 to 7.");
     params.nSeedX = 8;
     status = RunRegionGrow(MakeUniform(8, 8, 0), params, result, progress);
-    EXPECT_EQ(status.strMessage, kOutOfImage);
+    EXPECT_EQ(status.strMessage, "The seed pixel 8,3 is out of the 8 x 8 image. Unable to Region grow.\n"
+                                 "Choose a seed pixel X,Y with X from 1 to 7 and Y from 1 to 7.");
+    params.nSeedX = -2;
+    status = RunRegionGrow(MakeUniform(8, 8, 0), params, result, progress);
+    EXPECT_EQ(status.strMessage.find("Press OK"), std::string::npos);
+    EXPECT_NE(status.strMessage.find("negative"), std::string::npos);
 
     params.nSeedX = 3;
     status = RunRegionGrow(MakeUniform(8, 8, RGB(1, 2, 3)), params, result, progress);

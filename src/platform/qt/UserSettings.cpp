@@ -1,5 +1,7 @@
 #include "platform/qt/UserSettings.h"
 
+#include "platform/qt/SettingsWriter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -32,11 +34,7 @@ void CRecentFileList::Remove(const QString& strPath)
         Save();
 }
 
-void CRecentFileList::Save() const
-{
-    QSettings settings;
-    settings.setValue(kRecentKey, m_entries);
-}
+void CRecentFileList::Save() const { SaveSettingsValue(kRecentKey, m_entries); }
 
 QString RecentFileMenuText(int nIndex, const QString& strPath)
 {
