@@ -254,6 +254,16 @@ TEST(ZoomChain, ChainTwiceThenUndoTwiceGivesTheOriginalPixelsBack)
     f.Key(Qt::Key_Y);
     ASSERT_TRUE(PaintDocument(f.doc, image));
     EXPECT_EQ(image, chained[0]);
+
+    // Another file starts without history: nothing to undo, nothing marked.
+    const std::string other = UniformBmp("other.bmp", 8, 6, RGB(1, 2, 3));
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(other)));
+    EXPECT_FALSE(f.Enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(f.Enabled(ID_EDIT_REDO));
+    EXPECT_EQ(f.frame->windowTitle(), "other.bmp - Corvala");
+    f.Key(Qt::Key_Z);
+    ASSERT_TRUE(PaintDocument(f.doc, image));
+    EXPECT_EQ(image, MakeUniform(8, 6, RGB(1, 2, 3)));
 }
 
 TEST(ZoomChain, UseResultLeavesPrototypingsExtraRowsOut)
