@@ -43,7 +43,6 @@ struct CWindow {
         frame->show();
         if (!frame->OpenDocumentFile(QString::fromStdString(path)))
             std::abort();
-        QObject::connect(frame->GetActiveView(), &CCorvalaView::Painted, [this](int nSerial) { nPainted = nSerial; });
         QApplication::processEvents();
     }
     CCorvalaView& View() const { return *frame->GetActiveView(); }
@@ -52,7 +51,6 @@ struct CWindow {
     QTemporaryDir folder;
     CCorvalaDoc doc;
     std::unique_ptr<CMainFrame> frame;
-    int nPainted = 0;
 };
 
 CWindow& Window()
@@ -84,9 +82,10 @@ void CommandToPaintedResult(benchmark::State& state, int nId, bool bActualSize)
     int nShown = 0;
     QObject::connect(&window.View(), &CCorvalaView::Painted, [&nShown](int nSerial) { nShown = nSerial; });
     for (auto _ : state) {
-        const int nBefore = nShown;
+        // Paints while the command runs still show the previous result.
+        const int nBefore = window.View().ResultSerial();
         pAction->trigger();
-        while (nShown == nBefore)
+        while (nShown <= nBefore)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QObject::disconnect(&window.View(), &CCorvalaView::Painted, nullptr, nullptr);
@@ -98,8 +97,11 @@ void PaintOnly(benchmark::State& state, bool bActualSize)
 {
     SetZoom(bActualSize);
     CCorvalaView& view = Window().View();
-    if (view.m_bmpResult.IsEmpty())
+    if (view.m_bmpResult.IsEmpty()) {
         Window().frame->OnCmdMsg(ID_INVERT_COLOURS);
+        while (view.m_bmpResult.IsEmpty())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     for (auto _ : state)
         view.repaint();
 }

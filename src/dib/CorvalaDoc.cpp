@@ -55,6 +55,8 @@ void CCorvalaDoc::SwapContents(CCorvalaDoc& other) noexcept
     std::swap(m_hImage, other.m_hImage);
     std::swap(m_strPathName, other.m_strPathName);
     std::swap(m_strFormat, other.m_strFormat);
+    // The history belongs to the image: a newly opened one starts without.
+    m_history.Swap(other.m_history);
 }
 
 void CCorvalaDoc::OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName)

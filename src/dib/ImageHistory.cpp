@@ -2,6 +2,8 @@
 
 #include "platform/MemoryBudget.h"
 
+#include <utility>
+
 CImageHistory::~CImageHistory() { Clear(); }
 
 std::uint64_t CImageHistory::BudgetBytes() { return MemoryBudgetBytes() / 2; }
@@ -48,6 +50,13 @@ void CImageHistory::Clear()
     m_undo.clear();
     m_redo.clear();
     m_nLevel = 0;
+}
+
+void CImageHistory::Swap(CImageHistory& other) noexcept
+{
+    m_undo.swap(other.m_undo);
+    m_redo.swap(other.m_redo);
+    std::swap(m_nLevel, other.m_nLevel);
 }
 
 void CImageHistory::Trim()

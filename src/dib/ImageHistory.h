@@ -25,6 +25,7 @@ public:
     // Steps away from the image as opened: 0 when the current image is the original one.
     int Level() const { return m_nLevel; }
     void Clear();
+    void Swap(CImageHistory& other) noexcept;
 
     // The history may hold this many bytes: half of the memory budget.
     static std::uint64_t BudgetBytes();

@@ -32,7 +32,7 @@ const std::vector<CMenuItem>& MainMenu()
                         Item(ID_PROPERTIES, "Properties"), Separator(), Item(ID_APP_EXIT, "E&xit")}),
         Popup("&Edit", {Item(ID_EDGE_DETECT, "&Edge Detect\tCtrl+E"), Item(ID_PROTOTYPING, "&Prototyping\tCtrl+P"),
                         Separator(), Item(ID_EDIT_UNDO, "&Undo\tCtrl+Z"), Item(ID_EDIT_REDO, "&Redo\tCtrl+Y"),
-                        Item(ID_EDIT_USE_RESULT, "Use &Result as Image"), Separator(),
+                        Item(ID_EDIT_USE_RESULT, "Use Result as &Image"), Separator(),
                         Item(ID_EDIT_CUT, "Cu&t\tCtrl+X"), Item(ID_EDIT_COPY, "&Copy\tCtrl+C"),
                         Popup("&Output type\tShift+C", {Item(ID_COLOUR, "&Colour"), Item(ID_MONOCHROME, "&Monochrome")}),
                         Popup("&Formula type\tShift+F", {Item(ID_DIFFERENCE_AND, "Difference-&AND"),

@@ -66,6 +66,8 @@ public:
     // The image pixel of the last left click on a pane.
     std::optional<QPoint> LastClickedPixel() const { return m_lastClicked; }
     const std::string& ResultLabel() const { return m_strResultLabel; }
+    // Counts the results shown so far (see Painted).
+    int ResultSerial() const { return m_nResultSerial; }
 
     // A new or newly opened document: drops the result and shows the new image.
     void OnInitialUpdate();
@@ -196,6 +198,7 @@ private:
     EZoomMode m_eZoomMode = EZoomMode::Shrink;
     bool m_bResultOver = false;
     std::optional<QPoint> m_lastClicked;
+    int m_nWheelDelta = 0; // Ctrl+wheel turns not yet a whole zoom step
     std::string m_strResultLabel;
     int m_nResultSerial = 0;
     int m_nDocumentSerial = 0;

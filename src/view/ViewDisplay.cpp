@@ -38,7 +38,17 @@ double CCorvalaView::DeviceRatio() const { return devicePixelRatioF(); }
 int CCorvalaView::VisibleWidth() const
 {
     const QScrollArea* pArea = ScrollAreaOf(this);
-    return pArea ? pArea->viewport()->width() : width();
+    if (!pArea)
+        return width();
+    // The width the viewport will have, whatever scroll bars it shows now: all of it when the picture
+    // then fits its height, less a vertical scroll bar otherwise. Taking the current width instead
+    // would keep a layout that a scroll bar of the previous zoom forced.
+    const QSize room = pArea->maximumViewportSize();
+    const double dRatio = DeviceRatio();
+    const CViewLayout wide = LayoutPanes(Content(), m_zoom, ToDevice(room.width(), dRatio));
+    if (ToLogical(wide.nContentHeight, dRatio) <= room.height())
+        return room.width();
+    return std::max(0, room.width() - pArea->verticalScrollBar()->sizeHint().width());
 }
 
 QSize CCorvalaView::ViewportSize() const
@@ -276,9 +286,14 @@ void CCorvalaView::wheelEvent(QWheelEvent* pEvent)
         pEvent->ignore(); // the scroll area scrolls
         return;
     }
-    const int nDelta = pEvent->angleDelta().y();
-    if (nDelta != 0)
-        ZoomAbout(nDelta > 0 ? ZoomIn(m_zoom) : ZoomOut(m_zoom), pEvent->position());
+    // A wheel notch is 120; touchpads send it in small parts, which add up to one step.
+    constexpr int kNotch = 120;
+    m_nWheelDelta += pEvent->angleDelta().y();
+    while (m_nWheelDelta >= kNotch || m_nWheelDelta <= -kNotch) {
+        const bool bIn = m_nWheelDelta > 0;
+        m_nWheelDelta += bIn ? -kNotch : kNotch;
+        ZoomAbout(bIn ? ZoomIn(m_zoom) : ZoomOut(m_zoom), pEvent->position());
+    }
     pEvent->accept();
 }
 

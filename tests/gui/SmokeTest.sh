@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # End-to-end: starts the real program on a virtual X server with a photo, answers the information box,
-# takes a screenshot and checks that the photo's pixels sit at the top left of the view.
-# Usage: SmokeTest.sh CORVALA IMAGE.bmp WORKDIR. Exits 77 (skipped) when the X tools are missing.
+# takes a screenshot and checks that the photo's pixels sit at the top left of the view; then zooms to
+# 200 % with Ctrl+wheel and checks the crisp enlarged pixels; then runs erosion (Ctrl+E), fits both to the window
+# (Ctrl+0) and checks that the image and the CLI's erosion picture both show whole.
+# Usage: SmokeTest.sh CORVALA CORVALA-CLI IMAGE.bmp WORKDIR. Exits 77 (skipped) when the X tools are missing.
 set -euo pipefail
 
 program=$1
-image=$2
-work=$3
+cli=$2
+image=$3
+work=$4
 for tool in Xvfb xdotool xprop import convert compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
@@ -99,4 +102,68 @@ if [ "${diff_px%.*}" -gt $(( total / 100 )) ]; then
   echo "FAIL: the view does not show the photo 1:1 at its top left"
   exit 1
 fi
+
+# Ctrl+wheel twice over the photo's corner (150 %, then 200 %): the corner stays where it is and every
+# image pixel is a crisp 2 x 2 square.
+xdotool windowfocus --sync "$frame"
+xdotool mousemove $((X + off_x + 1)) $((Y + off_y + 1))
+for _ in 1 2; do xdotool keydown ctrl click 4 keyup ctrl; sleep 0.3; done
+xdotool mousemove 1270 1010
+sleep 0.5
+import -window root "$work/zoomed.png"
+zw=$(( 2 * img_w < WIDTH - off_x - 40 ? 2 * img_w : WIDTH - off_x - 40 ))
+zh=$(( 2 * img_h < HEIGHT - off_y - 80 ? 2 * img_h : HEIGHT - off_y - 80 ))
+convert "$image" -sample 200% -crop "${zw}x${zh}+0+0" +repage "$work/zoomed_expected.png"
+convert "$work/zoomed.png" -crop "${zw}x${zh}+$((X + off_x))+$((Y + off_y))" +repage "$work/zoomed_shown.png"
+diff_px=$(compare -metric AE -fuzz 3% "$work/zoomed_expected.png" "$work/zoomed_shown.png" null: 2>&1 || true)
+echo "200 %: $diff_px of $(( zw * zh )) pixels differ"
+if [ "${diff_px%.*}" -gt $(( zw * zh / 100 )) ]; then
+  echo "FAIL: the view at 200 % does not show the photo enlarged pixel by pixel"
+  exit 1
+fi
+
+# Erosion, then Fit to Window: image and result whole, side by side or one above the other.
+"$cli" run erosion "$image" "$work/eroded.bmp" >/dev/null
+xdotool key --window "$frame" ctrl+e
+sleep 1.5
+xdotool key --window "$frame" ctrl+0
+sleep 0.8
+xdotool mousemove 1270 1010
+sleep 0.3
+import -window root "$work/fitted.png"
+# The view without the scroll area's frame lines and the status bar: the panes are the only thing in it
+# that is not white.
+convert "$work/fitted.png" -crop "$((WIDTH - off_x - 4))x$((HEIGHT - off_y - 60))+$((X + off_x))+$((Y + off_y))" +repage \
+  "$work/fitted_view.png"
+read -r bw bh bx by < <(convert "$work/fitted_view.png" -fuzz 2% -trim -format '%w %h %X %Y\n' info: | tr -d '+')
+echo "fitted panes: ${bw}x${bh} at $bx,$by"
+if [ "$bx" -gt 4 ] || [ "$by" -gt 4 ]; then
+  echo "FAIL: the fitted picture does not start at the top left"
+  exit 1
+fi
+# A pane's size follows from the side that is not split (the crop may cut the other by a few pixels).
+if [ $(( bw * img_h )) -ge $(( bh * img_w * 3 / 2 )) ]; then
+  ph=$bh; pw=$(( (bh * img_w + img_h / 2) / img_h )); rx=$(( bx + pw )); ry=$by
+else
+  pw=$bw; ph=$(( (bw * img_h + img_w / 2) / img_w )); rx=$bx; ry=$(( by + ph ))
+fi
+if [ "$pw" -lt $(( img_w / 2 )) ]; then
+  echo "FAIL: the fitted panes are only $pw pixels wide"
+  exit 1
+fi
+check_pane() { # name x y expected
+  # Scaled back to the image's size, a pane and its picture agree closely (over 12 dB; the photo
+  # against the erosion picture gives about 5 dB), whatever the rounding of the zoom.
+  convert "$work/fitted_view.png" -crop "${pw}x${ph}+$2+$3" +repage -resize "${img_w}x${img_h}!" "$work/fitted_$1.png"
+  local psnr
+  psnr=$(compare -metric PSNR "$4" "$work/fitted_$1.png" null: 2>&1 || true)
+  echo "fitted $1: ${pw}x${ph} at $2,$3, PSNR $psnr dB"
+  case "$psnr" in inf*) return 0 ;; esac
+  if [ "${psnr%.*}" -lt 12 ]; then
+    echo "FAIL: the fitted $1 pane does not show the $1"
+    exit 1
+  fi
+}
+check_pane image "$bx" "$by" "$image"
+check_pane result "$rx" "$ry" "$work/eroded.bmp"
 echo "PASS"

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -145,6 +146,23 @@ TEST(ZoomChain, ZoomKeysStepFitAndReturnToActualSize)
     EXPECT_EQ(f.frame->ZoomText(), "100%");
 }
 
+// Regression: the scroll bars of a larger zoom narrowed the viewport, so a fit that put the panes side
+// by side was laid out one above the other and kept its scroll bars.
+TEST(ZoomChain, FitAfterAZoomWithScrollBarsPlacesByTheWidthWithoutThem)
+{
+    CZoomFixture f(400, 300, true);
+    CCorvalaView& view = f.View();
+    view.ZoomAbout({2, 1}, {});
+    QApplication::processEvents();
+    ASSERT_TRUE(f.frame->ViewScrollArea()->verticalScrollBar()->isVisible());
+    view.OnFitToWindow();
+    QApplication::processEvents();
+    const CViewLayout layout = view.Layout();
+    EXPECT_EQ(layout.ePlacement, EPlacement::Beside);
+    EXPECT_FALSE(f.frame->ViewScrollArea()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(f.frame->ViewScrollArea()->horizontalScrollBar()->isVisible());
+}
+
 TEST(ZoomChain, CtrlWheelZoomsAboutThePointerAndAPlainWheelDoesNot)
 {
     CZoomFixture f(800, 300, true);
@@ -153,17 +171,23 @@ TEST(ZoomChain, CtrlWheelZoomsAboutThePointerAndAPlainWheelDoesNot)
     const QPointF at(500, 200);
     const QPointF inViewport = at + QPointF(view.pos());
     const std::string before = f.ReadoutAt(at);
-    auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+    auto wheel = [&](Qt::KeyboardModifiers modifiers, int nDelta) {
         const QPointF point = inViewport - QPointF(view.pos());
-        QWheelEvent event(point, view.mapToGlobal(point), QPoint(), QPoint(0, 120), Qt::NoButton, modifiers,
+        QWheelEvent event(point, view.mapToGlobal(point), QPoint(), QPoint(0, nDelta), Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&view, &event);
     };
-    wheel(Qt::ControlModifier);
+    wheel(Qt::ControlModifier, 120);
     EXPECT_EQ(view.Zoom(), (CZoom{3, 2}));
     EXPECT_EQ(f.ReadoutAt(inViewport - QPointF(view.pos())), before);
-    wheel(Qt::NoModifier);
+    wheel(Qt::NoModifier, 120);
     EXPECT_EQ(view.Zoom(), (CZoom{3, 2}));
+    // A touchpad's small turns make one step once they add up to a notch.
+    wheel(Qt::ControlModifier, -60);
+    EXPECT_EQ(view.Zoom(), (CZoom{3, 2}));
+    wheel(Qt::ControlModifier, -60);
+    EXPECT_EQ(view.Zoom(), kZoomActual);
+    EXPECT_EQ(f.ReadoutAt(inViewport - QPointF(view.pos())), before);
 }
 
 TEST(ZoomChain, ALargeImageOpensReducedWithImageAndResultBothWhole)
@@ -230,6 +254,16 @@ TEST(ZoomChain, ChainTwiceThenUndoTwiceGivesTheOriginalPixelsBack)
     f.Key(Qt::Key_Y);
     ASSERT_TRUE(PaintDocument(f.doc, image));
     EXPECT_EQ(image, chained[0]);
+
+    // Another file starts without history: nothing to undo, nothing marked.
+    const std::string other = UniformBmp("other.bmp", 8, 6, RGB(1, 2, 3));
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(other)));
+    EXPECT_FALSE(f.Enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(f.Enabled(ID_EDIT_REDO));
+    EXPECT_EQ(f.frame->windowTitle(), "other.bmp - Corvala");
+    f.Key(Qt::Key_Z);
+    ASSERT_TRUE(PaintDocument(f.doc, image));
+    EXPECT_EQ(image, MakeUniform(8, 6, RGB(1, 2, 3)));
 }
 
 TEST(ZoomChain, UseResultLeavesPrototypingsExtraRowsOut)
