@@ -7,13 +7,23 @@
 #include <cstddef>
 #include <vector>
 
+namespace {
 CORVALA_KERNEL_CLONES
+void WidenRange(const std::uint8_t* pIn, std::int32_t* pOut, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[i] = pIn[i];
+}
+} // namespace
+
 void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 {
-    const std::uint8_t* pIn = bytes.data();
-    std::int32_t* pOut = S.data();
-    for (std::size_t i = 0; i < S.Size(); ++i)
-        pOut[i] = pIn[i];
+    constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
+    const std::size_t nCells = S.Size();
+    ParallelForChunks(0, int((nCells + kCellsPerChunk - 1) / kCellsPerChunk), 1, [&](int a, int b) {
+        const std::size_t i0 = std::size_t(a) * kCellsPerChunk, i1 = std::min(nCells, std::size_t(b) * kCellsPerChunk);
+        WidenRange(bytes.data() + i0, S.data() + i0, i1 - i0);
+    });
 }
 
 namespace {
