@@ -10,10 +10,25 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 std::atomic<int> g_nDefaultOverride{0};
 thread_local int t_nScoped = 0;
+// True on a thread that runs a parallel loop's chunk: a loop nested in it shares the loop's arena
+// instead of opening one of its own.
+thread_local bool t_bInLoop = false;
+
+class CInLoopMark {
+public:
+    CInLoopMark() : m_bPrevious(std::exchange(t_bInLoop, true)) {}
+    ~CInLoopMark() { t_bInLoop = m_bPrevious; }
+    CInLoopMark(const CInLoopMark&) = delete;
+    CInLoopMark& operator=(const CInLoopMark&) = delete;
+
+private:
+    bool m_bPrevious;
+};
 
 int EnvironmentThreadCount()
 {
@@ -122,13 +137,14 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
             ++nReported;
         }
     };
-    tbb::task_arena arena(nThreads);
-    arena.execute([&] {
+    const auto runAll = [&] {
+        const CInLoopMark mark;
         tbb::task_group group;
         for (int t = 1; t < nThreads; ++t)
             group.run([&] {
                 // Loops nested in a chunk keep the caller's thread count.
                 const CThreadCountScope scope(nCount);
+                const CInLoopMark workerMark;
                 while (runOne()) {
                 }
             });
@@ -140,7 +156,13 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
             throw;
         }
         group.wait();
-    });
+    };
+    if (t_bInLoop) {
+        runAll();
+    } else {
+        tbb::task_arena arena(nThreads);
+        arena.execute(runAll);
+    }
     reportFinished();
     return nReported == nChunks && !progress.IsCancelRequested();
 }
