@@ -5,6 +5,10 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -13,6 +17,16 @@
 #include <utility>
 
 namespace {
+// The oneTBB library is not built for ThreadSanitizer, which then cannot see that starting a task
+// and waiting for it order memory; these marks tell it. They are nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+void MarkRelease(void* p) { __tsan_release(p); }
+void MarkAcquire(void* p) { __tsan_acquire(p); }
+#else
+void MarkRelease(void*) {}
+void MarkAcquire(void*) {}
+#endif
+
 std::atomic<int> g_nDefaultOverride{0};
 thread_local int t_nScoped = 0;
 // True on a thread that runs a parallel loop's chunk: a loop nested in it shares the loop's arena
@@ -140,22 +154,28 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
     const auto runAll = [&] {
         const CInLoopMark mark;
         tbb::task_group group;
+        int nStart = 0, nEnd = 0; // addresses for the sanitizer's marks
+        MarkRelease(&nStart);
         for (int t = 1; t < nThreads; ++t)
             group.run([&] {
+                MarkAcquire(&nStart);
                 // Loops nested in a chunk keep the caller's thread count.
                 const CThreadCountScope scope(nCount);
                 const CInLoopMark workerMark;
                 while (runOne()) {
                 }
+                MarkRelease(&nEnd);
             });
         try {
             while (runOne())
                 reportFinished();
         } catch (...) {
             group.wait();
+            MarkAcquire(&nEnd);
             throw;
         }
         group.wait();
+        MarkAcquire(&nEnd);
     };
     if (t_bInLoop) {
         runAll();
