@@ -31,6 +31,7 @@ public:
 void StopLatency(benchmark::State& state, const char* pszCommand)
 {
     const CCommandInfo* pCommand = FindCommandByCliName(pszCommand);
+    const CRaster& source = Photo();
     CRaster result;
     result.Create(kSide, kSide + pCommand->nExtraResultRows);
     CCommandParams params;
@@ -45,7 +46,7 @@ void StopLatency(benchmark::State& state, const char* pszCommand)
             requested.store(std::chrono::steady_clock::now());
             progress.bCancel.store(true);
         });
-        const CCommandStatus status = pCommand->pfnRun(Photo(), params, result, progress);
+        const CCommandStatus status = pCommand->pfnRun(source, params, result, progress);
         const auto returned = std::chrono::steady_clock::now();
         requester.join();
         const double dMs = std::chrono::duration<double, std::milli>(returned - requested.load()).count();

@@ -34,10 +34,8 @@ bool EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
             return false;
         progress.SetStatusPaneText(kChannelPassTexts[c]);
         WidenBytes(channels[c], S);
-        SmoothPlane(S, M);
-        if (progress.IsCancelRequested())
+        if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
             return false;
-        GradientMagnitude(M, G);
         LowBytesOfTruncated(G.data(), channels[c].data(), G.Size());
     }
     if (progress.IsCancelRequested())

@@ -181,17 +181,14 @@ void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershed
 bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
                     const CProgress& progress)
 {
-    SmoothPlane(S, M);
-    GradientMagnitude(M, G);
-    if (progress.IsCancelRequested())
+    if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
         return false;
     LabelCatchmentBasins(M, G, L, tables);
     for (int k = 1; k <= kMergeLevels; ++k) {
         if (progress.IsCancelRequested())
             return false;
         DiffuseWithinRegions(S, M, L);
-        GradientMagnitude(M, G);
-        if (progress.IsCancelRequested())
+        if (!GradientMagnitude(M, G, progress))
             return false;
         MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
     }
