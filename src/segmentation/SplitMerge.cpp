@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -46,6 +47,8 @@ private:
     void SquareSums(const CBlock& block, float (&sumSq)[3]) const;
     void Variances(const CBlock& block, const float (&mean)[3], float (&var)[3]) const;
     bool IsLeafBlock(const CBlock& block) const;
+    // The decision from exact integer sums when the float pass's rounding cannot change it.
+    std::optional<bool> IsLeafByIntegerSums(const CBlock& block) const;
     static void Quarters(const CBlock& block, CBlock (&quarters)[4]);
     bool PollCancel(const CBlock& block);
     // The split leaves a mark, -(its pixel count), in its top-left label; count of leaves or -1.
@@ -162,9 +165,44 @@ void CSplitMerge::Variances(const CBlock& b, const float (&mean)[3], float (&var
     var[0] = a0 / n, var[1] = a1 / n, var[2] = a2 / n;
 }
 
+std::optional<bool> CSplitMerge::IsLeafByIntegerSums(const CBlock& block) const
+{
+    const int n = block.Pixels(), nRows = block.y1 - block.y0;
+    double dTotal = 0, dSlack = 0;
+    for (int c = 0; c < 3; ++c) {
+        std::uint64_t s1 = 0, s2 = 0;
+        for (int x = block.x0; x < block.x1; ++x) {
+            const std::uint8_t* p = m_channels[c].Column(x) + block.y0;
+            s1 += SumOfColumn(p, nRows);
+            s2 += SumOfSquaresOfColumn(p, nRows);
+        }
+        // The float pass's mean, which its sum (exact at this size) divided in single precision.
+        const double m = double(float(s1) / float(n));
+        const double dPlus = double(s2) + 2 * m * double(s1) + double(n) * m * m;
+        dTotal += double(s2) - 2 * m * double(s1) + double(n) * m * m; // sum of (v - m)^2
+        dSlack += dPlus * 0x1p-50;                                     // this double rounding
+    }
+    // Every term the float pass adds is non-negative, so each of its roundings (a difference, a
+    // square and an addition per pixel, three quotients and two sums) moves its result by a factor of
+    // at most 1 + 2^-24; twice that many are allowed for.
+    const double dRelative = double(n + 16) * 0x1p-23;
+    const double dUpper = (dTotal + dSlack) * (1 + dRelative) / n / 3;
+    const double dLower = (dTotal - dSlack) * (1 - dRelative) / n / 3;
+    if (dUpper < kSplitThreshold * (1 - 0x1p-30))
+        return true;
+    if (dLower > kSplitThreshold * (1 + 0x1p-30))
+        return false;
+    return std::nullopt;
+}
+
 bool CSplitMerge::IsLeafBlock(const CBlock& block) const
 {
     const int n = block.Pixels();
+    // Up to this size the float pass's sums are exact, so its result lies in a narrow band around
+    // the true variance; the pass runs only where the threshold falls inside that band.
+    if (n <= kExactChannelSums)
+        if (const std::optional<bool> bLeaf = IsLeafByIntegerSums(block))
+            return *bLeaf;
     float sum[3], mean[3], var[3];
     ChannelSums(block, sum);
     for (int c = 0; c < 3; ++c)
