@@ -5,28 +5,16 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
-// The oneTBB library is not built for ThreadSanitizer, which then cannot see that starting a task
-// and waiting for it order memory; these marks tell it. They are nothing in other builds.
-#if defined(__SANITIZE_THREAD__)
-void MarkRelease(void* p) { __tsan_release(p); }
-void MarkAcquire(void* p) { __tsan_acquire(p); }
-#else
-void MarkRelease(void*) {}
-void MarkAcquire(void*) {}
-#endif
-
 std::atomic<int> g_nDefaultOverride{0};
 thread_local int t_nScoped = 0;
 // True on a thread that runs a parallel loop's chunk: a loop nested in it shares the loop's arena
@@ -151,31 +139,53 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
             ++nReported;
         }
     };
+    const auto work = [&] {
+        // Loops nested in a chunk keep the caller's thread count.
+        const CThreadCountScope scope(nCount);
+        const CInLoopMark mark;
+        while (runOne()) {
+        }
+    };
+#if defined(__SANITIZE_THREAD__)
+    // oneTBB is not built for ThreadSanitizer, which cannot see how its tasks are handed between
+    // threads; plain threads, which it sees, run the same chunks.
+    std::vector<std::thread> workers;
+    std::vector<std::exception_ptr> errors(std::size_t(nThreads));
+    for (int t = 1; t < nThreads; ++t)
+        workers.emplace_back([&, t] {
+            try {
+                work();
+            } catch (...) {
+                bStop.store(true, std::memory_order_relaxed);
+                errors[std::size_t(t)] = std::current_exception();
+            }
+        });
+    try {
+        const CInLoopMark mark;
+        while (runOne())
+            reportFinished();
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+#else
     const auto runAll = [&] {
         const CInLoopMark mark;
         tbb::task_group group;
-        int nStart = 0, nEnd = 0; // addresses for the sanitizer's marks
-        MarkRelease(&nStart);
         for (int t = 1; t < nThreads; ++t)
-            group.run([&] {
-                MarkAcquire(&nStart);
-                // Loops nested in a chunk keep the caller's thread count.
-                const CThreadCountScope scope(nCount);
-                const CInLoopMark workerMark;
-                while (runOne()) {
-                }
-                MarkRelease(&nEnd);
-            });
+            group.run(work);
         try {
             while (runOne())
                 reportFinished();
         } catch (...) {
             group.wait();
-            MarkAcquire(&nEnd);
             throw;
         }
         group.wait();
-        MarkAcquire(&nEnd);
     };
     if (t_bInLoop) {
         runAll();
@@ -183,6 +193,7 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
         tbb::task_arena arena(nThreads);
         arena.execute(runAll);
     }
+#endif
     reportFinished();
     return nReported == nChunks && !progress.IsCancelRequested();
 }
