@@ -150,7 +150,7 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
     // oneTBB is not built for ThreadSanitizer, which cannot see how its tasks are handed between
     // threads; plain threads, which it sees, run the same chunks.
     std::vector<std::thread> workers;
-    std::vector<std::exception_ptr> errors(std::size_t(nThreads));
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(nThreads));
     for (int t = 1; t < nThreads; ++t)
         workers.emplace_back([&, t] {
             try {
