@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,6 +46,20 @@ int EnvironmentThreadCount()
     }();
     return nFromEnvironment;
 }
+#if !defined(__SANITIZE_THREAD__)
+// One arena for each thread count in use, kept for the process: opening an arena costs a hundred
+// microseconds or more, about as much as a fast kernel's band of rows.
+tbb::task_arena& ArenaFor(int nThreads)
+{
+    static std::mutex mutex;
+    static auto* pArenas = new std::map<int, std::unique_ptr<tbb::task_arena>>; // never destroyed
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<tbb::task_arena>& pArena = (*pArenas)[nThreads];
+    if (!pArena)
+        pArena = std::make_unique<tbb::task_arena>(nThreads);
+    return *pArena;
+}
+#endif
 } // namespace
 
 int HardwareThreadCount()
@@ -187,12 +203,10 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
         }
         group.wait();
     };
-    if (t_bInLoop) {
+    if (t_bInLoop)
         runAll();
-    } else {
-        tbb::task_arena arena(nThreads);
-        arena.execute(runAll);
-    }
+    else
+        ArenaFor(nCount).execute(runAll);
 #endif
     reportFinished();
     return nReported == nChunks && !progress.IsCancelRequested();
