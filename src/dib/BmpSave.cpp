@@ -95,7 +95,8 @@ bool SaveRasterAsBmp(const CRaster& raster, const std::string& strPath, std::str
         return false;
     }
     constexpr std::uint64_t kBufferBytes = std::uint64_t(4) << 20;
-    const int nBatchRows = int(std::clamp<std::uint64_t>(kBufferBytes / layout->nStride, 1, std::uint64_t(layout->nRows)));
+    const int nBatchRows =
+        int(std::clamp<std::uint64_t>(kBufferBytes / layout->nStride, 1, std::uint64_t(layout->nRows)));
     std::vector<std::uint8_t> buffer;
     try {
         buffer.resize(std::size_t(std::uint64_t(nBatchRows) * layout->nStride));

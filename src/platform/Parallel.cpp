@@ -1,7 +1,5 @@
 #include "platform/Parallel.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
@@ -103,7 +101,9 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
     const long long nChunksLong = (static_cast<long long>(end) - begin + nGrain - 1) / nGrain;
     const int nChunks = int(nChunksLong);
     const auto chunkStart = [&](int k) { return begin + int(static_cast<long long>(k) * nGrain); };
-    const auto chunkEnd = [&](int k) { return int(std::min<long long>(static_cast<long long>(chunkStart(k)) + nGrain, end)); };
+    const auto chunkEnd = [&](int k) {
+        return int(std::min<long long>(static_cast<long long>(chunkStart(k)) + nGrain, end));
+    };
     const int nCount = ThreadCount();
     const int nThreads = std::min(nCount, nChunks);
     if (nThreads <= 1) {
