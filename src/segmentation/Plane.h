@@ -30,6 +30,10 @@ private:
 
     void* m_pBlock = nullptr;
     std::size_t m_nBytes = 0;
+    // A large block is its own mapping from the system, whose pages come zeroed as they are first
+    // touched: no pass clears it, and the kernels that fill it touch it across threads.
+    void* m_pMapping = nullptr;
+    std::size_t m_nMapped = 0;
 };
 
 template <class T>
