@@ -3,6 +3,7 @@
 #include "dib/DibBlock.h"
 #include "dib/DibDecode.h"
 #include "dib/RleSink.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,10 +44,13 @@ bool PaintUnscaled(CRaster& target, const RECT& rcDest, const CDibBlock& block, 
                             std::int64_t(rcDest.top) - rcSource.top, {left, top, left + count, rcDest.top + ys.nHigh});
         return DecodeRle(block, sink);
     }
-    for (std::int64_t d = ys.nLow; d < ys.nHigh; ++d) {
-        COLORREF* out = target.row(int(rcDest.top + d)).data() + (rcDest.left + xs.nLow);
-        decoder.DecodeRow(block.Row(int(rcSource.top + d)), int(rcSource.left + xs.nLow), count, out);
-    }
+    // Rows decode independently; k counts them from ys.nLow, so it stays within the target's height.
+    ParallelForChunks(0, int(ys.nHigh - ys.nLow), RowsPerChunk(count), [&](int k0, int k1) {
+        for (std::int64_t d = ys.nLow + k0; d < ys.nLow + k1; ++d) {
+            COLORREF* out = target.row(int(rcDest.top + d)).data() + (rcDest.left + xs.nLow);
+            decoder.DecodeRow(block.Row(int(rcSource.top + d)), int(rcSource.left + xs.nLow), count, out);
+        }
+    });
     return true;
 }
 
@@ -115,19 +119,29 @@ bool PaintStretched(CRaster& target, const RECT& rcDest, const CDibBlock& block,
         const std::int64_t sx = rcSource.left + NearestSource(d, dw, sw);
         columns.push_back(sx >= xs.nLow && sx < xs.nHigh ? sx - xs.nLow : -1);
     }
-    CSourceRows rows(block, decoder, xs, ys);
-    if (!rows.Prepare())
+    // An RLE picture is decoded once and shared; other rows are decoded by each band of destination
+    // rows into its own buffer.
+    CSourceRows shared(block, decoder, xs, ys);
+    if (!shared.Prepare())
         return false;
-    for (std::int64_t d = dstY.nLow; d < dstY.nHigh; ++d) {
-        const std::int64_t sy = rcSource.top + NearestSource(d, dh, sh);
-        if (sy < ys.nLow || sy >= ys.nHigh)
-            continue;
-        const COLORREF* in = rows.Row(int(sy));
-        COLORREF* out = target.row(int(rcDest.top + d)).data() + (rcDest.left + dstX.nLow);
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (columns[i] >= 0)
-                out[i] = in[columns[i]];
-    }
+    ParallelForChunks(0, int(dstY.nHigh - dstY.nLow), RowsPerChunk(int(columns.size())), [&](int k0, int k1) {
+        CSourceRows local(block, decoder, xs, ys);
+        CSourceRows* pRows = &shared;
+        if (!f.IsRle()) {
+            local.Prepare();
+            pRows = &local;
+        }
+        for (std::int64_t d = dstY.nLow + k0; d < dstY.nLow + k1; ++d) {
+            const std::int64_t sy = rcSource.top + NearestSource(d, dh, sh);
+            if (sy < ys.nLow || sy >= ys.nHigh)
+                continue;
+            const COLORREF* in = pRows->Row(int(sy));
+            COLORREF* out = target.row(int(rcDest.top + d)).data() + (rcDest.left + dstX.nLow);
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                if (columns[i] >= 0)
+                    out[i] = in[columns[i]];
+        }
+    });
     return true;
 }
 } // namespace

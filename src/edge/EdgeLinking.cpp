@@ -2,8 +2,10 @@
 
 #include "edge/EdgeCommands.h"
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 #include "segmentation/PlaneOps.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -34,11 +36,15 @@ bool EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
             return false;
         progress.SetStatusPaneText(kChannelPassTexts[c]);
         WidenBytes(channels[c], S);
-        SmoothPlane(S, M);
-        if (progress.IsCancelRequested())
+        if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
             return false;
-        GradientMagnitude(M, G);
-        LowBytesOfTruncated(G.data(), channels[c].data(), G.Size());
+        constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
+        const std::size_t nCells = G.Size();
+        ParallelForChunks(0, int((nCells + kCellsPerChunk - 1) / kCellsPerChunk), 1, [&](int a, int b) {
+            const std::size_t i0 = std::size_t(a) * kCellsPerChunk;
+            const std::size_t i1 = std::min(nCells, std::size_t(b) * kCellsPerChunk);
+            LowBytesOfTruncated(G.data() + i0, channels[c].data() + i0, i1 - i0);
+        });
     }
     if (progress.IsCancelRequested())
         return false;

@@ -1,6 +1,7 @@
 #include "genetic/GeneticCommand.h"
 
 #include "genetic/GeneticLimits.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 
@@ -48,15 +49,15 @@ void DrawEdgeMap(const CGrid& grid, CRaster& result)
 {
     const int w = std::min(grid.Width(), result.Width()), h = std::min(grid.Height(), result.Height());
     // Tiles of columns keep both the column-major grid and the row-major raster in cache.
+    // Tiles write separate pixels, so they run across threads.
     constexpr int kTile = 64;
-    for (int x0 = 0; x0 <= w - 2; x0 += kTile) {
-        const int x1 = std::min(x0 + kTile, w - 1);
+    ParallelForChunks(0, w - 1, kTile, [&](int x0, int x1) {
         for (int y = 0; y <= h - 2; ++y) {
             COLORREF* out = result.row(y).data();
             for (int x = x0; x < x1; ++x)
                 out[x] = grid.Column(x)[y] ? RGB(0, 0, 0) : RGB(255, 255, 255);
         }
-    }
+    });
 }
 
 CCommandStatus RunGenetic(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress)

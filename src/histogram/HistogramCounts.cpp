@@ -1,9 +1,12 @@
 #include "histogram/HistogramCounts.h"
 
 #include "platform/Kernels.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 CORVALA_KERNEL_CLONES
 void ColourValueRow(const COLORREF* in, std::uint8_t* out, int n)
@@ -69,17 +72,29 @@ void CountHistogram(char cKind, const CRaster& source, CHistogramTable& counts)
     const int w = source.Width(), h = source.Height();
     if (nStart < 0 || nStart >= w || nStart >= h)
         return;
-    CSubCounts sub = {};
     const unsigned nShift = cKind == kHistogramGreen ? 8 : cKind == kHistogramBlue ? 16 : 0;
-    for (int y = nStart; y < h; ++y) {
-        const COLORREF* in = source.row(y).data() + nStart;
-        if (cKind == kHistogramRgb)
-            CountColourValueRow(in, w - nStart, sub);
-        else
-            CountChannelRow(in, w - nStart, nShift, sub);
-    }
+    // Each band of rows counts into its own tables; integer counts add up the same in any order.
+    const int nGrain = RowsPerChunk(w - nStart);
+    std::vector<std::array<std::uint32_t, 256>> bands(std::size_t((h - nStart + nGrain - 1) / nGrain));
+    ParallelForChunks(nStart, h, nGrain, [&](int y0, int y1) {
+        CSubCounts sub = {};
+        for (int y = y0; y < y1; ++y) {
+            const COLORREF* in = source.row(y).data() + nStart;
+            if (cKind == kHistogramRgb)
+                CountColourValueRow(in, w - nStart, sub);
+            else
+                CountChannelRow(in, w - nStart, nShift, sub);
+        }
+        std::array<std::uint32_t, 256>& band = bands[std::size_t((y0 - nStart) / nGrain)];
+        for (int v = 0; v < 256; ++v)
+            band[std::size_t(v)] = sub[0][v] + sub[1][v] + sub[2][v] + sub[3][v];
+    });
+    std::uint32_t total[256] = {};
+    for (const auto& band : bands)
+        for (int v = 0; v < 256; ++v)
+            total[v] += band[std::size_t(v)];
     for (int v = 0; v < 256; ++v)
-        counts[v] = std::int32_t(sub[0][v] + sub[1][v] + sub[2][v] + sub[3][v]);
+        counts[v] = std::int32_t(total[v]);
 }
 
 char& HistogramKind()

@@ -1,19 +1,36 @@
 #include "platform/Parallel.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 std::atomic<int> g_nDefaultOverride{0};
 thread_local int t_nScoped = 0;
+// True on a thread that runs a parallel loop's chunk: a loop nested in it shares the loop's arena
+// instead of opening one of its own.
+thread_local bool t_bInLoop = false;
+
+class CInLoopMark {
+public:
+    CInLoopMark() : m_bPrevious(std::exchange(t_bInLoop, true)) {}
+    ~CInLoopMark() { t_bInLoop = m_bPrevious; }
+    CInLoopMark(const CInLoopMark&) = delete;
+    CInLoopMark& operator=(const CInLoopMark&) = delete;
+
+private:
+    bool m_bPrevious;
+};
 
 int EnvironmentThreadCount()
 {
@@ -27,6 +44,20 @@ int EnvironmentThreadCount()
     }();
     return nFromEnvironment;
 }
+#if !defined(__SANITIZE_THREAD__)
+// One arena for each thread count in use, kept for the process: opening an arena costs a hundred
+// microseconds or more, about as much as a fast kernel's band of rows.
+tbb::task_arena& ArenaFor(int nThreads)
+{
+    static std::mutex mutex;
+    static auto* pArenas = new std::map<int, std::unique_ptr<tbb::task_arena>>; // never destroyed
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<tbb::task_arena>& pArena = (*pArenas)[nThreads];
+    if (!pArena)
+        pArena = std::make_unique<tbb::task_arena>(nThreads);
+    return *pArena;
+}
+#endif
 } // namespace
 
 int HardwareThreadCount()
@@ -70,7 +101,9 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
     const long long nChunksLong = (static_cast<long long>(end) - begin + nGrain - 1) / nGrain;
     const int nChunks = int(nChunksLong);
     const auto chunkStart = [&](int k) { return begin + int(static_cast<long long>(k) * nGrain); };
-    const auto chunkEnd = [&](int k) { return int(std::min<long long>(static_cast<long long>(chunkStart(k)) + nGrain, end)); };
+    const auto chunkEnd = [&](int k) {
+        return int(std::min<long long>(static_cast<long long>(chunkStart(k)) + nGrain, end));
+    };
     const int nCount = ThreadCount();
     const int nThreads = std::min(nCount, nChunks);
     if (nThreads <= 1) {
@@ -122,16 +155,45 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
             ++nReported;
         }
     };
-    tbb::task_arena arena(nThreads);
-    arena.execute([&] {
+    const auto work = [&] {
+        // Loops nested in a chunk keep the caller's thread count.
+        const CThreadCountScope scope(nCount);
+        const CInLoopMark mark;
+        while (runOne()) {
+        }
+    };
+#if defined(__SANITIZE_THREAD__)
+    // oneTBB is not built for ThreadSanitizer, which cannot see how its tasks are handed between
+    // threads; plain threads, which it sees, run the same chunks.
+    std::vector<std::thread> workers;
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(nThreads));
+    for (int t = 1; t < nThreads; ++t)
+        workers.emplace_back([&, t] {
+            try {
+                work();
+            } catch (...) {
+                bStop.store(true, std::memory_order_relaxed);
+                errors[std::size_t(t)] = std::current_exception();
+            }
+        });
+    try {
+        const CInLoopMark mark;
+        while (runOne())
+            reportFinished();
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+#else
+    const auto runAll = [&] {
+        const CInLoopMark mark;
         tbb::task_group group;
         for (int t = 1; t < nThreads; ++t)
-            group.run([&] {
-                // Loops nested in a chunk keep the caller's thread count.
-                const CThreadCountScope scope(nCount);
-                while (runOne()) {
-                }
-            });
+            group.run(work);
         try {
             while (runOne())
                 reportFinished();
@@ -140,7 +202,12 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
             throw;
         }
         group.wait();
-    });
+    };
+    if (t_bInLoop)
+        runAll();
+    else
+        ArenaFor(nCount).execute(runAll);
+#endif
     reportFinished();
     return nReported == nChunks && !progress.IsCancelRequested();
 }

@@ -11,6 +11,7 @@ CCommandStatus RunPrototyping(const CRaster& source, const CCommandParams& param
         return CCommandStatus::Refused("Not enough memory to run prototyping on a " + std::to_string(source.Width()) +
                                        " x " + std::to_string(source.Height()) + " image.");
     CRandom random(params.nRandomSeed);
-    return RunPrototypeClassification(source, params.settings, random, result, progress) ? CCommandStatus::Ok()
-                                                                                           : CCommandStatus::Cancelled();
+    if (!RunPrototypeClassification(source, params.settings, random, result, progress))
+        return CCommandStatus::Cancelled();
+    return CCommandStatus::Ok();
 }

@@ -1,5 +1,6 @@
 #include "segmentation/Plane.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -33,7 +34,8 @@ CPlaneMemory& CPlaneMemory::operator=(const CPlaneMemory& other)
 }
 
 CPlaneMemory::CPlaneMemory(CPlaneMemory&& other) noexcept
-    : m_pBlock(std::exchange(other.m_pBlock, nullptr)), m_nBytes(std::exchange(other.m_nBytes, 0))
+    : m_pBlock(std::exchange(other.m_pBlock, nullptr)), m_nBytes(std::exchange(other.m_nBytes, 0)),
+      m_pMapping(std::exchange(other.m_pMapping, nullptr)), m_nMapped(std::exchange(other.m_nMapped, 0))
 {
 }
 
@@ -43,6 +45,8 @@ CPlaneMemory& CPlaneMemory::operator=(CPlaneMemory&& other) noexcept
         Release();
         m_pBlock = std::exchange(other.m_pBlock, nullptr);
         m_nBytes = std::exchange(other.m_nBytes, 0);
+        m_pMapping = std::exchange(other.m_pMapping, nullptr);
+        m_nMapped = std::exchange(other.m_nMapped, 0);
     }
     return *this;
 }
@@ -51,6 +55,16 @@ CPlaneMemory::~CPlaneMemory() { Release(); }
 
 void CPlaneMemory::Release()
 {
+#if defined(__linux__)
+    if (m_pMapping) {
+        munmap(m_pMapping, m_nMapped);
+        m_pMapping = nullptr;
+        m_nMapped = 0;
+        m_pBlock = nullptr;
+        m_nBytes = 0;
+        return;
+    }
+#endif
     std::free(m_pBlock);
     m_pBlock = nullptr;
     m_nBytes = 0;
@@ -62,6 +76,24 @@ void CPlaneMemory::Allocate(std::size_t nBytes)
     if (nBytes == 0)
         return;
     const bool bHuge = nBytes >= kHugePage;
+#if defined(__linux__)
+    if (bHuge) {
+        // Room to start the block on a huge-page boundary.
+        const std::size_t nMapped = RoundUp(nBytes, kHugePage) + kHugePage;
+        void* pMapping = mmap(nullptr, nMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pMapping == MAP_FAILED)
+            throw std::bad_alloc();
+        const std::uintptr_t nStart = RoundUp(reinterpret_cast<std::uintptr_t>(pMapping), kHugePage);
+        m_pBlock = reinterpret_cast<void*>(nStart);
+#if defined(MADV_HUGEPAGE)
+        madvise(m_pBlock, RoundUp(nBytes, kHugePage), MADV_HUGEPAGE); // advice only
+#endif
+        m_pMapping = pMapping;
+        m_nMapped = nMapped;
+        m_nBytes = nBytes;
+        return;
+    }
+#endif
     const std::size_t nAlignment = bHuge ? kHugePage : kCacheLine;
     const std::size_t nRounded = RoundUp(nBytes, nAlignment);
     void* pBlock = std::aligned_alloc(nAlignment, nRounded);

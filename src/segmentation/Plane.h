@@ -2,6 +2,7 @@
 // CPlane: a working plane of one cell per pixel, indexed [x][y] and stored column by column (cell
 // (x, y) at x * h + y), so that loops with the columns outside walk memory in order.
 #include "platform/Kernels.h"
+#include "platform/Parallel.h"
 #include "platform/Raster.h"
 
 #include <cstddef>
@@ -29,6 +30,10 @@ private:
 
     void* m_pBlock = nullptr;
     std::size_t m_nBytes = 0;
+    // A large block is its own mapping from the system, whose pages come zeroed as they are first
+    // touched: no pass clears it, and the kernels that fill it touch it across threads.
+    void* m_pMapping = nullptr;
+    std::size_t m_nMapped = 0;
 };
 
 template <class T>
@@ -87,23 +92,28 @@ template <class F>
 void ReadRasterByColumns(const CRaster& source, F take)
 {
     const int w = source.Width(), h = source.Height();
-    COLORREF tile[kTransposeTile][kTransposeTile];
-    for (int ys = 0; ys < h; ys += kTransposeTile) {
-        const int ny = h - ys < kTransposeTile ? h - ys : kTransposeTile;
-        for (int xs = 0; xs < w; xs += kTransposeTile) {
-            const int nx = w - xs < kTransposeTile ? w - xs : kTransposeTile;
-            for (int j = 0; j < ny; ++j) {
-                const COLORREF* pRow = source.row(ys + j).data() + xs;
-                for (int k = 0; k < nx; ++k)
-                    tile[k][j] = pRow[k];
-            }
-            for (int k = 0; k < nx; ++k) {
-                const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
-                for (int j = 0; j < ny; ++j)
-                    take(base + std::size_t(j), tile[k][j]);
+    // Bands of tile rows fill separate cells, so they run across threads.
+    const int nBand = (RowsPerChunk(w) + kTransposeTile - 1) / kTransposeTile * kTransposeTile;
+    ParallelForChunks(0, h, nBand, [&source, take, w, h](int yBand, int yEnd) {
+        F put = take; // a copy of the chunk's own, for the reason above
+        COLORREF tile[kTransposeTile][kTransposeTile];
+        for (int ys = yBand; ys < yEnd; ys += kTransposeTile) {
+            const int ny = yEnd - ys < kTransposeTile ? yEnd - ys : kTransposeTile;
+            for (int xs = 0; xs < w; xs += kTransposeTile) {
+                const int nx = w - xs < kTransposeTile ? w - xs : kTransposeTile;
+                for (int j = 0; j < ny; ++j) {
+                    const COLORREF* pRow = source.row(ys + j).data() + xs;
+                    for (int k = 0; k < nx; ++k)
+                        tile[k][j] = pRow[k];
+                }
+                for (int k = 0; k < nx; ++k) {
+                    const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
+                    for (int j = 0; j < ny; ++j)
+                        put(base + std::size_t(j), tile[k][j]);
+                }
             }
         }
-    }
+    });
 }
 
 // Writes every pixel x0 <= x < x1, y0 <= y < y1 of `result` (h high) with make(i), i = x * h + y.
@@ -111,23 +121,27 @@ template <class F>
 void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F make)
 {
     const int h = result.Height();
-    COLORREF tile[kTransposeTile][kTransposeTile];
-    for (int xs = x0; xs < x1; xs += kTransposeTile) {
-        const int nx = x1 - xs < kTransposeTile ? x1 - xs : kTransposeTile;
-        for (int ys = y0; ys < y1; ys += kTransposeTile) {
-            const int ny = y1 - ys < kTransposeTile ? y1 - ys : kTransposeTile;
-            for (int k = 0; k < nx; ++k) {
-                const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
-                for (int j = 0; j < ny; ++j)
-                    tile[j][k] = make(base + std::size_t(j));
-            }
-            for (int j = 0; j < ny; ++j) {
-                COLORREF* pRow = result.row(ys + j).data() + xs;
-                for (int k = 0; k < nx; ++k)
-                    pRow[k] = tile[j][k];
+    // Bands of tile columns write separate pixels, so they run across threads.
+    const int nBand = (RowsPerChunk(h) + kTransposeTile - 1) / kTransposeTile * kTransposeTile;
+    ParallelForChunks(x0, x1, nBand, [&](int xBand, int xEnd) {
+        COLORREF tile[kTransposeTile][kTransposeTile];
+        for (int xs = xBand; xs < xEnd; xs += kTransposeTile) {
+            const int nx = xEnd - xs < kTransposeTile ? xEnd - xs : kTransposeTile;
+            for (int ys = y0; ys < y1; ys += kTransposeTile) {
+                const int ny = y1 - ys < kTransposeTile ? y1 - ys : kTransposeTile;
+                for (int k = 0; k < nx; ++k) {
+                    const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
+                    for (int j = 0; j < ny; ++j)
+                        tile[j][k] = make(base + std::size_t(j));
+                }
+                for (int j = 0; j < ny; ++j) {
+                    COLORREF* pRow = result.row(ys + j).data() + xs;
+                    for (int k = 0; k < nx; ++k)
+                        pRow[k] = tile[j][k];
+                }
             }
         }
-    }
+    });
 }
 
 using CBytePlane = CPlane<std::uint8_t>;

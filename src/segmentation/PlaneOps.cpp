@@ -7,13 +7,23 @@
 #include <cstddef>
 #include <vector>
 
+namespace {
 CORVALA_KERNEL_CLONES
+void WidenRange(const std::uint8_t* pIn, std::int32_t* pOut, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[i] = pIn[i];
+}
+} // namespace
+
 void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 {
-    const std::uint8_t* pIn = bytes.data();
-    std::int32_t* pOut = S.data();
-    for (std::size_t i = 0; i < S.Size(); ++i)
-        pOut[i] = pIn[i];
+    constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
+    const std::size_t nCells = S.Size();
+    ParallelForChunks(0, int((nCells + kCellsPerChunk - 1) / kCellsPerChunk), 1, [&](int a, int b) {
+        const std::size_t i0 = std::size_t(a) * kCellsPerChunk, i1 = std::min(nCells, std::size_t(b) * kCellsPerChunk);
+        WidenRange(bytes.data() + i0, S.data() + i0, i1 - i0);
+    });
 }
 
 namespace {
@@ -44,20 +54,22 @@ void GradientInnerColumn(const std::int32_t* a, const std::int32_t* b, const std
 }
 } // namespace
 
-void SmoothPlane(const CIntPlane& S, CIntPlane& M)
+bool SmoothPlane(const CIntPlane& S, CIntPlane& M, const CProgress& progress)
 {
     const int w = S.Width(), h = S.Height();
     if (w < 3 || h < 3) {
         // No inner cells: every cell comes from the cleared plane, doubled.
         std::fill(M.data(), M.data() + M.Size(), 0);
-        return;
+        return !progress.IsCancelRequested();
     }
     // Columns are independent; each band of them sums into its own scratch column.
-    ParallelForChunks(1, w - 1, ColumnsPerChunk(h), [&](int x0, int x1) {
+    const bool bDone = ParallelForChunks(1, w - 1, ColumnsPerChunk(h), progress, [&](int x0, int x1) {
         std::vector<std::int32_t> columnSums(std::size_t(h), 0);
         for (int x = x0; x < x1; ++x)
             SmoothInnerColumn(S.Column(x - 1), S.Column(x), S.Column(x + 1), columnSums.data(), M.Column(x), h);
     });
+    if (!bDone)
+        return false;
     // The rows' ends, columns 0 and w - 1, are written again by the columns just after.
     for (int x = 1; x <= w - 2; ++x) {
         M(x, 0) = 2 * M(x, 1);
@@ -67,17 +79,20 @@ void SmoothPlane(const CIntPlane& S, CIntPlane& M)
         M(0, y) = 2 * M(1, y);
         M(w - 1, y) = 2 * M(w - 2, y);
     }
+    return true;
 }
 
-void GradientMagnitude(const CIntPlane& M, CFloatPlane& G)
+bool GradientMagnitude(const CIntPlane& M, CFloatPlane& G, const CProgress& progress)
 {
     const int w = M.Width(), h = M.Height();
     if (w < 2 || h < 2)
-        return;
-    ParallelForChunks(1, w - 1, ColumnsPerChunk(h), [&](int x0, int x1) {
+        return !progress.IsCancelRequested();
+    const bool bDone = ParallelForChunks(1, w - 1, ColumnsPerChunk(h), progress, [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x)
             GradientInnerColumn(M.Column(x - 1), M.Column(x), M.Column(x + 1), G.Column(x), h);
     });
+    if (!bDone)
+        return false;
     for (int y = 0; y < h; ++y) {
         G(0, y) = G(1, y);
         G(w - 1, y) = G(w - 2, y);
@@ -86,4 +101,5 @@ void GradientMagnitude(const CIntPlane& M, CFloatPlane& G)
         G(x, 0) = G(x, 1);
         G(x, h - 1) = G(x, h - 2);
     }
+    return true;
 }

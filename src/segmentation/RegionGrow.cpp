@@ -1,9 +1,13 @@
 #include "segmentation/RegionGrow.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Parallel.h"
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -15,15 +19,44 @@ constexpr int kNeighbours = 4; // left, up, right, down, in the order they are v
 // neighbour to visit is (state - 1), kFinished once all four were visited.
 constexpr std::uint8_t kFinished = kNeighbours + 1;
 
+// The least squared distance whose single-precision root reaches the threshold. The root is
+// correctly rounded and so never decreasing, so root(s) >= threshold exactly when s >= this.
+float LeastRejectedSquare()
+{
+    float s = kDistanceThreshold * kDistanceThreshold;
+    while (std::sqrt(std::nextafter(s, 0.0f)) >= kDistanceThreshold)
+        s = std::nextafter(s, 0.0f);
+    while (std::sqrt(s) < kDistanceThreshold)
+        s = std::nextafter(s, 2 * s);
+    return s;
+}
+
+} // namespace
+
+bool RegionDistanceRejects(float fSquaredDistance)
+{
+    static const float fLeast = LeastRejectedSquare();
+    return fSquaredDistance >= fLeast;
+}
+
+namespace {
+struct CFreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
 class CRegionGrower {
 public:
     CRegionGrower(const CRaster& source, CRaster& result)
         : m_nWidth(source.Width()), m_nHeight(source.Height()), m_pSource(source.data()), m_pResult(result.data()),
-          m_state(std::size_t(m_nWidth) * std::size_t(m_nHeight), 0)
+          // Zeroed by the system as pages are first touched, so a small region costs little however
+          // large the image.
+          m_state(static_cast<std::uint8_t*>(std::calloc(std::size_t(m_nWidth) * std::size_t(m_nHeight), 1)))
     {
+        if (!m_state)
+            throw std::bad_alloc();
         // A path holds each region pixel at most once; room for all of them, never copied. Only the
         // part in use is ever touched.
-        m_path.reserve(m_state.size());
+        m_path.reserve(std::size_t(m_nWidth) * std::size_t(m_nHeight));
     }
 
     void SeedFromWindow(int nX, int nY);
@@ -37,7 +70,7 @@ private:
     const int m_nHeight;
     const COLORREF* m_pSource;
     COLORREF* m_pResult;
-    std::vector<std::uint8_t> m_state;
+    std::unique_ptr<std::uint8_t[], CFreeDeleter> m_state;
     // The direction by which each pending pixel was entered, to step back to the one before it.
     std::vector<std::uint8_t> m_path;
     float m_fSumR = 0.0f, m_fSumG = 0.0f, m_fSumB = 0.0f, m_fCount = 0.0f;
@@ -75,8 +108,7 @@ bool CRegionGrower::Visit(std::size_t i)
     const COLORREF c = m_pSource[i];
     const float r = float(c & 0xFF), g = float((c >> 8) & 0xFF), b = float((c >> 16) & 0xFF);
     const float dR = r - mR, dG = g - mG, dB = b - mB;
-    const float d = std::sqrt(dR * dR + dG * dG + dB * dB);
-    if (d >= kDistanceThreshold)
+    if (RegionDistanceRejects(dR * dR + dG * dG + dB * dB))
         return false;
     m_fSumR += r;
     m_fSumG += g;
@@ -160,12 +192,14 @@ std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& 
     const int w = source.Width(), h = source.Height();
     if (progress.IsCancelRequested())
         return -1;
-    for (int y = 0; y < h; ++y) {
-        const COLORREF* pIn = source.row(y).data();
-        COLORREF* pOut = result.row(y).data();
-        for (int x = 0; x < w; ++x)
-            pOut[x] = pIn[x] & 0x00FFFFFF;
-    }
+    ParallelForChunks(0, h, RowsPerChunk(w), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const COLORREF* pIn = source.row(y).data();
+            COLORREF* pOut = result.row(y).data();
+            for (int x = 0; x < w; ++x)
+                pOut[x] = pIn[x] & 0x00FFFFFF;
+        }
+    });
     CRegionGrower grower(source, result);
     grower.SeedFromWindow(nSeedX, nSeedY);
     if (!grower.GrowRegion(nSeedX, nSeedY, progress))

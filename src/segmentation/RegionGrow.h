@@ -26,5 +26,9 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
 std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result,
                         const CProgress& progress = CNullProgress());
 
+// True when the single-precision root of a squared colour distance reaches the joining threshold
+// (75), decided without taking the root.
+bool RegionDistanceRejects(float fSquaredDistance);
+
 // Working memory per pixel: the state byte and, at worst, one byte of path.
 std::uint64_t RegionGrowWorkingBytesPerPixel();

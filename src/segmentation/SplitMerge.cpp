@@ -1,9 +1,12 @@
 #include "segmentation/SplitMerge.h"
 
+#include "platform/Parallel.h"
 #include "segmentation/Plane.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -27,7 +30,10 @@ class CSplitMerge {
 public:
     CSplitMerge(const CRaster& source, const CProgress& progress);
 
-    bool SplitBlock(const CBlock& block);
+    // Splits the block down to its leaves (in parallel: each block's decision reads only its pixels),
+    // numbers and fills the leaves in the order a depth-first split meets them, then merges along the
+    // split lines in that same order. False when it stopped at a cancel request.
+    bool Run(const CBlock& whole);
     void TryMergeRegions(std::int32_t a, std::int32_t b);
     void WriteRegionColours(CRaster& result);
     std::int32_t Leaves() const { return m_nCounter; }
@@ -40,7 +46,19 @@ private:
     void ChannelSums(const CBlock& block, float (&sum)[3]) const;
     void SquareSums(const CBlock& block, float (&sumSq)[3]) const;
     void Variances(const CBlock& block, const float (&mean)[3], float (&var)[3]) const;
-    void AddLeaf(const CBlock& block, const float (&sum)[3]);
+    bool IsLeafBlock(const CBlock& block) const;
+    // The decision from exact integer sums when the float pass's rounding cannot change it.
+    std::optional<bool> IsLeafByIntegerSums(const CBlock& block) const;
+    static void Quarters(const CBlock& block, CBlock (&quarters)[4]);
+    bool PollCancel(const CBlock& block);
+    // The split leaves a mark, -(its pixel count), in its top-left label; count of leaves or -1.
+    std::int64_t MarkLeaves(const CBlock& block);
+    bool IsMarkedLeaf(const CBlock& block) const;
+    std::int32_t CountMarkedLeaves(const CBlock& block) const;
+    // Numbers the marked leaves from nFirst on; returns how many there were.
+    std::int32_t NumberLeaves(const CBlock& block, std::int32_t nFirst);
+    bool MergeAlongSplits(const CBlock& block);
+    void AddLeaf(const CBlock& block, std::int32_t nLabel);
     std::int32_t FindRoot(std::int32_t r);
 
     CBytePlane m_channels[3]; // red, green, blue by columns, so that blocks are read in order
@@ -53,11 +71,13 @@ private:
     std::vector<std::int32_t> m_nParent;
     std::int32_t m_nCounter = 0;
     const CProgress& m_progress;
-    bool m_bCancelled = false;
+    std::atomic<bool> m_bCancelled{false};
 };
 
 // Blocks at least this large poll for a cancel request: a few thousand polls on the largest images.
 constexpr int kPollPixels = 1 << 12;
+// Blocks at least this large hand their quarters to other threads.
+constexpr int kParallelPixels = 1 << 16;
 
 // Every leaf holds at least one pixel.
 std::uint64_t TableSize(int w, int h) { return std::uint64_t(w) * std::uint64_t(h); }
@@ -87,15 +107,7 @@ CSplitMerge::CSplitMerge(const CRaster& source, const CProgress& progress) : m_p
     for (int v = 0; v < 256; ++v)
         m_fValue[v] = float(v);
     m_labels.Create(w, h);
-    // Room for the most leaves, reserved but touched only as leaves are added: an image that splits
-    // into few regions costs little more than its planes.
-    const std::size_t nTable = std::size_t(TableSize(w, h));
-    for (int c = 0; c < 3; ++c) {
-        m_fSumSq[c].reserve(nTable);
-        m_fSum[c].reserve(nTable);
-    }
-    m_nCount.reserve(nTable);
-    m_nParent.reserve(nTable);
+    // The table is sized once the split has counted its leaves; the budget allowed for the most.
 }
 
 // For each channel the sum, pixel by pixel with x outer and y inner, of term(value) into a float.
@@ -153,30 +165,158 @@ void CSplitMerge::Variances(const CBlock& b, const float (&mean)[3], float (&var
     var[0] = a0 / n, var[1] = a1 / n, var[2] = a2 / n;
 }
 
-bool CSplitMerge::SplitBlock(const CBlock& block)
+std::optional<bool> CSplitMerge::IsLeafByIntegerSums(const CBlock& block) const
 {
-    if (block.x0 == block.x1 || block.y0 == block.y1)
-        return true;
-    const int n = block.Pixels();
-    if (n >= kPollPixels && m_progress.IsCancelRequested()) {
-        m_bCancelled = true;
-        return false;
+    const int n = block.Pixels(), nRows = block.y1 - block.y0;
+    double dTotal = 0, dSlack = 0;
+    for (int c = 0; c < 3; ++c) {
+        std::uint64_t s1 = 0, s2 = 0;
+        for (int x = block.x0; x < block.x1; ++x) {
+            const std::uint8_t* p = m_channels[c].Column(x) + block.y0;
+            s1 += SumOfColumn(p, nRows);
+            s2 += SumOfSquaresOfColumn(p, nRows);
+        }
+        // The float pass's mean, which its sum (exact at this size) divided in single precision.
+        const double m = double(float(s1) / float(n));
+        const double dPlus = double(s2) + 2 * m * double(s1) + double(n) * m * m;
+        dTotal += double(s2) - 2 * m * double(s1) + double(n) * m * m; // sum of (v - m)^2
+        dSlack += dPlus * 0x1p-50;                                     // this double rounding
     }
+    // Every term the float pass adds is non-negative, so each of its roundings (a difference, a
+    // square and an addition per pixel, three quotients and two sums) moves its result by a factor of
+    // at most 1 + 2^-24; twice that many are allowed for.
+    const double dRelative = double(n + 16) * 0x1p-23;
+    const double dUpper = (dTotal + dSlack) * (1 + dRelative) / n / 3;
+    const double dLower = (dTotal - dSlack) * (1 - dRelative) / n / 3;
+    if (dUpper < kSplitThreshold * (1 - 0x1p-30))
+        return true;
+    if (dLower > kSplitThreshold * (1 + 0x1p-30))
+        return false;
+    return std::nullopt;
+}
+
+bool CSplitMerge::IsLeafBlock(const CBlock& block) const
+{
+    const int n = block.Pixels();
+    // Up to this size the float pass's sums are exact, so its result lies in a narrow band around
+    // the true variance; the pass runs only where the threshold falls inside that band.
+    if (n <= kExactChannelSums)
+        if (const std::optional<bool> bLeaf = IsLeafByIntegerSums(block))
+            return *bLeaf;
     float sum[3], mean[3], var[3];
     ChannelSums(block, sum);
     for (int c = 0; c < 3; ++c)
         mean[c] = sum[c] / n;
     Variances(block, mean, var);
-    if ((var[0] + var[1] + var[2]) / 3.0 <= kSplitThreshold) {
-        AddLeaf(block, sum);
-        return true;
-    }
+    return (var[0] + var[1] + var[2]) / 3.0 <= kSplitThreshold;
+}
 
+void CSplitMerge::Quarters(const CBlock& block, CBlock (&quarters)[4])
+{
     const auto [x0, x1, y0, y1] = block;
     const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-    if (!SplitBlock({x0, mx, y0, my}) || !SplitBlock({x0, mx, my, y1}) || !SplitBlock({mx, x1, y0, my}) ||
-        !SplitBlock({mx, x1, my, y1}))
+    quarters[0] = {x0, mx, y0, my};
+    quarters[1] = {x0, mx, my, y1};
+    quarters[2] = {mx, x1, y0, my};
+    quarters[3] = {mx, x1, my, y1};
+}
+
+bool CSplitMerge::PollCancel(const CBlock& block)
+{
+    if (block.Pixels() >= kPollPixels && m_progress.IsCancelRequested())
+        m_bCancelled = true;
+    return m_bCancelled;
+}
+
+std::int64_t CSplitMerge::MarkLeaves(const CBlock& block)
+{
+    if (block.x0 == block.x1 || block.y0 == block.y1)
+        return 0;
+    if (PollCancel(block))
+        return -1;
+    if (IsLeafBlock(block)) {
+        m_labels(block.x0, block.y0) = -block.Pixels();
+        return 1;
+    }
+    CBlock quarters[4];
+    Quarters(block, quarters);
+    std::int64_t counts[4] = {};
+    const auto mark = [&](int a, int b) {
+        for (int i = a; i < b; ++i)
+            counts[i] = MarkLeaves(quarters[i]);
+    };
+    if (block.Pixels() >= kParallelPixels)
+        ParallelForChunks(0, 4, 1, mark);
+    else
+        mark(0, 4);
+    std::int64_t nTotal = 0;
+    for (const std::int64_t n : counts) {
+        if (n < 0)
+            return -1;
+        nTotal += n;
+    }
+    return nTotal;
+}
+
+bool CSplitMerge::IsMarkedLeaf(const CBlock& block) const { return m_labels(block.x0, block.y0) == -block.Pixels(); }
+
+std::int32_t CSplitMerge::CountMarkedLeaves(const CBlock& block) const
+{
+    if (block.x0 == block.x1 || block.y0 == block.y1)
+        return 0;
+    if (IsMarkedLeaf(block))
+        return 1;
+    CBlock quarters[4];
+    Quarters(block, quarters);
+    std::int32_t n = 0;
+    for (const CBlock& quarter : quarters)
+        n += CountMarkedLeaves(quarter);
+    return n;
+}
+
+std::int32_t CSplitMerge::NumberLeaves(const CBlock& block, std::int32_t nFirst)
+{
+    if (block.x0 == block.x1 || block.y0 == block.y1)
+        return 0;
+    if (IsMarkedLeaf(block)) {
+        AddLeaf(block, nFirst);
+        return 1;
+    }
+    CBlock quarters[4];
+    Quarters(block, quarters);
+    if (block.Pixels() < kParallelPixels) {
+        std::int32_t n = 0;
+        for (const CBlock& quarter : quarters)
+            n += NumberLeaves(quarter, nFirst + n);
+        return n;
+    }
+    // Each quarter's leaves are counted before any is numbered, since numbering overwrites the marks.
+    std::int32_t firsts[5] = {nFirst};
+    for (int i = 0; i < 4; ++i)
+        firsts[i + 1] = firsts[i] + CountMarkedLeaves(quarters[i]);
+    ParallelForChunks(0, 4, 1, [&](int a, int b) {
+        for (int i = a; i < b; ++i)
+            NumberLeaves(quarters[i], firsts[i]);
+    });
+    return firsts[4] - nFirst;
+}
+
+bool CSplitMerge::MergeAlongSplits(const CBlock& block)
+{
+    if (block.x0 == block.x1 || block.y0 == block.y1)
+        return true;
+    // A leaf has one label; a split block's first and last pixels lie in different leaves.
+    if (m_labels(block.x0, block.y0) == m_labels(block.x1 - 1, block.y1 - 1))
+        return true;
+    if (PollCancel(block))
         return false;
+    CBlock quarters[4];
+    Quarters(block, quarters);
+    for (const CBlock& quarter : quarters)
+        if (!MergeAlongSplits(quarter))
+            return false;
+    const auto [x0, x1, y0, y1] = block;
+    const int mx = quarters[2].x0, my = quarters[0].y1;
     if (mx > 0) {
         const std::int32_t* pRight = m_labels.Column(mx);
         const std::int32_t* pLeft = m_labels.Column(mx - 1);
@@ -189,19 +329,37 @@ bool CSplitMerge::SplitBlock(const CBlock& block)
     return true;
 }
 
-void CSplitMerge::AddLeaf(const CBlock& block, const float (&sum)[3])
+bool CSplitMerge::Run(const CBlock& whole)
 {
-    for (int x = block.x0; x < block.x1; ++x)
-        std::fill(m_labels.Column(x) + block.y0, m_labels.Column(x) + block.y1, m_nCounter);
-    float sumSq[3];
-    SquareSums(block, sumSq);
-    m_nParent.push_back(-1);
-    m_nCount.push_back(block.Pixels());
+    const std::int64_t nLeaves = MarkLeaves(whole);
+    if (nLeaves < 0)
+        return false;
+    const std::size_t n = std::size_t(nLeaves);
     for (int c = 0; c < 3; ++c) {
-        m_fSum[c].push_back(sum[c]);
-        m_fSumSq[c].push_back(sumSq[c]);
+        m_fSumSq[c].resize(n);
+        m_fSum[c].resize(n);
     }
-    ++m_nCounter;
+    m_nCount.resize(n);
+    m_nParent.resize(n);
+    m_nCounter = std::int32_t(nLeaves);
+    NumberLeaves(whole, 0);
+    return !m_progress.IsCancelRequested() && MergeAlongSplits(whole);
+}
+
+void CSplitMerge::AddLeaf(const CBlock& block, std::int32_t nLabel)
+{
+    const std::size_t r = std::size_t(nLabel);
+    for (int x = block.x0; x < block.x1; ++x)
+        std::fill(m_labels.Column(x) + block.y0, m_labels.Column(x) + block.y1, nLabel);
+    float sum[3], sumSq[3];
+    ChannelSums(block, sum);
+    SquareSums(block, sumSq);
+    m_nParent[r] = -1;
+    m_nCount[r] = block.Pixels();
+    for (int c = 0; c < 3; ++c) {
+        m_fSum[c][r] = sum[c];
+        m_fSumSq[c][r] = sumSq[c];
+    }
 }
 
 std::int32_t CSplitMerge::FindRoot(std::int32_t r)
@@ -276,8 +434,7 @@ CSplitMergeOutcome SplitAndMerge(const CRaster& source, CRaster& result, const C
         return outcome;
     }
     CSplitMerge splitMerge(source, progress);
-    outcome.bCancelled = !splitMerge.SplitBlock({0, source.Width(), 0, source.Height()}) ||
-                         progress.IsCancelRequested();
+    outcome.bCancelled = !splitMerge.Run({0, source.Width(), 0, source.Height()}) || progress.IsCancelRequested();
     outcome.nLeaves = splitMerge.Leaves();
     if (outcome.bCancelled)
         return outcome;

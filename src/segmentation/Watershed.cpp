@@ -1,9 +1,11 @@
 #include "segmentation/Watershed.h"
 
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 #include "segmentation/PlaneOps.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace {
 constexpr int kMergeLevels = 10;
@@ -41,12 +43,28 @@ void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std
 }
 
 CORVALA_KERNEL_CLONES
+void LowBytesOfRange(const std::int32_t* pIn, std::uint8_t* pOut, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[i] = std::uint8_t(pIn[i] & 0xFF);
+}
+
+// body(i0, i1) over ranges of a plane's cells, across threads.
+template <class Body>
+void ForEachCellRange(std::size_t nCells, Body&& body)
+{
+    constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
+    const int nChunks = int((nCells + kCellsPerChunk - 1) / kCellsPerChunk);
+    ParallelForChunks(0, nChunks, 1, [&](int a, int b) {
+        body(std::size_t(a) * kCellsPerChunk, std::min(nCells, std::size_t(b) * kCellsPerChunk));
+    });
+}
+
 void LowBytes(const CIntPlane& M, CBytePlane& bytes)
 {
-    const std::int32_t* pIn = M.data();
-    std::uint8_t* pOut = bytes.data();
-    for (std::size_t i = 0; i < M.Size(); ++i)
-        pOut[i] = std::uint8_t(pIn[i] & 0xFF);
+    ForEachCellRange(M.Size(), [&](std::size_t i0, std::size_t i1) {
+        LowBytesOfRange(M.data() + i0, bytes.data() + i0, i1 - i0);
+    });
 }
 
 void LabelBorderRing(CIntPlane& L)
@@ -98,16 +116,36 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
 {
     const int w = L.Width(), h = L.Height();
     LabelBorderRing(L);
-    std::int32_t nCounter = kBorderLabel;
-    for (int x = 1; x <= w - 2; ++x) {
-        std::int32_t* l = L.Column(x);
-        DescentCodesOfColumn(G.Column(x - 1), G.Column(x), G.Column(x + 1), l, h);
-        for (int y = 1; y <= h - 2; ++y) {
-            const bool bMinimum = l[y] == kMinimumMark;
-            nCounter += bMinimum;
-            l[y] = bMinimum ? nCounter : l[y];
+    // Minima are numbered in column order: bands of columns count theirs, and then number them from
+    // the total of the bands before.
+    const int nBandColumns = RowsPerChunk(h);
+    const int nBands = w > 2 ? (w - 2 + nBandColumns - 1) / nBandColumns : 0;
+    std::vector<std::int32_t> firstLabel(std::size_t(nBands) + 1, 0);
+    ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
+        std::int32_t nMinima = 0;
+        for (int x = x0; x < x1; ++x) {
+            std::int32_t* l = L.Column(x);
+            DescentCodesOfColumn(G.Column(x - 1), G.Column(x), G.Column(x + 1), l, h);
+            for (int y = 1; y <= h - 2; ++y)
+                nMinima += l[y] == kMinimumMark;
         }
-    }
+        firstLabel[std::size_t((x0 - 1) / nBandColumns) + 1] = nMinima;
+    });
+    firstLabel[0] = kBorderLabel;
+    for (std::size_t b = 1; b < firstLabel.size(); ++b)
+        firstLabel[b] += firstLabel[b - 1];
+    ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
+        std::int32_t nCounter = firstLabel[std::size_t((x0 - 1) / nBandColumns)];
+        for (int x = x0; x < x1; ++x) {
+            std::int32_t* l = L.Column(x);
+            for (int y = 1; y <= h - 2; ++y) {
+                const bool bMinimum = l[y] == kMinimumMark;
+                nCounter += bMinimum;
+                l[y] = bMinimum ? nCounter : l[y];
+            }
+        }
+    });
+    const std::int32_t nCounter = firstLabel.back();
     tables.Create(nCounter);
 
     std::ptrdiff_t offsets[9];
@@ -133,24 +171,24 @@ void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershed
     for (std::int32_t nLabel = 0; nLabel <= tables.HighestLabel(); ++nLabel)
         roots[std::size_t(nLabel)] = tables.FindRootRegion(nLabel);
     std::int32_t* pL = L.data();
-    for (std::size_t i = 0; i < L.Size(); ++i)
-        pL[i] = roots[std::size_t(pL[i])];
+    const std::int32_t* pRoots = roots.data();
+    ForEachCellRange(L.Size(), [&](std::size_t i0, std::size_t i1) {
+        for (std::size_t i = i0; i < i1; ++i)
+            pL[i] = pRoots[std::size_t(pL[i])];
+    });
 }
 
 bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
                     const CProgress& progress)
 {
-    SmoothPlane(S, M);
-    GradientMagnitude(M, G);
-    if (progress.IsCancelRequested())
+    if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
         return false;
     LabelCatchmentBasins(M, G, L, tables);
     for (int k = 1; k <= kMergeLevels; ++k) {
         if (progress.IsCancelRequested())
             return false;
         DiffuseWithinRegions(S, M, L);
-        GradientMagnitude(M, G);
-        if (progress.IsCancelRequested())
+        if (!GradientMagnitude(M, G, progress))
             return false;
         MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
     }
@@ -168,34 +206,83 @@ void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables
     }
     const std::int32_t* pL = L.data();
     std::int32_t* pM = M.data();
-    for (std::size_t i = 0; i < M.Size(); ++i)
-        pM[i] = means[std::size_t(pL[i])];
+    const std::int32_t* pMeans = means.data();
+    ForEachCellRange(M.Size(), [&](std::size_t i0, std::size_t i1) {
+        for (std::size_t i = i0; i < i1; ++i)
+            pM[i] = pMeans[std::size_t(pL[i])];
+    });
 }
+
+namespace {
+// The working planes and tables of one channel pass.
+struct CPassPlanes {
+    CIntPlane S, M, L;
+    CFloatPlane G;
+    CWatershedTables tables;
+    CPassPlanes(int w, int h) { S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h); }
+};
+
+// One channel: its bytes in, the low bytes of its region means out. beforeMeans runs between the
+// segmentation and the means, where the last pass shows its text.
+template <class BeforeMeans>
+bool RunChannelPass(CBytePlane& bytes, CPassPlanes& planes, const CProgress& progress, BeforeMeans&& beforeMeans)
+{
+    WidenBytes(bytes, planes.S);
+    if (!SegmentChannel(planes.S, planes.M, planes.G, planes.L, planes.tables, progress))
+        return false;
+    beforeMeans();
+    WriteRegionMeans(planes.L, planes.M, planes.tables);
+    LowBytes(planes.M, bytes);
+    return true;
+}
+
+// The three passes at once need two more sets of planes and tables than one after another.
+bool PassesFitSideBySide(int w, int h)
+{
+    const std::optional<std::uint64_t> one = WatershedWorkingBytes(w, h);
+    if (!one)
+        return false;
+    const std::uint64_t nChannelBytes = 3 * std::uint64_t(w) * std::uint64_t(h);
+    return FitsMemoryBudget(*one + 2 * (*one - nChannelBytes), 1);
+}
+} // namespace
 
 bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
         return true;
-    // The passes run one after another on one set of planes; each channel's bytes wait for their
-    // pass and then hold its region means.
+    // Each channel's bytes wait for their pass and then hold its region means. The passes do not
+    // depend on one another, so with threads and memory to spare they run side by side; the texts
+    // still go out in the order of passes run one after another.
     CBytePlane channels[3];
     ReadChannelBytes(source, channels);
-    CIntPlane S, M, L;
-    CFloatPlane G;
-    S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
-    CWatershedTables tables;
-    for (int c = 0; c < 3; ++c) {
+    if (ThreadCount() > 1 && PassesFitSideBySide(w, h)) {
         if (progress.IsCancelRequested())
             return false;
-        progress.SetStatusPaneText(kChannelPassTexts[c]);
-        WidenBytes(channels[c], S);
-        if (!SegmentChannel(S, M, G, L, tables, progress))
+        progress.SetStatusPaneText(kChannelPassTexts[0]);
+        const bool bDone = ParallelForChunks(
+            0, 3, 1, progress,
+            [&](int c, int) {
+                CPassPlanes planes(w, h);
+                RunChannelPass(channels[c], planes, progress, [] {}); // a cancelled pass shows in bDone
+            },
+            [&](int c, int) { progress.SetStatusPaneText(c < 2 ? kChannelPassTexts[c + 1] : kPreparingResultsText); });
+        if (!bDone)
             return false;
-        if (c == 2)
-            progress.SetStatusPaneText(kPreparingResultsText);
-        WriteRegionMeans(L, M, tables);
-        LowBytes(M, channels[c]);
+    } else {
+        CPassPlanes planes(w, h);
+        for (int c = 0; c < 3; ++c) {
+            if (progress.IsCancelRequested())
+                return false;
+            progress.SetStatusPaneText(kChannelPassTexts[c]);
+            const auto announce = [&] {
+                if (c == 2)
+                    progress.SetStatusPaneText(kPreparingResultsText);
+            };
+            if (!RunChannelPass(channels[c], planes, progress, announce))
+                return false;
+        }
     }
     WriteChannelBytes(channels, result, 1, w - 1, 1, h - 1);
     return true;

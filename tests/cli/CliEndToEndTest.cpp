@@ -170,7 +170,8 @@ TEST_F(CliEndToEnd, ThreadsOptionTakesAPositiveCount)
     ASSERT_EQ(RunCli("run median " + Path("in.bmp") + " " + Path("one.bmp") + " --threads 1").nExit, 0);
     ASSERT_EQ(RunCli("--threads 5 run median " + Path("in.bmp") + " " + Path("five.bmp")).nExit, 0);
     std::ifstream one(m_dir / "one.bmp", std::ios::binary), five(m_dir / "five.bmp", std::ios::binary);
-    const std::string strOne{std::istreambuf_iterator<char>(one), {}}, strFive{std::istreambuf_iterator<char>(five), {}};
+    const std::string strOne{std::istreambuf_iterator<char>(one), {}};
+    const std::string strFive{std::istreambuf_iterator<char>(five), {}};
     EXPECT_EQ(strOne, strFive);
     for (const char* pszCount : {"0", "-3", "many"})
         EXPECT_EQ(RunCli("run median " + Path("in.bmp") + " " + Path("bad.bmp") + " --threads " + pszCount).nExit, 1)

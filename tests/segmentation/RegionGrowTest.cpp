@@ -231,3 +231,15 @@ TEST(RegionGrow, RefusesWhatDoesNotFit)
     EXPECT_FALSE(status.bOk);
     EXPECT_EQ(status.strMessage, "Not enough memory to run region growing on a 100 x 100 image.");
 }
+
+TEST(RegionGrow, DistanceTestWithoutTheRootAgreesWithTheRoot)
+{
+    // Every float within a million steps of the threshold's square, and a spread of others.
+    float s = 5625.0f;
+    for (int i = 0; i < 1000000; ++i)
+        s = std::nextafter(s, 0.0f);
+    for (int i = 0; i < 2000000; ++i, s = std::nextafter(s, 1e9f))
+        ASSERT_EQ(RegionDistanceRejects(s), std::sqrt(s) >= 75.0f) << s;
+    for (const float f : {0.0f, 1.0f, 5624.0f, 5625.0f, 5626.0f, 195075.0f})
+        EXPECT_EQ(RegionDistanceRejects(f), std::sqrt(f) >= 75.0f) << f;
+}

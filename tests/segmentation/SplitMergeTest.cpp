@@ -194,6 +194,29 @@ TEST(SplitMerge, MatchesTheRulesExactly)
         }
 }
 
+// Two grey levels 29 to 31 apart in varying shares give blocks whose variance lies at or within a
+// hair of the threshold, where the float rounding decides.
+TEST(SplitMerge, MatchesTheRulesAtTheThreshold)
+{
+    std::mt19937 random(5);
+    for (int nGap : {29, 30, 31})
+        for (auto [w, h] : {std::pair{64, 64}, {90, 70}, {300, 257}}) {
+            CRaster source;
+            source.Create(w, h);
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y) {
+                    const unsigned nShare = 40 + unsigned((x / 16 + 5 * (y / 16)) % 7) * 3;
+                    const unsigned v = random() % 100 < nShare ? 100u + unsigned(nGap) : 100u;
+                    source.SetPixel(x, y, RGB(v, v, v));
+                }
+            CSplitMergeOutcome outcome;
+            const CRaster result = SplitMerge(source, outcome);
+            CReferenceSplitMerge reference(source);
+            ASSERT_EQ(result, reference.Run()) << w << "x" << h << " gap " << nGap;
+            ASSERT_EQ(outcome.nLeaves, int(reference.count.size()));
+        }
+}
+
 TEST(SplitMerge, TheRegionTableGrowsWithTheImage)
 {
     const int n = 800; // 640000 single-pixel leaves, none of which merges
