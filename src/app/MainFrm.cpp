@@ -167,7 +167,8 @@ void CMainFrame::ShowCancelled()
 
 void CMainFrame::ShowProgressPercent(float fPercent)
 {
-    ShowMessageText(FormatProgressPercent(fPercent));
+    m_strCommandText = FormatProgressPercent(fPercent);
+    ShowMessageText(m_strCommandText);
     if (!m_pProgress || m_pProgress->maximum() <= m_pProgress->minimum())
         return;
     m_bProgressFollowsPercent = true;
@@ -182,6 +183,7 @@ void CMainFrame::ShowStatusMessage(int nId) { SetStatusPaneText(LoadString(nId))
 void CMainFrame::SetStatusPaneText(const std::string& strText)
 {
     // Stage texts come once per stage and the work after them may be long: paint them now.
+    m_strCommandText = strText;
     m_pMessagePane->SetText(QString::fromStdString(strText));
     if (m_pMessagePane->isVisible()) {
         m_paneRepaint.start();

@@ -148,6 +148,14 @@ TEST(CommandWorker, TheWindowAnswersWhileACommandRunsAndCommandsWait)
         EXPECT_EQ(f.frame->windowTitle(), "large.bmp - Corvala");
     }
 
+    // A menu opened meanwhile hands pane 0 back to the command when it closes.
+    QMenu* pFile = f.frame->TopMenu(0);
+    pFile->popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFile));
+    EXPECT_EQ(f.Pane0(), "");
+    pFile->hide();
+    EXPECT_EQ(f.Pane0(), "Gated stage");
+
     g_bRelease = true;
     ASSERT_TRUE(WaitForCommand(view));
     EXPECT_EQ(view.m_bmpResult.GetPixel(1000, 700), kImage ^ 0xFFFFFF);
