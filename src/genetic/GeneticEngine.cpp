@@ -1,6 +1,7 @@
 #include "genetic/GeneticEngine.h"
 
 #include "edge/EdgeResponse.h"
+#include "platform/Kernels.h"
 
 #include <algorithm>
 #include <bit>
@@ -72,7 +73,7 @@ inline void ThresholdColumns(const CResponseBlock& block, int nThreshold, CGrid&
 
 // The block's cells: IsEdge(red, blue, green, threshold) by the formula (none for a formula IsEdge
 // does not know).
-__attribute__((target_clones("avx2", "default"))) void ThresholdBlock(const CResponseBlock& block, int nThreshold,
+CORVALA_KERNEL_CLONES void ThresholdBlock(const CResponseBlock& block, int nThreshold,
                                                                       int nFormula, CGrid& grid)
 {
     switch (nFormula) {
