@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QCloseEvent>
@@ -136,8 +137,13 @@ void CMainFrame::OnCommandRunning(bool bRunning)
     m_pCancelButton->setEnabled(true);
     m_pCancelButton->setVisible(bRunning);
     UpdateCommandUI();
-    if (!bRunning && m_bCloseWhenIdle)
-        close();
+    if (!bRunning && m_bCloseWhenIdle) {
+        m_bCloseWhenIdle = false;
+        // The window went when the user closed it, so closing it now is no longer the last window
+        // closing: end the program as that would have.
+        if (close() && QGuiApplication::quitOnLastWindowClosed())
+            QCoreApplication::quit();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
