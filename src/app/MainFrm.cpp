@@ -54,9 +54,12 @@ QSize CMainFrame::DefaultFrameSize(const QSize& available)
 {
     if (available.isEmpty())
         return {1100, 760};
-    // Most of the screen, so that a typical photo and its result fit side by side; never more than it.
-    auto side = [](int nAvailable, int nLeast) { return std::min(nAvailable, std::max(nLeast, nAvailable * 9 / 10)); };
-    return {side(available.width(), 800), side(available.height(), 600)};
+    // Most of the screen, so that a typical photo and its result fit side by side; never so much that the
+    // window manager's title bar and borders push the status bar off the screen.
+    auto side = [](int nAvailable, int nLeast, int nDecoration) {
+        return std::max(1, std::min(nAvailable - nDecoration, std::max(nLeast, nAvailable * 9 / 10)));
+    };
+    return {side(available.width(), 800, 16), side(available.height(), 600, 40)};
 }
 
 CMainFrame::CMainFrame(CCorvalaDoc& doc) : m_doc(doc)
