@@ -14,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QCloseEvent>
@@ -54,9 +55,12 @@ QSize CMainFrame::DefaultFrameSize(const QSize& available)
 {
     if (available.isEmpty())
         return {1100, 760};
-    // Most of the screen, so that a typical photo and its result fit side by side; never more than it.
-    auto side = [](int nAvailable, int nLeast) { return std::min(nAvailable, std::max(nLeast, nAvailable * 9 / 10)); };
-    return {side(available.width(), 800), side(available.height(), 600)};
+    // Most of the screen, so that a typical photo and its result fit side by side; never so much that the
+    // window manager's title bar and borders push the status bar off the screen.
+    auto side = [](int nAvailable, int nLeast, int nDecoration) {
+        return std::max(1, std::min(nAvailable - nDecoration, std::max(nLeast, nAvailable * 9 / 10)));
+    };
+    return {side(available.width(), 800, 16), side(available.height(), 600, 40)};
 }
 
 CMainFrame::CMainFrame(CCorvalaDoc& doc) : m_doc(doc)
@@ -142,8 +146,13 @@ void CMainFrame::OnCommandRunning(bool bRunning)
     m_pCancelButton->setEnabled(true);
     m_pCancelButton->setVisible(bRunning);
     UpdateCommandUI();
-    if (!bRunning && m_bCloseWhenIdle)
-        close();
+    if (!bRunning && m_bCloseWhenIdle) {
+        m_bCloseWhenIdle = false;
+        // The window went when the user closed it, so closing it now is no longer the last window
+        // closing: end the program as that would have.
+        if (close() && QGuiApplication::quitOnLastWindowClosed())
+            QCoreApplication::quit();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
@@ -173,7 +182,8 @@ void CMainFrame::ShowCancelled()
 
 void CMainFrame::ShowProgressPercent(float fPercent)
 {
-    ShowMessageText(FormatProgressPercent(fPercent));
+    m_strCommandText = FormatProgressPercent(fPercent);
+    ShowMessageText(m_strCommandText);
     if (!m_pProgress || m_pProgress->maximum() <= m_pProgress->minimum())
         return;
     m_bProgressFollowsPercent = true;
@@ -188,6 +198,7 @@ void CMainFrame::ShowStatusMessage(int nId) { SetStatusPaneText(LoadString(nId))
 void CMainFrame::SetStatusPaneText(const std::string& strText)
 {
     // Stage texts come once per stage and the work after them may be long: paint them now.
+    m_strCommandText = strText;
     m_pMessagePane->SetText(QString::fromStdString(strText));
     if (m_pMessagePane->isVisible()) {
         m_paneRepaint.start();

@@ -133,6 +133,7 @@ private:
     int m_nProgressPosition = 0;
     bool m_bProgressFollowsPercent = false;
     bool m_bCloseWhenIdle = false;
+    std::string m_strCommandText; // the last percentage or stage text, shown again when a menu closes
     QElapsedTimer m_paneRepaint;
     QElapsedTimer m_progressRepaint;
     int m_nIDLastMessage = 0;

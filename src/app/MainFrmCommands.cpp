@@ -100,7 +100,13 @@ void CMainFrame::BuildMenus()
         // An opened menu with nothing selected yet shows no prompt; a closed one hands pane 0 back to the
         // idle text.
         connect(pMenu, &QMenu::aboutToShow, this, [this] { OnSetMessageString(0); });
-        connect(pMenu, &QMenu::aboutToHide, this, [this] { OnSetMessageString(AFX_IDS_IDLEMESSAGE); });
+        connect(pMenu, &QMenu::aboutToHide, this, [this] {
+            // A running command's text comes back; its next report would otherwise be the first seen.
+            if (IsCommandRunning())
+                ShowMessageText(m_strCommandText);
+            else
+                OnSetMessageString(AFX_IDS_IDLEMESSAGE);
+        });
         if (!m_pFileMenu)
             m_pFileMenu = pMenu;
     }

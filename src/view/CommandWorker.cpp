@@ -1,53 +1,61 @@
 #include "view/CommandWorker.h"
 
-#include <QThread>
-
 #include <utility>
 
-CCommandWorker::CCommandWorker(QObject* pParent) : QObject(pParent) {}
+namespace {
+// Reports and the end of the work reach the window this often: about the display's refresh rate.
+constexpr int kPollMs = 8;
+} // namespace
+
+CCommandWorker::CCommandWorker(QObject* pParent) : QObject(pParent)
+{
+    m_pollTimer.setInterval(kPollMs);
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, &CCommandWorker::OnPoll);
+}
 
 CCommandWorker::~CCommandWorker() { Stop(); }
 
 void CCommandWorker::Stop()
 {
+    m_pollTimer.stop();
+    m_poll = {};
     m_done = {};
-    if (QThread* pThread = std::exchange(m_pThread, nullptr)) {
+    if (m_thread.joinable()) {
         RequestCancel();
-        pThread->wait();
-        delete pThread;
+        m_thread.join();
     }
     m_bBusy = false;
 }
 
-bool CCommandWorker::Start(std::function<void()> work, std::function<void()> done)
+bool CCommandWorker::Start(std::function<void()> work, std::function<void()> poll, std::function<void()> done)
 {
     if (m_bBusy)
         return false;
     m_bBusy = true;
     m_bCancel.store(false, std::memory_order_relaxed);
+    m_bFinished.store(false, std::memory_order_relaxed);
+    m_poll = std::move(poll);
     m_done = std::move(done);
-    m_pThread = QThread::create(std::move(work));
-    m_pThread->setObjectName("CommandWorker");
-    // Queued to this object's thread, after every report the work posted before it ended.
-    connect(
-        m_pThread, &QThread::finished, this,
-        [this, pThread = m_pThread] {
-            if (m_pThread == pThread) // not a thread that Stop() already took away
-                OnThreadFinished();
-        },
-        Qt::QueuedConnection);
     emit RunningChanged(true);
-    m_pThread->start();
+    m_thread = std::thread([this, work = std::move(work)] {
+        work();
+        m_bFinished.store(true, std::memory_order_release);
+    });
+    m_pollTimer.start();
     return true;
 }
 
-void CCommandWorker::OnThreadFinished()
+void CCommandWorker::OnPoll()
 {
-    QThread* pThread = std::exchange(m_pThread, nullptr);
-    if (!pThread)
+    const bool bFinished = m_bFinished.load(std::memory_order_acquire);
+    if (m_poll)
+        m_poll();
+    if (!bFinished || !m_thread.joinable())
         return;
-    pThread->wait();
-    delete pThread;
+    m_pollTimer.stop();
+    m_thread.join();
+    m_poll = {};
     const std::function<void()> done = std::exchange(m_done, {});
     if (done)
         done();

@@ -1,13 +1,15 @@
 #pragma once
 // Runs one command's work at a time on a thread of its own, so that the window keeps painting and
-// answering. The work must not touch widgets; what it computed is taken up by `done`, which runs on
-// the thread that owns the worker once the work has ended.
+// answering. The work must not touch widgets. While it runs, a timer of the user-interface thread calls
+// `poll` (to hand the work's reports to the window) and, once the work has ended and its thread is
+// joined, `done`, which takes up what the work computed. Nothing passes between the threads through
+// Qt's event queue: the join and the atomics order every hand-over, also for ThreadSanitizer.
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
-
-class QThread;
+#include <thread>
 
 class CCommandWorker : public QObject {
     Q_OBJECT
@@ -17,7 +19,7 @@ public:
     ~CCommandWorker() override;
 
     // Starts `work` on the worker thread. False (and nothing started) while a command runs.
-    bool Start(std::function<void()> work, std::function<void()> done);
+    bool Start(std::function<void()> work, std::function<void()> poll, std::function<void()> done);
     // From Start until `done` has run.
     bool IsRunning() const { return m_bBusy; }
     // Asks the work to stop and waits for it without calling `done`.
@@ -31,10 +33,13 @@ signals:
     void RunningChanged(bool bRunning);
 
 private:
-    void OnThreadFinished();
+    void OnPoll();
 
-    QThread* m_pThread = nullptr;
-    bool m_bBusy = false;
+    std::thread m_thread;
+    QTimer m_pollTimer;
+    std::function<void()> m_poll;
     std::function<void()> m_done;
+    std::atomic<bool> m_bFinished{false};
     std::atomic<bool> m_bCancel{false};
+    bool m_bBusy = false;
 };

@@ -2,12 +2,11 @@
 
 #include "app/MainFrm.h"
 
-#include <QMetaObject>
 #include <QPointer>
-#include <QThread>
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,30 +47,26 @@ void Apply(CMainFrame& frame, const CReport& report)
 } // namespace
 
 struct CFrameProgress::CQueue {
-    CMainFrame* pTarget = nullptr; // read on any thread; the frame outlives every command's work
-    QPointer<CMainFrame> pFrame;   // read on the frame's thread
+    const CMainFrame* pTarget = nullptr; // whether there is a frame at all; read on any thread
+    QPointer<CMainFrame> pFrame;         // used on the frame's thread only
+    std::thread::id frameThread;
     std::mutex mutex;
     std::vector<CReport> reports;
-    bool bPosted = false;
 
-    // True when the caller must post a delivery.
-    bool Push(CReport report)
+    void Push(CReport report)
     {
         std::lock_guard lock(mutex);
         if (!reports.empty() && reports.back().eKind == report.eKind) {
             if (report.eKind == EReport::Percent) {
                 reports.back().fPercent = report.fPercent;
-                return false;
+                return;
             }
             if (report.eKind == EReport::Step) {
                 ++reports.back().nFirst;
-                return false;
+                return;
             }
         }
         reports.push_back(std::move(report));
-        const bool bPost = !bPosted;
-        bPosted = true;
-        return bPost;
     }
 
     void Deliver()
@@ -80,7 +75,6 @@ struct CFrameProgress::CQueue {
         {
             std::lock_guard lock(mutex);
             taken.swap(reports);
-            bPosted = false;
         }
         if (pFrame)
             for (const CReport& report : taken)
@@ -89,18 +83,15 @@ struct CFrameProgress::CQueue {
 };
 
 namespace {
-// On the frame's own thread a report is shown at once; from another thread the first report of a batch
-// posts the delivery of the whole batch.
-void Queue(const std::shared_ptr<CFrameProgress::CQueue>& pQueue, CReport report)
+// On the frame's own thread a report is shown at once; from another thread it waits in the queue for
+// the frame's thread to call Deliver.
+void Queue(CFrameProgress::CQueue& queue, CReport report)
 {
-    CMainFrame* pFrame = pQueue->pTarget;
-    if (!pFrame)
+    if (!queue.pTarget)
         return;
-    const bool bPost = pQueue->Push(std::move(report));
-    if (QThread::currentThread() == pFrame->thread())
-        pQueue->Deliver();
-    else if (bPost)
-        QMetaObject::invokeMethod(pFrame, [pQueue] { pQueue->Deliver(); }, Qt::QueuedConnection);
+    queue.Push(std::move(report));
+    if (std::this_thread::get_id() == queue.frameThread)
+        queue.Deliver();
 }
 } // namespace
 
@@ -109,24 +100,25 @@ CFrameProgress::CFrameProgress(CMainFrame* pFrame, const std::atomic<bool>* pCan
 {
     m_pQueue->pTarget = pFrame;
     m_pQueue->pFrame = pFrame;
+    m_pQueue->frameThread = std::this_thread::get_id();
 }
 
 CFrameProgress::~CFrameProgress() = default;
 
-void CFrameProgress::ShowProgressPercent(float fPercent) { Queue(m_pQueue, {EReport::Percent, {}, fPercent}); }
+void CFrameProgress::ShowProgressPercent(float fPercent) { Queue(*m_pQueue, {EReport::Percent, {}, fPercent}); }
 
-void CFrameProgress::SetStatusPaneText(const std::string& strText) { Queue(m_pQueue, {EReport::Text, strText}); }
+void CFrameProgress::SetStatusPaneText(const std::string& strText) { Queue(*m_pQueue, {EReport::Text, strText}); }
 
 void CFrameProgress::CreateProgressControl(int nUpper, int nStep)
 {
-    Queue(m_pQueue, {EReport::CreateControl, {}, 0.0f, nUpper, nStep});
+    Queue(*m_pQueue, {EReport::CreateControl, {}, 0.0f, nUpper, nStep});
 }
 
-void CFrameProgress::StepProgress() { Queue(m_pQueue, {EReport::Step, {}, 0.0f, 1}); }
+void CFrameProgress::StepProgress() { Queue(*m_pQueue, {EReport::Step, {}, 0.0f, 1}); }
 
-void CFrameProgress::DestroyProgressControl() { Queue(m_pQueue, {EReport::DestroyControl, {}}); }
+void CFrameProgress::DestroyProgressControl() { Queue(*m_pQueue, {EReport::DestroyControl, {}}); }
 
-void CFrameProgress::SetIdleMessage(const std::string& strText) { Queue(m_pQueue, {EReport::IdleMessage, strText}); }
+void CFrameProgress::SetIdleMessage(const std::string& strText) { Queue(*m_pQueue, {EReport::IdleMessage, strText}); }
 
 bool CFrameProgress::IsCancelRequested() const { return m_pCancel && m_pCancel->load(std::memory_order_relaxed); }
 

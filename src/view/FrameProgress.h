@@ -1,8 +1,9 @@
 #pragma once
 // CProgress for a command run from the view. Reports may come from the worker thread: they are queued
-// in order and handed to the main frame on its own thread, where the frame's throttle decides what is
-// painted. A run of percentages collapses into the last one and a run of steps into a count, so a
-// command that reports every column costs a lock, not an event, per report.
+// in order and handed to the main frame when its thread calls Deliver, where the frame's throttle
+// decides what is painted. A run of percentages collapses into the last one and a run of steps into a
+// count, so a command that reports every column costs a lock per report. Reports made on the frame's
+// own thread (the thread that created this object) are shown at once.
 #include "platform/Progress.h"
 
 #include <atomic>
@@ -30,6 +31,6 @@ public:
     struct CQueue;
 
 private:
-    std::shared_ptr<CQueue> m_pQueue; // shared with the posted deliveries, which may outlive this object
+    std::shared_ptr<CQueue> m_pQueue;
     const std::atomic<bool>* m_pCancel;
 };

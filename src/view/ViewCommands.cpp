@@ -123,6 +123,7 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
     setCursor(Qt::WaitCursor);
     const CCorvalaDoc& doc = m_doc;
     CommandWorker().Start([pRun, &doc] { pRun->status = RunFrameWork(pRun->job, doc, pRun->progress, pRun->result); },
+                          [pRun] { pRun->progress.Deliver(); },
                           [this, pRun, nExtraHeight] { TakeCommandResult(*pRun, nExtraHeight); });
 }
 

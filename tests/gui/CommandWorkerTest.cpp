@@ -10,13 +10,16 @@
 #include "view/CorvalaView.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,21 @@ TEST(CommandWorker, TheWindowAnswersWhileACommandRunsAndCommandsWait)
         EXPECT_TRUE(modals.classes.empty());
         EXPECT_EQ(f.frame->windowTitle(), "large.bmp - Corvala");
     }
+
+    // A dropped file waits too.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(UniformBmp("dropped.bmp", 4, 4, kOld)))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.frame.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+
+    // A menu opened meanwhile hands pane 0 back to the command when it closes.
+    QMenu* pFile = f.frame->TopMenu(0);
+    pFile->popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFile));
+    EXPECT_EQ(f.Pane0(), "");
+    pFile->hide();
+    EXPECT_EQ(f.Pane0(), "Gated stage");
 
     g_bRelease = true;
     ASSERT_TRUE(WaitForCommand(view));

@@ -461,9 +461,10 @@ TEST(MainFrame, OpensInsideTheAvailableScreenArea)
     } cases[] = {
         {{1920, 1080}, {1728, 972}},
         {{1280, 1024}, {1152, 921}},
-        // A display scale of 2 on a small screen: fewer device-independent pixels than the usual least size.
-        {{640, 512}, {640, 512}},
-        {{960, 540}, {864, 540}},
+        // A display scale of 2 on a small screen: fewer device-independent pixels than the usual least
+        // size, and room left for the title bar.
+        {{640, 512}, {624, 472}},
+        {{960, 540}, {864, 500}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CMainFrame::DefaultFrameSize(c.available), c.expected) << c.available.width();

@@ -2,7 +2,9 @@
 # End-to-end: starts the real program on a virtual X server with a photo, answers the information box,
 # takes a screenshot and checks that the photo's pixels sit at the top left of the view; then zooms to
 # 200 % with Ctrl+wheel and checks the crisp enlarged pixels; then runs erosion (Ctrl+E), fits both to the window
-# (Ctrl+0) and checks that the image and the CLI's erosion picture both show whole.
+# (Ctrl+0) and checks that the image and the CLI's erosion picture both show whole. Then, on a
+# 4000 x 3000 picture, starts watershed, opens a menu while it runs, waits for its end and quits
+# through File > Exit.
 # Usage: SmokeTest.sh CORVALA CORVALA-CLI IMAGE.bmp WORKDIR. Exits 77 (skipped) when the X tools are missing.
 set -euo pipefail
 
@@ -20,13 +22,6 @@ done
 mkdir -p "$work"
 rm -f "$work"/*.png
 
-# A free display number: no lock file and no socket.
-display=
-for n in $(seq 90 160); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "SKIP: no free X display"; exit 77; }
-
 xvfb_pid=
 app_pid=
 cleanup() {
@@ -36,8 +31,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number: no race with other servers starting now.
+rm -f "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=$(tr -dc '0-9' <"$work/display" || true)
+[ -n "$display" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
 export DISPLAY=":$display"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getmouselocation >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
@@ -166,4 +166,71 @@ check_pane() { # name x y expected
 }
 check_pane image "$bx" "$by" "$image"
 check_pane result "$rx" "$ry" "$work/eroded.bmp"
+
+echo "photo shown: ok"
+
+# --- A long command: the window answers while it runs. ---
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+convert "$image" -resize '4000x3000!' -type TrueColor "BMP3:$work/large.bmp"
+"$program" --splash-ms 0 "$work/large.bmp" >"$work/corvala-large.log" 2>&1 &
+app_pid=$!
+info=$(wait_window '^Corvala-Information$')
+xdotool windowfocus --sync "$info" key Return
+for _ in $(seq 50); do xdotool search --name '^Corvala-Information$' >/dev/null 2>&1 || break; sleep 0.1; done
+frame=$(wait_window '^large.bmp - Corvala$')
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$frame")"
+# Pixels changed between two crops of two screenshots.
+changed() {
+  convert "$work/$1.png" -crop "$3" +repage "$work/$1-crop.png"
+  convert "$work/$2.png" -crop "$3" +repage "$work/$2-crop.png"
+  local n
+  n=$(compare -metric AE -fuzz 3% "$work/$1-crop.png" "$work/$2-crop.png" null: 2>&1 || true)
+  echo "${n%% *}"
+}
+menu_area="150x80+$X+$((Y + 30))"
+# The right half of the status bar: the Cancel button shows there while a command runs.
+cancel_area="$((WIDTH / 2))x20+$((X + WIDTH / 2))+$((Y + HEIGHT - 24))"
+import -window root "$work/idle.png"
+
+xdotool windowfocus --sync "$frame"
+xdotool key alt+s
+sleep 0.3
+xdotool key w          # Segmentation > Watershed
+sleep 0.1
+xdotool key alt+f      # a menu while the command runs
+sleep 0.3
+import -window root "$work/menu.png"
+menu_px=$(changed idle menu "$menu_area")
+cancel_px=$(changed idle menu "$cancel_area")
+echo "while watershed runs: $menu_px pixels of the menu area and $cancel_px of the Cancel area changed"
+[ "${cancel_px:-0}" -ge 50 ] 2>/dev/null || { echo "FAIL: no Cancel button while watershed runs (ended already?)"; exit 1; }
+[ "${menu_px:-0}" -ge 500 ] 2>/dev/null || { echo "FAIL: the File menu did not open while watershed ran"; exit 1; }
+xdotool key Escape
+sleep 0.1
+xdotool key Escape     # leaves the menu bar
+# The command ends on its own: the Cancel button goes (the result's label takes the place) and the
+# program is still there.
+ended=
+for _ in $(seq 300); do
+  import -window root "$work/after.png"
+  px=$(changed menu after "$cancel_area")
+  if [ "${px:-0}" -ge 50 ] 2>/dev/null; then ended=1; break; fi
+  sleep 0.1
+done
+[ -n "$ended" ] || { echo "FAIL: the command did not end"; exit 1; }
+kill -0 "$app_pid" 2>/dev/null || { echo "FAIL: corvala exited during the run"; cat "$work/corvala-large.log"; exit 1; }
+
+xdotool windowfocus --sync "$frame"
+xdotool key alt+f
+sleep 0.3
+xdotool key x          # File > Exit
+status=0
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then echo "FAIL: File > Exit did not end the program"; exit 1; fi
+wait "$app_pid" || status=$?
+app_pid=
+if [ "$status" -ne 0 ]; then echo "FAIL: corvala exited with $status"; cat "$work/corvala-large.log"; exit 1; fi
 echo "PASS"

@@ -162,3 +162,25 @@ TEST_F(CFrameTest, WorkingMemoryBeyondTheBudgetIsRefused)
     EXPECT_EQ(boxes.messages.size(), 1u);
     EXPECT_TRUE(result.IsEmpty());
 }
+
+TEST_F(CFrameTest, CancelRequestedDuringTheRunKeepsThePreviousResultAndSaysNothing)
+{
+    // The request comes while the command computes; a command that does not poll still ends, and its
+    // picture is dropped.
+    class CCancellingProgress : public CRecordingProgress {
+    public:
+        bool IsCancelRequested() const override { return true; }
+    };
+    Open(MakeUniform(8, 6, RGB(10, 20, 30)));
+    CMessageBoxRecorder boxes;
+    for (const int nId : {ID_INVERT_COLOURS, ID_WATERSHED, ID_PROTOTYPING}) {
+        CCancellingProgress progress;
+        CRaster result = MakeUniform(3, 3, RGB(4, 5, 6));
+        int nExtraHeight = 0;
+        EXPECT_EQ(Run(nId, result, nExtraHeight, progress).eResult, EFrameResult::Interrupted) << nId;
+        EXPECT_EQ(result, MakeUniform(3, 3, RGB(4, 5, 6))) << nId;
+        EXPECT_TRUE(progress.texts.empty() || progress.texts.back() != "Ready") << nId;
+        EXPECT_EQ(progress.nControlsCreated, progress.nControlsDestroyed) << nId;
+    }
+    EXPECT_TRUE(boxes.messages.empty());
+}
