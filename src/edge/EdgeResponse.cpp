@@ -3,6 +3,7 @@
 #include "edge/EdgeKernel.h"
 #include "platform/Kernels.h"
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <cassert>
@@ -88,10 +89,13 @@ bool ComputeEdgeResponses(const CRaster& source, const float (&fMask)[9], CEdgeR
     planes.green.assign(nPixels, 0);
     planes.blue.assign(nPixels, 0);
     const CTapWeights weights = TapWeights(fMask);
-    WalkStrips(source, 1, w - 2, 1, h - 2, 1,
-               [&](int x, int y, int n, const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down) {
-                   const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-                   RowResponses(up, mid, down, n, weights, &planes.red[i], &planes.green[i], &planes.blue[i]);
-               });
+    // Rows of responses are independent, so bands of them run across threads.
+    ParallelForChunks(1, h - 1, RowsPerChunk(w), [&](int y0, int y1) {
+        WalkStrips(source, 1, w - 2, y0, y1 - 1, 1,
+                   [&](int x, int y, int n, const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down) {
+                       const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+                       RowResponses(up, mid, down, n, weights, &planes.red[i], &planes.green[i], &planes.blue[i]);
+                   });
+    });
     return true;
 }
