@@ -35,7 +35,12 @@ int Shell(const std::string& strCommand, std::string* pstrOut = nullptr)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path)
+{
+    std::string quoted = "'";
+    quoted.append(path.string()).push_back('\'');
+    return quoted;
+}
 
 struct CVariant {
     const char* pszName;
@@ -104,9 +109,9 @@ TEST(BmpVariants, EveryVariantAToolWritesOpensAsItDecodesIt)
             const std::size_t prefix = options.rfind(' ');
             const fs::path file = dir / (std::string(v.pszName) + ".bmp");
             fs::remove(file);
-            write += "convert " + Quoted(source) + " " + options.substr(0, prefix) + " " + options.substr(prefix + 1) +
-                     ":" + Quoted(file) + " & ";
-            decode += " " + Quoted(file);
+            write.append("convert ").append(Quoted(source)).append(" ").append(options, 0, prefix).append(" ");
+            write.append(options, prefix + 1).append(":").append(Quoted(file)).append(" & ");
+            decode.append(" ").append(Quoted(file));
         }
         ASSERT_EQ(Shell(write + "wait"), 0);
         for (const CVariant& v : kVariants)
