@@ -1,5 +1,7 @@
 #include "app/Corvala.h"
 
+#include "platform/qt/UserSettings.h"
+
 #include "app/MainFrm.h"
 #include "app/Splasher.h"
 #include "dib/CorvalaDoc.h"
@@ -70,6 +72,7 @@ bool CCorvalaApp::InitInstance(const CCommandLineInfo& info)
     }
     splash.Run(info.nSplashMilliseconds);
 
+    ApplyPixelLimitSetting();
     m_pDocument = std::make_unique<CCorvalaDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     const bool bProcessed = info.strFileName.isEmpty() ? (m_pMainFrame->OnFileNew(), true)
