@@ -1,12 +1,11 @@
 #include "app/Corvala.h"
 
-#include "platform/qt/UserSettings.h"
-
 #include "app/MainFrm.h"
 #include "app/Splasher.h"
 #include "dib/CorvalaDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBox.h"
+#include "platform/qt/UserSettings.h"
 #include "res/Resource.h"
 #include "res/ResourceImages.h"
 #include "res/StringTable.h"
