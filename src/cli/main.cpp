@@ -3,14 +3,13 @@
 #include "cli/CliCommands.h"
 #include "platform/MemoryBudget.h"
 
+#include <cstdio>
 #include <iostream>
+#include <new>
 
-int main(int argc, char** argv)
+namespace {
+int Dispatch(const CCliRequest& request)
 {
-    CCliRequest request;
-    if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
-        return *exitCode;
-    SetImagePixelLimit(request.nMaxPixels);
     switch (request.eVerb) {
     case ECliVerb::Info:
         return CliInfo(request.strInput);
@@ -26,4 +25,21 @@ int main(int argc, char** argv)
         break;
     }
     return kExitUsage;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CCliRequest request;
+    if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
+        return *exitCode;
+    SetImagePixelLimit(request.nMaxPixels);
+    // Commands refuse what does not fit before they start; an allocation that fails anyway (outside
+    // a command's frame) is the same refusal, never an abort.
+    try {
+        return Dispatch(request);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Not enough memory.\n");
+        return kExitRefused;
+    }
 }
