@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "app/Splasher.h"
+#include "io/ImageIo.h"
 #include "dib/CorvalaDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBox.h"
@@ -23,6 +24,7 @@ CCorvalaApp::CCorvalaApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion("1.0");
     setWindowIcon(ApplicationIcon());
     InstallQtMessageBoxHandler();
+    InitImageIo();
 }
 
 CCorvalaApp::~CCorvalaApp()
@@ -38,7 +40,7 @@ bool CCorvalaApp::ParseCommandLine(CCommandLineInfo& info)
     parser.setApplicationDescription(tr("Workbench for classic image-processing algorithms on .bmp images."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("file", tr("The .bmp image to open."), "[file]");
+    parser.addPositionalArgument("file", tr("The image to open (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM)."), "[file]");
     const QCommandLineOption splash("splash-ms", tr("Show the splash screen for <ms> milliseconds (default 6500)."),
                                     "ms", QString::number(info.nSplashMilliseconds));
     parser.addOption(splash);

@@ -9,15 +9,20 @@
 namespace {
 const char* const kHelpPage = R"(
 <h2>Corvala Help</h2>
-<p>Corvala is a workbench for classic image-processing algorithms. Open one <b>.bmp</b> image, colour or
-grey; every command reads the image and shows its result beside it (or over it when the window is too
-narrow). The image itself never changes, so each command starts again from the file's pixels. While the
-mouse moves over the image, the status bar shows the pixel under it.</p>
+<p>Corvala is a workbench for classic image-processing algorithms. Open one image (BMP, PNG, JPEG, TIFF,
+WebP, GIF or PBM/PGM/PPM), colour or grey; every command reads the image and shows its result beside it, or below it when both do not fit side
+by side, at the same zoom. The image changes only when you make a result the image (Use Result as Image),
+which Undo takes back. While the mouse moves over the image or the result, the status bar shows the pixel
+under it and its values in both; the status bar also names the command that made the result.</p>
 
 <h3>File</h3>
 <dl>
 <dt><b>New</b> (Ctrl+N)</dt><dd>Closes the image and starts with an empty window.</dd>
-<dt><b>Open...</b> (Ctrl+O)</dt><dd>Opens a .bmp image. The recent-file list below it reopens the last four images.</dd>
+<dt><b>Open...</b> (Ctrl+O)</dt><dd>Opens an image; its type is read from the file's content, not its name.</dd>
+<dt><b>Save Result As...</b> (Ctrl+Shift+S)</dt><dd>Saves the result picture as BMP, PNG, TIFF, JPEG (quality 95)
+or WebP (lossless), by the name's extension or the chosen file type.</dd>
+<dt><b>Save Image As...</b></dt><dd>Saves the open image in one of those formats. The recent-file list below
+reopens the last four images.</dd>
 <dt><b>Properties</b></dt><dd>Shows the image's size in pixels, its type and its number of pixels.</dd>
 <dt><b>Exit</b></dt><dd>Ends the program.</dd>
 </dl>
@@ -41,12 +46,24 @@ Approximation, Sobel Operator, Prewitt Operator, Krisch Edge Operator, Quick Ope
 the boxes; Cancel keeps the operator last chosen in the list.</dd>
 <dt><b>Resolution</b>: Low, Medium, High</dt><dd>The tile size of Prototyping's classification: 15, 4 or 1
 pixels.</dd>
-<dt><b>Undo</b>, <b>Cut</b></dt><dd>Not available: commands never change the image.</dd>
+<dt><b>Undo</b> (Ctrl+Z, Alt+Backspace), <b>Redo</b> (Ctrl+Y)</dt><dd>Bring back the image before (or after)
+Use Result as Image, several steps deep as memory allows.</dd>
+<dt><b>Use Result as Image</b></dt><dd>Makes the shown result (without Prototyping's extra rows) the image, so
+that the next command runs on it. The title marks the image as changed.</dd>
+<dt><b>Cut</b></dt><dd>Not available.</dd>
 </dl>
 
 <h3>View</h3>
 <dl>
 <dt><b>Tool Bar</b>, <b>Status bar</b></dt><dd>Show or hide the toolbar and the status bar.</dd>
+<dt><b>Zoom In</b> (Ctrl++, Ctrl+=), <b>Zoom Out</b> (Ctrl+-)</dt><dd>Show the image and the result larger or
+smaller, from 1/16 to 32 times; Ctrl with the mouse wheel zooms about the pointer. Enlarged pixels are drawn
+as squares; reduced views are smoothed on screen only. The zoom shows in the status bar.</dd>
+<dt><b>Actual Size</b> (Ctrl+1)</dt><dd>One image pixel on one screen pixel.</dd>
+<dt><b>Fit to Window</b> (Ctrl+0)</dt><dd>The largest zoom that shows image and result whole, side by side or
+one above the other. A newly opened image is shown at 100 % or as much smaller as it needs to fit.</dd>
+<dt><b>Result Over Image</b></dt><dd>Draws the result over the image unless both fit side by side with room
+to spare, as older versions did.</dd>
 </dl>
 
 <h3>Histogram</h3>
@@ -102,9 +119,13 @@ neighbouring regions of similar colour and fills every region with its mean colo
 <tr><td><b>Ctrl+N</b></td><td>New</td></tr>
 <tr><td><b>Ctrl+O</b></td><td>Open</td></tr>
 <tr><td><b>Ctrl+S</b></td><td>Save the result picture as a 24-bit .bmp file</td></tr>
+<tr><td><b>Ctrl+Shift+S</b></td><td>Save the result picture as BMP, PNG, TIFF, JPEG or WebP, by its extension</td></tr>
 <tr><td><b>Ctrl+P</b></td><td>Print the window's picture (not Prototyping)</td></tr>
 <tr><td><b>Ctrl+C</b>, <b>Ctrl+Insert</b></td><td>Copy the result</td></tr>
 <tr><td><b>Ctrl+E</b></td><td>Erosion (not Edge Detect, whatever the Edit menu shows)</td></tr>
+<tr><td><b>Ctrl+Z</b>, <b>Alt+Backspace</b>, <b>Ctrl+Y</b></td><td>Undo, Redo</td></tr>
+<tr><td><b>Ctrl++</b>, <b>Ctrl+=</b>, <b>Ctrl+-</b></td><td>Zoom in, zoom out (also Ctrl with the mouse wheel)</td></tr>
+<tr><td><b>Ctrl+1</b>, <b>Ctrl+0</b></td><td>Actual size, fit to window</td></tr>
 </table>
 <p>The other shortcuts shown beside menu items are hints only.</p>
 )";

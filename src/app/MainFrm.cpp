@@ -3,10 +3,12 @@
 #include "app/EditToolBar.h"
 #include "app/StatusPane.h"
 #include "dib/CorvalaDoc.h"
+#include "io/ImageFormats.h"
 #include "platform/Progress.h"
 #include "res/Resource.h"
 #include "res/ResourceImages.h"
 #include "res/StringTable.h"
+#include "view/CommandWorker.h"
 #include "view/CorvalaView.h"
 
 #include <QDragEnterEvent>
@@ -14,19 +16,24 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QCloseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
 constexpr int kProgressWidth = 230;
 constexpr int kProgressHeight = 12;
-constexpr int kProgressLeft = 150;
+// How long "Cancelled." stays before the idle text returns.
+constexpr int kCancelledNoticeMs = 1500;
 
 // Percentages and steps arrive once per column; painting them more often than the display refreshes
 // would cost more than the command. Each widget keeps its own clock, so that a step right after a
@@ -41,22 +48,29 @@ void RepaintThrottled(QWidget* pWidget, QElapsedTimer& lastPaint)
     lastPaint.start();
     pWidget->repaint();
 }
-// Most of the screen, so that a typical photo and its result fit side by side.
-QSize DefaultFrameSize()
-{
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    if (!pScreen)
-        return {1100, 760};
-    const QSize available = pScreen->availableGeometry().size();
-    return {std::max(800, available.width() * 9 / 10), std::max(600, available.height() * 9 / 10)};
-}
 } // namespace
+
+QSize CMainFrame::DefaultFrameSize(const QSize& available)
+{
+    if (available.isEmpty())
+        return {1100, 760};
+    // Most of the screen, so that a typical photo and its result fit side by side; never more than it.
+    auto side = [](int nAvailable, int nLeast) { return std::min(nAvailable, std::max(nLeast, nAvailable * 9 / 10)); };
+    return {side(available.width(), 800), side(available.height(), 600)};
+}
 
 CMainFrame::CMainFrame(CCorvalaDoc& doc) : m_doc(doc)
 {
     setWindowIcon(ApplicationIcon());
     setAcceptDrops(true);
-    resize(DefaultFrameSize());
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        const QRect available = pScreen->availableGeometry();
+        QRect frame(QPoint(), DefaultFrameSize(available.size()));
+        frame.moveCenter(available.center());
+        setGeometry(frame);
+    } else {
+        resize(DefaultFrameSize({}));
+    }
     OnCreate();
     BuildMenus();
     BuildAccelerators();
@@ -64,7 +78,12 @@ CMainFrame::CMainFrame(CCorvalaDoc& doc) : m_doc(doc)
     UpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The work reads the document and reports here: it ends before either goes.
+    if (m_pView)
+        m_pView->CommandWorker().Stop();
+}
 
 void CMainFrame::OnCreate()
 {
@@ -81,7 +100,19 @@ void CMainFrame::OnCreate()
     const QString author = QString::fromStdString(LoadString(ID_INDICATOR_AUTHOR));
     m_pAuthorPane->SetText(author);
     m_pAuthorPane->SetFixedWidthFor(author);
+    m_pCancelButton = new QPushButton(tr("Cancel"), m_wndStatusBar);
+    m_pCancelButton->setObjectName("CancelCommand");
+    m_pCancelButton->setFocusPolicy(Qt::NoFocus);
+    m_pCancelButton->setToolTip(tr("Stop the running command (Esc)"));
+    m_pCancelButton->hide();
+    connect(m_pCancelButton, &QPushButton::clicked, this, &CMainFrame::CancelCommand);
+    m_pResultPane = new CStatusPane(m_wndStatusBar);
+    m_pZoomPane = new CStatusPane(m_wndStatusBar);
+    m_pZoomPane->SetFixedWidthFor("3200%");
     m_wndStatusBar->addWidget(m_pMessagePane, 1);
+    m_wndStatusBar->addPermanentWidget(m_pCancelButton);
+    m_wndStatusBar->addPermanentWidget(m_pResultPane);
+    m_wndStatusBar->addPermanentWidget(m_pZoomPane);
     m_wndStatusBar->addPermanentWidget(m_pAuthorPane);
     setStatusBar(m_wndStatusBar);
 
@@ -89,13 +120,68 @@ void CMainFrame::OnCreate()
     m_pScrollArea->setWidgetResizable(true);
     m_pScrollArea->setBackgroundRole(QPalette::Base);
     m_pView = new CCorvalaView(m_doc);
+    // The keys go to the view again after a dialog or a menu.
+    m_pView->setFocusPolicy(Qt::StrongFocus);
     m_pScrollArea->setWidget(m_pView);
     setCentralWidget(m_pScrollArea);
+    connect(&m_pView->CommandWorker(), &CCommandWorker::RunningChanged, this, &CMainFrame::OnCommandRunning);
+}
+
+bool CMainFrame::IsCommandRunning() const { return m_pView && m_pView->IsCommandRunning(); }
+
+void CMainFrame::CancelCommand()
+{
+    if (!IsCommandRunning())
+        return;
+    m_pCancelButton->setEnabled(false);
+    m_pView->CancelCommand();
+}
+
+void CMainFrame::OnCommandRunning(bool bRunning)
+{
+    m_pCancelButton->setEnabled(true);
+    m_pCancelButton->setVisible(bRunning);
+    UpdateCommandUI();
+    if (!bRunning && m_bCloseWhenIdle)
+        close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    if (IsCommandRunning()) {
+        // The window goes at once; the program ends as soon as the command has stopped.
+        m_bCloseWhenIdle = true;
+        CancelCommand();
+        hide();
+        pEvent->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::ShowCancelled()
+{
+    const QString strNotice = tr("Cancelled.");
+    SetStatusPaneText(strNotice.toStdString());
+    QTimer::singleShot(kCancelledNoticeMs, this, [this, strNotice] {
+        if (m_pMessagePane->Text() == strNotice)
+            OnSetMessageString(AFX_IDS_IDLEMESSAGE);
+    });
 }
 
 // Status operations ----------------------------------------------------------------------------
 
-void CMainFrame::ShowProgressPercent(float fPercent) { ShowMessageText(FormatProgressPercent(fPercent)); }
+void CMainFrame::ShowProgressPercent(float fPercent)
+{
+    ShowMessageText(FormatProgressPercent(fPercent));
+    if (!m_pProgress || m_pProgress->maximum() <= m_pProgress->minimum())
+        return;
+    m_bProgressFollowsPercent = true;
+    const double fShare = std::clamp(double(fPercent) / 100.0, 0.0, 1.0);
+    m_pProgress->setValue(m_pProgress->minimum() +
+                          int(std::lround(fShare * (m_pProgress->maximum() - m_pProgress->minimum()))));
+    RepaintThrottled(m_pProgress, m_progressRepaint);
+}
 
 void CMainFrame::ShowStatusMessage(int nId) { SetStatusPaneText(LoadString(nId)); }
 
@@ -155,15 +241,18 @@ QString CMainFrame::StatusPaneText(int nPane) const
 void CMainFrame::CreateProgressControl(int nUpper, int nStep)
 {
     DestroyProgressControl();
-    m_pProgress = new QProgressBar(this);
+    m_pProgress = new QProgressBar(m_wndStatusBar);
     m_pProgress->setObjectName("CommandProgress");
     m_pProgress->setTextVisible(false);
+    m_pProgress->setFixedSize(kProgressWidth, kProgressHeight);
     m_pProgress->setRange(0, nUpper);
     m_pProgress->setValue(0);
     m_nProgressStep = nStep;
-    PlaceProgressControl();
+    m_nProgressPosition = m_pProgress->minimum();
+    m_bProgressFollowsPercent = false;
+    // Left of the Cancel button; index 0 is the message pane.
+    m_wndStatusBar->insertPermanentWidget(1, m_pProgress);
     m_pProgress->show();
-    m_pProgress->raise();
     m_progressRepaint.start();
     m_pProgress->repaint();
 }
@@ -173,9 +262,12 @@ void CMainFrame::StepProgress()
     if (!m_pProgress)
         return;
     // Like the platform's stepping: past the end it starts again from the beginning.
-    int nValue = m_pProgress->value() + m_nProgressStep;
+    int nValue = m_nProgressPosition + m_nProgressStep;
     if (nValue > m_pProgress->maximum())
         nValue = m_pProgress->minimum() + (nValue - m_pProgress->maximum());
+    m_nProgressPosition = nValue;
+    if (m_bProgressFollowsPercent)
+        return;
     m_pProgress->setValue(nValue);
     RepaintThrottled(m_pProgress, m_progressRepaint);
 }
@@ -184,20 +276,6 @@ void CMainFrame::DestroyProgressControl()
 {
     delete m_pProgress;
     m_pProgress = nullptr;
-}
-
-void CMainFrame::PlaceProgressControl()
-{
-    if (!m_pProgress)
-        return;
-    const int nBottom = m_wndStatusBar->isVisible() ? m_wndStatusBar->geometry().top() : height();
-    m_pProgress->setGeometry(kProgressLeft, nBottom - kProgressHeight - 6, kProgressWidth, kProgressHeight);
-}
-
-void CMainFrame::resizeEvent(QResizeEvent* pEvent)
-{
-    QMainWindow::resizeEvent(pEvent);
-    PlaceProgressControl();
 }
 
 // Events ---------------------------------------------------------------------------------------
@@ -210,26 +288,26 @@ bool CMainFrame::event(QEvent* pEvent)
     return QMainWindow::event(pEvent);
 }
 
-QString CMainFrame::DroppedBmpFile(const QMimeData* pData)
+QString CMainFrame::DroppedImageFile(const QMimeData* pData)
 {
     if (!pData || !pData->hasUrls())
         return {};
     for (const QUrl& url : pData->urls())
-        if (url.isLocalFile() && url.toLocalFile().endsWith(".bmp", Qt::CaseInsensitive))
+        if (url.isLocalFile() && HasImageExtension(url.toLocalFile().toStdString()))
             return url.toLocalFile();
     return {};
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (!DroppedBmpFile(pEvent->mimeData()).isEmpty())
+    if (!IsCommandRunning() && !DroppedImageFile(pEvent->mimeData()).isEmpty())
         pEvent->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* pEvent)
 {
-    const QString path = DroppedBmpFile(pEvent->mimeData());
-    if (path.isEmpty())
+    const QString path = DroppedImageFile(pEvent->mimeData());
+    if (path.isEmpty() || IsCommandRunning())
         return;
     pEvent->acceptProposedAction();
     activateWindow();
@@ -239,5 +317,22 @@ void CMainFrame::dropEvent(QDropEvent* pEvent)
 void CMainFrame::UpdateFrameTitle()
 {
     const QString name = m_strPathName.isEmpty() ? tr("Untitled") : QFileInfo(m_strPathName).fileName();
-    setWindowTitle(name + " - " + QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)));
+    const QString changed = m_doc.IsModified() ? "*" : "";
+    setWindowTitle(name + changed + " - " + QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)));
 }
+
+void CMainFrame::SetResultLabel(const QString& strLabel)
+{
+    constexpr int kWidest = 480;
+    m_pResultPane->SetText(strLabel);
+    m_pResultPane->SetFixedWidthFor(strLabel);
+    if (m_pResultPane->width() > kWidest)
+        m_pResultPane->setFixedWidth(kWidest);
+    m_pResultPane->setVisible(!strLabel.isEmpty());
+}
+
+void CMainFrame::SetZoomText(const QString& strZoom) { m_pZoomPane->SetText(strZoom); }
+
+QString CMainFrame::ResultLabelText() const { return m_pResultPane->Text(); }
+
+QString CMainFrame::ZoomText() const { return m_pZoomPane->Text(); }

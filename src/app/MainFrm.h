@@ -20,6 +20,7 @@ class CStatusPane;
 class QMenu;
 class QMimeData;
 class QProgressBar;
+class QPushButton;
 class QScrollArea;
 class QStatusBar;
 
@@ -40,11 +41,20 @@ public:
     int OnSetMessageString(int nId, const std::string* pText = nullptr);
     QString StatusPaneText(int nPane) const;
 
-    // The progress control of a running command.
+    // The progress control of a running command, in the status bar beside the Cancel button. It keeps
+    // the command's range and step; once the command shows a percentage, the fill follows that.
     void CreateProgressControl(int nUpper, int nStep);
     void StepProgress();
     void DestroyProgressControl();
     QProgressBar* ProgressControl() const { return m_pProgress; }
+    QPushButton* CancelButton() const { return m_pCancelButton; }
+    // "Cancelled." in pane 0, then the idle text.
+    void ShowCancelled();
+    // Commands that wait while a command runs: the image commands and everything that changes the
+    // document.
+    static bool IsBlockedWhileRunning(int nId);
+    // The size the frame opens at inside the screen's available area (device-independent pixels).
+    static QSize DefaultFrameSize(const QSize& available);
 
     CEditToolBar* GetToolBar() const { return m_wndToolBar; }
     // The prototyping toolbar is not offered; the resolution drop-down finds nothing to drop from.
@@ -62,7 +72,9 @@ public:
     QList<QAction*> MenuActionsOf(int nId) const { return m_menuActions.values(nId); }
     QMenu* TopMenu(int nIndex) const;
 
-    // Opens a file into the document as File Open does; false when it could not be opened at all.
+    // Opens a file into the document as File Open does; false when it could not be opened at all. A file
+    // without a readable image leaves the document, the title and the view as they were and leaves the
+    // recent-file list.
     bool OpenDocumentFile(const QString& strPath);
     void OnFileNew();
     void OnFileOpen();
@@ -71,6 +83,13 @@ public:
     void OnViewToolBar();
     void OnViewStatusBar();
     const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    // The title: the document's name, marked while its image differs from the file's.
+    void UpdateFrameTitle();
+    // The panes right of pane 0: what made the shown result, and the view's zoom.
+    void SetResultLabel(const QString& strLabel);
+    void SetZoomText(const QString& strZoom);
+    QString ResultLabelText() const;
+    QString ZoomText() const;
 
     std::string m_strMessage;
 
@@ -80,9 +99,9 @@ signals:
 
 protected:
     bool event(QEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
-    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     void OnCreate();
@@ -91,22 +110,29 @@ private:
     void BuildAccelerators();
     void RebuildRecentFileMenu();
     void OnFileMruFile(int nIndex);
-    void UpdateFrameTitle();
-    void PlaceProgressControl();
+    void OnCommandRunning(bool bRunning);
+    void CancelCommand();
+    bool IsCommandRunning() const;
     // Pane 0 for texts that may come once per column (percentages, idle texts): painted at most
     // about 60 times a second while a command runs.
     void ShowMessageText(const std::string& strText);
-    static QString DroppedBmpFile(const QMimeData* pData);
+    static QString DroppedImageFile(const QMimeData* pData);
 
     CCorvalaDoc& m_doc;
     CEditToolBar* m_wndToolBar = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
     CStatusPane* m_pMessagePane = nullptr;
     CStatusPane* m_pAuthorPane = nullptr;
+    CStatusPane* m_pResultPane = nullptr;
+    CStatusPane* m_pZoomPane = nullptr;
     QScrollArea* m_pScrollArea = nullptr;
     CCorvalaView* m_pView = nullptr;
     QProgressBar* m_pProgress = nullptr;
+    QPushButton* m_pCancelButton = nullptr;
     int m_nProgressStep = 0;
+    int m_nProgressPosition = 0;
+    bool m_bProgressFollowsPercent = false;
+    bool m_bCloseWhenIdle = false;
     QElapsedTimer m_paneRepaint;
     QElapsedTimer m_progressRepaint;
     int m_nIDLastMessage = 0;

@@ -3,11 +3,13 @@
 #include "app/EditToolBar.h"
 #include "app/MainFrm.h"
 #include "dib/CorvalaDoc.h"
+#include "io/ImageFormats.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/ModalRun.h"
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "view/CommandTable.h"
 #include "view/CorvalaView.h"
 
 #include <QApplication>
@@ -27,14 +29,16 @@ struct CAccelerator {
     int nId;
 };
 
-// Accelerator table 128. Paste, undo, cut and the pane keys reach no handler.
-const std::array<CAccelerator, 15> kAccelerators = {{
+// Accelerator table 128 (with Save Result As), then the keys of Redo and the zoom. Paste, cut and the
+// pane keys reach no handler.
+const std::array<CAccelerator, 22> kAccelerators = {{
     {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
     {Qt::CTRL | Qt::Key_E, ID_EROSION},
     {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
     {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
     {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
     {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_S, ID_FILE_SAVE_AS},
     {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
     {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
     {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
@@ -44,6 +48,12 @@ const std::array<CAccelerator, 15> kAccelerators = {{
     {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
     {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
     {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+    {Qt::CTRL | Qt::Key_Y, ID_EDIT_REDO},
+    {Qt::CTRL | Qt::Key_Plus, ID_VIEW_ZOOM_IN},
+    {Qt::CTRL | Qt::Key_Equal, ID_VIEW_ZOOM_IN},
+    {Qt::CTRL | Qt::Key_Minus, ID_VIEW_ZOOM_OUT},
+    {Qt::CTRL | Qt::Key_1, ID_VIEW_ACTUAL_SIZE},
+    {Qt::CTRL | Qt::Key_0, ID_VIEW_FIT_TO_WINDOW},
 }};
 
 // Counts the message boxes shown while it lives, passing them on.
@@ -162,12 +172,31 @@ void CMainFrame::BuildAccelerators()
         pShortcut->setProperty("commandId", accel.nId);
         connect(pShortcut, &QShortcut::activated, this, [this, nId = accel.nId] { OnCmdMsg(nId); });
     }
+    // Escape stops the running command (an open menu or dialog takes the key first).
+    auto* pCancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    pCancel->setObjectName("CancelCommandKey");
+    pCancel->setContext(Qt::WindowShortcut);
+    connect(pCancel, &QShortcut::activated, this, &CMainFrame::CancelCommand);
 }
 
 // Command routing ------------------------------------------------------------------------------
 
+bool CMainFrame::IsBlockedWhileRunning(int nId)
+{
+    // Chaining and its history change the document the running command reads.
+    if (FindCommand(nId) || nId == ID_FILE_NEW || nId == ID_FILE_OPEN || nId == ID_EDIT_USE_RESULT ||
+        nId == ID_EDIT_UNDO || nId == ID_EDIT_REDO)
+        return true;
+    return nId >= ID_FILE_MRU_FILE1 && nId < ID_FILE_MRU_FILE1 + kRecentFileCount;
+}
+
 bool CMainFrame::OnCmdMsg(int nId)
 {
+    // Greyed items send nothing, but accelerators still arrive.
+    if (IsCommandRunning() && IsBlockedWhileRunning(nId)) {
+        emit CommandRouted(nId, false);
+        return false;
+    }
     bool bHandled = m_pView && m_pView->OnCommand(nId);
     if (!bHandled) {
         const auto it = m_commandMap.find(nId);
@@ -177,6 +206,9 @@ bool CMainFrame::OnCmdMsg(int nId)
         }
     }
     UpdateCommandUI();
+    // A dialog that closed (the print dialog with Escape, say) leaves the keys nowhere otherwise.
+    if (bHandled && isVisible() && m_pView && !QApplication::activeModalWidget())
+        m_pView->setFocus(Qt::OtherFocusReason);
     emit CommandRouted(nId, bHandled);
     return bHandled;
 }
@@ -188,8 +220,10 @@ bool CMainFrame::HasCommandHandler(int nId) const
 
 void CMainFrame::UpdateCommandUI()
 {
-    auto apply = [this](int nId, QAction* pAction) {
-        pAction->setEnabled(HasCommandHandler(nId));
+    const bool bRunning = IsCommandRunning();
+    auto apply = [this, bRunning](int nId, QAction* pAction) {
+        pAction->setEnabled(HasCommandHandler(nId) && !(bRunning && IsBlockedWhileRunning(nId)) &&
+                            (!m_pView || m_pView->CommandEnableState(nId).value_or(true)));
         bool bChecked = false;
         if (nId == ID_VIEW_TOOLBAR)
             bChecked = m_wndToolBar->isVisibleTo(this);
@@ -213,19 +247,23 @@ void CMainFrame::UpdateCommandUI()
 bool CMainFrame::OpenDocumentFile(const QString& strPath)
 {
     const QString path = QFileInfo(strPath).absoluteFilePath();
+    CCorvalaDoc opened;
     bool bOpened = false;
     {
         CMessageCounter counter;
-        bOpened = m_doc.OnOpenDocument(path.toStdString());
+        bOpened = opened.OnOpenDocument(path.toStdString());
         if (!bOpened && counter.Count() == 0)
             ShowMessageBox("Failed to open document.", LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
     }
-    if (!bOpened) {
-        m_recentFiles.Remove(path);
-        RebuildRecentFileMenu();
-        m_pView->OnUpdate();
-        return false;
+    if (!bOpened || !opened.GetImageHandle()) {
+        // The document, the title and the view stay; a recent entry that no longer opens goes.
+        if (m_recentFiles.Entries().contains(path)) {
+            m_recentFiles.Remove(path);
+            RebuildRecentFileMenu();
+        }
+        return bOpened;
     }
+    m_doc.SwapContents(opened);
     m_strPathName = path;
     m_recentFiles.Add(path);
     RebuildRecentFileMenu();
@@ -248,7 +286,8 @@ void CMainFrame::OnFileOpen()
     QFileDialog dialog(this, tr("Open"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(tr("All Files (*)"));
+    dialog.setNameFilters({tr("Images (%1)").arg(QString::fromStdString(OpenableImagePatterns())),
+                           tr("BMP files (*.bmp)"), tr("All files (*)")});
     if (!m_strPathName.isEmpty())
         dialog.setDirectory(QFileInfo(m_strPathName).absolutePath());
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -276,5 +315,4 @@ void CMainFrame::OnViewToolBar() { m_wndToolBar->setVisible(!m_wndToolBar->isVis
 void CMainFrame::OnViewStatusBar()
 {
     m_wndStatusBar->setVisible(!m_wndStatusBar->isVisibleTo(this));
-    PlaceProgressControl();
 }

@@ -1,7 +1,9 @@
 #include "cli/CliArguments.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliImageFiles.h"
 #include "cli/CliOptions.h"
+#include "platform/Parallel.h"
 #include "genetic/GeneticLimits.h"
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
@@ -16,12 +18,16 @@
 namespace {
 std::string CommandList()
 {
-    std::string text = "Commands for run:\n";
+    std::string text = "Commands for run and batch:\n";
     for (const CCommandInfo& command : CommandTable())
         if (command.pszCliName)
             text += "  " + std::string(command.pszCliName) + std::string(18 - std::string(command.pszCliName).size(), ' ') +
                     MenuPathOf(command.nId) + "\n";
-    text += "\nExit codes: 0 success, 1 bad usage, 2 bad input file, 3 command refused.\n";
+    text += "\nInputs: BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM (type from the content); - is stdin.\n"
+            "Outputs: .bmp, .png, .tif, .jpg (quality 95), .webp (lossless) by extension or --format; - is\n"
+            "stdout (BMP unless --format).\n"
+            "\nExit codes: 0 success, 1 bad usage, 2 bad input file, 3 command refused, 4 some batch files\n"
+            "failed, 130 interrupted.\n";
     return text;
 }
 
@@ -54,17 +60,6 @@ void AddInputLimitOption(CLI::App& sub, CCliRequest& request)
         ->check(CLI::Range(std::uint64_t(1), kMaxImagePixels));
 }
 
-// The genetic settings' ranges, as the dialog checks them; the option at fault is named.
-bool CheckGeneticOptions(const CGeneticSettings& settings, std::string& strError)
-{
-    const auto problem = ValidateGeneticRanges(settings);
-    if (!problem)
-        return true;
-    static const char* const kOptions[] = {"--generations", "--population", "--crossover", "--mutation", "--threshold"};
-    strError = std::string(kOptions[int(problem->eField)]) + ": " + problem->strMessage;
-    return false;
-}
-
 // CLI11's messages echo the arguments: shown with their control characters escaped.
 void PrintEscaped(const std::string& strText, std::ostream& stream)
 {
@@ -78,11 +73,44 @@ void PrintEscaped(const std::string& strText, std::ostream& stream)
     }
 }
 
+// Image files in and out ------------------------------------------------------------------------
+
+inline constexpr const char* kInputHelp = "Input image: BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM, or - for stdin";
+inline constexpr const char* kOutputHelp = "Output image (its extension sets the format; - for stdout)";
+
+// --format for the verbs that write a picture; left empty when not given.
+void AddFormatOption(CLI::App& sub, std::string& strFormat)
+{
+    sub.add_option("--format", strFormat,
+                   "Output format: bmp, png, tif, jpg or webp (default: the output's extension; bmp for -)");
+}
+
+// The output's format into the request; false after telling `err` why there is none.
+bool ApplyFormatOption(const std::string& strFormat, CCliRequest& request, std::ostream& err)
+{
+    std::string strError;
+    const auto eFormat = ResolveOutputFormat(request.strOutput, strFormat, strError);
+    if (!eFormat) {
+        err << "corvala-cli: " << strError << "\n";
+        return false;
+    }
+    request.eOutputFormat = *eFormat;
+    return true;
+}
+
+void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts);
+
 void AddRunOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
 {
     sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
-    sub.add_option("input", request.strInput, "Input .bmp file")->required();
-    sub.add_option("output", request.strOutput, "Output .bmp file (24-bit)")->required();
+    sub.add_option("input", request.strInput, kInputHelp)->required();
+    sub.add_option("output", request.strOutput, kOutputHelp)->required();
+    AddCommandSettingOptions(sub, request, texts);
+}
+
+// The command's settings, shared by run and batch.
+void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
+{
     sub.add_option("--mask", texts.strMask, "Edge mask: " + MaskOptionNames() + ", or nine numbers a,b,...,i");
     sub.add_option("--formula", texts.strFormula, "Edge formula: and, or, sum (default sum)");
     sub.add_option("--output-type", texts.strOutputType, "Edge output: mono or colour (default mono)");
@@ -103,33 +131,78 @@ void AddRunOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
                    "Genetic, prototyping: seed of the random generator (default: the clock in seconds)");
     sub.footer(CommandList());
 }
+
+// Batch ------------------------------------------------------------------------------------------
+
+void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std::string& strFormat)
+{
+    CBatchOptions& batch = request.batch;
+    sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
+    sub.add_option("inputs", batch.inputs, "Image files, and folders whose image files are read")->required();
+    sub.add_option("-o,--output-dir", batch.strOutputDir, "Folder for the results, named STEM.COMMAND.EXT")
+        ->required();
+    sub.add_flag("-r,--recursive", batch.bRecursive, "Read folders' subfolders too");
+    sub.add_flag("--overwrite", batch.bOverwrite, "Replace existing results (by default they are skipped)");
+    sub.add_option("-j,--jobs", batch.nJobs, "Files run at once (default: one per core)")
+        ->check(CLI::PositiveNumber);
+    sub.add_option("--threads", batch.nThreads, "Threads of each file's command (default 1)")
+        ->check(CLI::PositiveNumber);
+    sub.add_option("--format", strFormat, "Result format: bmp, png, tif, jpg or webp (default bmp)");
+    AddCommandSettingOptions(sub, request, texts);
+    sub.footer(CommandList() + "\nRandom commands seed each file with --random-seed plus its position in the sorted\n"
+                               "input list. Exit 4 when some files failed; Ctrl+C stops after the running files.\n");
+}
+
+bool ApplyBatchFormat(const std::string& strFormat, CCliRequest& request, std::ostream& err)
+{
+    if (strFormat.empty())
+        return true;
+    const auto eFormat = ImageFormatFromName(strFormat);
+    if (!eFormat) {
+        err << "corvala-cli: unknown format '" << strFormat << "' (bmp, png, tif, jpg or webp)\n";
+        return false;
+    }
+    request.batch.eFormat = *eFormat;
+    return true;
+}
 } // namespace
 
 std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
                                      std::ostream& err)
 {
-    CLI::App app{"corvala-cli: run Corvala's image commands on .bmp files"};
+    CLI::App app{"corvala-cli: run Corvala's image commands on image files"};
     app.set_version_flag("--version", "corvala-cli 1.0");
     app.require_subcommand(1);
     app.footer(CommandList());
+    // Options of the whole tool, accepted after the verb too.
+    app.fallthrough();
+    int nThreads = 0;
+    CLI::Option* pThreads =
+        app.add_option("--threads", nThreads, "Threads for each command (default: every core, or CORVALA_THREADS)");
 
     std::string strKind;
-    CLI::App* info = app.add_subcommand("info", "Print the size and format of a .bmp file");
-    info->add_option("input", request.strInput, "Input .bmp file")->required();
+    CLI::App* info = app.add_subcommand("info", "Print the size and format of an image file");
+    info->add_option("input", request.strInput, kInputHelp)->required();
     AddInputLimitOption(*info, request);
-    CLI::App* convert = app.add_subcommand("convert", "Write the picture as shown, as a 24-bit BMP");
-    convert->add_option("input", request.strInput, "Input .bmp file")->required();
-    convert->add_option("output", request.strOutput, "Output .bmp file")->required();
+    std::string strFormat;
+    CLI::App* convert = app.add_subcommand("convert", "Write the picture as shown (24-bit colour)");
+    convert->add_option("input", request.strInput, kInputHelp)->required();
+    convert->add_option("output", request.strOutput, kOutputHelp)->required();
+    AddFormatOption(*convert, strFormat);
     AddInputLimitOption(*convert, request);
     CRunTexts texts;
     CLI::App* run = app.add_subcommand("run", "Run an image command and write its result");
     AddRunOptions(*run, request, texts);
+    AddFormatOption(*run, strFormat);
     AddInputLimitOption(*run, request);
     CLI::App* histogram = app.add_subcommand("histogram", "Print 256 lines \"value count\"");
     histogram->add_option("kind", strKind, "red, green, blue or rgb")->required();
-    histogram->add_option("input", request.strInput, "Input .bmp file")->required();
+    histogram->add_option("input", request.strInput, kInputHelp)->required();
     AddInputLimitOption(*histogram, request);
     CLI::App* list = app.add_subcommand("list", "List the image commands");
+    CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
+    AddBatchOptions(*batch, request, texts, strFormat);
+    AddInputLimitOption(*batch, request);
 
     try {
         app.parse(argc, argv);
@@ -140,11 +213,21 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         return code == 0 ? kExitOk : kExitUsage;
     }
 
+    if (pThreads->count() > 0) {
+        if (std::string strError; !CheckThreadsOption(nThreads, strError)) {
+            err << "corvala-cli: " << strError << "\n";
+            return kExitUsage;
+        }
+        SetDefaultThreadCount(nThreads);
+    }
+
     std::string strError;
     if (info->parsed()) {
         request.eVerb = ECliVerb::Info;
     } else if (convert->parsed()) {
         request.eVerb = ECliVerb::Convert;
+        if (!ApplyFormatOption(strFormat, request, err))
+            return kExitUsage;
     } else if (list->parsed()) {
         request.eVerb = ECliVerb::List;
     } else if (histogram->parsed()) {
@@ -154,7 +237,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             return kExitUsage;
         }
     } else {
-        request.eVerb = ECliVerb::Run;
+        request.eVerb = batch->parsed() ? ECliVerb::Batch : ECliVerb::Run;
         request.pCommand = FindCommandByCliName(texts.strCommand);
         if (!request.pCommand) {
             err << "corvala-cli: unknown command '" << EscapeControlCharacters(texts.strCommand)
@@ -165,6 +248,9 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             err << "corvala-cli: " << strError << "\n";
             return kExitUsage;
         }
+        if (request.eVerb == ECliVerb::Batch ? !ApplyBatchFormat(strFormat, request, err)
+                                             : !ApplyFormatOption(strFormat, request, err))
+            return kExitUsage;
     }
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The CLI's command line, parsed without running anything, so that main() only dispatches and the
 // whole parsing can be exercised on its own.
+#include "cli/CliBatch.h"
+#include "io/ImageFormats.h"
 #include "view/CommandTable.h"
 
 #include <cstdint>
@@ -8,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-enum class ECliVerb { None, Info, Convert, Run, Histogram, List };
+enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch };
 
 struct CCliRequest {
     ECliVerb eVerb = ECliVerb::None;
@@ -17,6 +19,8 @@ struct CCliRequest {
     const CCommandInfo* pCommand = nullptr; // the run verb's command
     CCommandParams params;
     std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
+    EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
+    CBatchOptions batch;
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:

@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliImageFiles.h"
+#include "cli/CliPicture.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
@@ -15,45 +17,27 @@
 
 namespace {
 // Opens the input; the document has already told the user what went wrong when it returns false.
-bool OpenInput(CCorvalaDoc& doc, const std::string& strInput)
-{
-    return doc.OnOpenDocument(strInput) && doc.GetImageHandle() != nullptr;
-}
+bool OpenInput(CCorvalaDoc& doc, const std::string& strInput) { return OpenCliInput(doc, strInput); }
 
-// Opens the input and paints it into `source`; the exit code when that fails, else kExitOk.
-int OpenAndPaint(const std::string& strInput, CRaster& source)
+int ReportCancelled()
 {
-    CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
-    if (!PaintDocument(doc, source)) {
-        ShowCommandRefusal("Not enough memory to decode this image.");
-        return kExitRefused;
-    }
-    return kExitOk;
+    std::fprintf(stderr, "Cancelled.\n");
+    return kExitCancelled;
 }
 
 // The result's size and the output path are checked before the work, so that a result that could
 // not be written is refused at once rather than after the command ran.
-int CheckOutput(int nWidth, int nRows, const std::string& strOutput)
+int CheckOutput(int nWidth, int nRows, const std::string& strOutput, EImageFormat eFormat)
 {
-    std::optional<std::string> problem = CheckBmpWritable(nWidth, nRows);
-    if (!problem)
+    std::optional<std::string> problem;
+    if (eFormat == EImageFormat::Bmp)
+        problem = CheckBmpWritable(nWidth, nRows);
+    if (!problem && strOutput != kStandardStream)
         problem = CheckWritablePath(strOutput);
     if (!problem)
         return kExitOk;
     std::fprintf(stderr, "%s\n", problem->c_str());
     return kExitRefused;
-}
-
-int Save(const CRaster& raster, int nRows, const std::string& strOutput)
-{
-    std::string strError;
-    if (!SaveRasterAsBmp(raster, strOutput, strError, nRows)) {
-        std::fprintf(stderr, "%s\n", strError.c_str());
-        return kExitRefused;
-    }
-    return kExitOk;
 }
 } // namespace
 
@@ -66,6 +50,7 @@ int CliInfo(const std::string& strInput)
     if (!info)
         return kExitBadInput;
     std::printf("file: %s\n", EscapeControlCharacters(strInput).c_str());
+    std::printf("format: %s\n", doc.GetFormatName().c_str());
     std::printf("size: %d x %d pixels%s\n", info->nWidth, info->nHeight, info->bTopDown ? " (top-down)" : "");
     std::printf("bits per pixel: %d\n", info->nBitCount);
     std::printf("header: %s\n", info->strHeaderKind.c_str());
@@ -74,25 +59,25 @@ int CliInfo(const std::string& strInput)
     return kExitOk;
 }
 
-int CliConvert(const std::string& strInput, const std::string& strOutput)
+int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat)
 {
     CCorvalaDoc doc;
     if (!OpenInput(doc, strInput))
         return kExitBadInput;
     int w = 0, h = 0;
     GetImageSize(doc, w, h);
-    if (const int nExit = CheckOutput(w, h, strOutput); nExit != kExitOk)
+    if (const int nExit = CheckOutput(w, h, strOutput, eFormat); nExit != kExitOk)
         return nExit;
     CRaster source;
     if (!PaintDocument(doc, source)) {
         ShowCommandRefusal("Not enough memory to decode this image.");
         return kExitRefused;
     }
-    return Save(source, -1, strOutput);
+    return SaveCliOutput(source, -1, strOutput, eFormat);
 }
 
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput)
+           const std::string& strOutput, EImageFormat eFormat)
 {
     CCorvalaDoc doc;
     if (!OpenInput(doc, strInput))
@@ -100,12 +85,12 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
     const int nSavedRows = nHeight + std::max(0, command.nExtraHeight);
-    if (const int nExit = CheckOutput(nWidth, nSavedRows, strOutput); nExit != kExitOk)
+    if (const int nExit = CheckOutput(nWidth, nSavedRows, strOutput, eFormat); nExit != kExitOk)
         return nExit;
     CTerminalProgress progress(StderrIsTerminal());
     CRaster result;
-    int nExtraHeight = 0;
-    const CFrameOutcome outcome = RunImageCommand(command, doc, params, progress, result, nExtraHeight);
+    int nShownRows = 0;
+    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
     switch (outcome.eResult) {
     case EFrameResult::Done:
         break;
@@ -115,12 +100,12 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     case EFrameResult::Refused:
         return kExitRefused;
     case EFrameResult::Interrupted:
-        std::fprintf(stderr, "Cancelled.\n");
-        return kExitCancelled;
+        return ReportCancelled();
     }
-    int w = 0, h = 0;
-    GetImageSize(doc, w, h);
-    return Save(result, h + nExtraHeight, strOutput);
+    // A signal after the command's last poll still means no output.
+    if (progress.IsCancelRequested())
+        return ReportCancelled();
+    return SaveCliOutput(result, nShownRows, strOutput, eFormat);
 }
 
 int CliHistogram(char cKind, const std::string& strInput)

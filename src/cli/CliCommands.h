@@ -1,5 +1,6 @@
 #pragma once
 // The CLI's verbs. Each returns the process exit code.
+#include "io/ImageFormats.h"
 #include "view/CommandTable.h"
 
 #include <string>
@@ -14,8 +15,8 @@ enum ECliExit : int {
 };
 
 int CliInfo(const std::string& strInput);
-int CliConvert(const std::string& strInput, const std::string& strOutput);
+int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat);
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput);
+           const std::string& strOutput, EImageFormat eFormat);
 int CliHistogram(char cKind, const std::string& strInput);
 int CliList();

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "edge/MaskOperators.h"
+#include "genetic/GeneticLimits.h"
 #include "histogram/HistogramCounts.h"
 
 #include <cerrno>
@@ -135,6 +136,25 @@ bool ParseHistogramKind(const std::string& strText, char& cKind, std::string& st
             return true;
         }
     strError = "the histogram kind is red, green, blue or rgb";
+    return false;
+}
+
+bool CheckGeneticOptions(const CGeneticSettings& settings, std::string& strError)
+{
+    const auto problem = ValidateGeneticRanges(settings);
+    if (!problem)
+        return true;
+    static const char* const kOptions[] = {"--generations", "--population", "--crossover", "--mutation", "--threshold"};
+    strError = std::string(kOptions[int(problem->eField)]) + ": " + problem->strMessage;
+    return false;
+}
+
+bool CheckThreadsOption(int nThreads, std::string& strError)
+{
+    constexpr int kMostThreads = 4096;
+    if (nThreads >= 1 && nThreads <= kMostThreads)
+        return true;
+    strError = "--threads must be a number of threads from 1 to " + std::to_string(kMostThreads);
     return false;
 }
 

@@ -12,6 +12,11 @@ bool ParseResolutionOption(const std::string& strText, int& nResolution, std::st
 bool ParseSeedOption(const std::string& strText, int& nX, int& nY, std::string& strError);
 bool ParseHistogramKind(const std::string& strText, char& cKind, std::string& strError);
 
+// The genetic settings' ranges, as the dialog checks them; the message names the option at fault.
+bool CheckGeneticOptions(const CGeneticSettings& settings, std::string& strError);
+// --threads: 1 to the most CORVALA_THREADS accepts.
+bool CheckThreadsOption(int nThreads, std::string& strError);
+
 // Inverse output as the Inverse toolbar command sets it: white edges on black.
 void ApplyInverse(CViewSettings& settings);
 

@@ -1,5 +1,7 @@
 #include "cli/TerminalProgress.h"
 
+#include "cli/CancelSignal.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -9,6 +11,8 @@ bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 CTerminalProgress::CTerminalProgress(bool bEnabled) : m_bEnabled(bEnabled) {}
 
 CTerminalProgress::~CTerminalProgress() { EndLine(); }
+
+bool CTerminalProgress::IsCancelRequested() const { return IsCancelSignalled(); }
 
 void CTerminalProgress::ShowProgressPercent(float fPercent)
 {

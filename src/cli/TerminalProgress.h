@@ -14,6 +14,8 @@ public:
     void ShowProgressPercent(float fPercent) override;
     void SetStatusPaneText(const std::string& strText) override;
     void SetIdleMessage(const std::string&) override {}
+    // Answers SIGINT and SIGTERM (see CancelSignal.h).
+    bool IsCancelRequested() const override;
 
 private:
     void Draw(const std::string& strLine, bool bForce);

@@ -1,7 +1,9 @@
 // corvala-cli: runs the workbench's image commands in batch, through the same frame and functions.
+#include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "platform/MemoryBudget.h"
+#include "io/ImageIo.h"
 
 #include <cstdio>
 #include <iostream>
@@ -14,13 +16,15 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::Info:
         return CliInfo(request.strInput);
     case ECliVerb::Convert:
-        return CliConvert(request.strInput, request.strOutput);
+        return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::List:
         return CliList();
     case ECliVerb::Histogram:
         return CliHistogram(request.cHistogramKind, request.strInput);
     case ECliVerb::Run:
-        return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput);
+        return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
+    case ECliVerb::Batch:
+        return CliBatch(*request.pCommand, request.params, request.batch);
     case ECliVerb::None:
         break;
     }
@@ -30,6 +34,8 @@ int Dispatch(const CCliRequest& request)
 
 int main(int argc, char** argv)
 {
+    InstallCancelSignalHandlers();
+    InitImageIo();
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;

@@ -6,6 +6,7 @@
 #include "dib/BmpSource.h"
 #include "dib/ByteReader.h"
 #include "dib/DibFormat.h"
+#include "dib/ForeignImage.h"
 #include "dib/Myfile.h"
 #include "dib/RleWalk.h"
 #include "platform/MemoryBudget.h"
@@ -214,10 +215,52 @@ HDIB CReader::BuildBlock(const std::uint8_t* pStream)
 }
 } // namespace
 
-HDIB ReadBmpFrom(CBmpSource& source, std::string* pstrError) { return CReader(source, pstrError).Read(); }
+namespace {
+// Not a BMP: the decoder of other formats, when one is registered, gets the whole file, read only
+// when its size is within what a picture under the pixel limit can need.
+HDIB ReadForeign(CBmpSource& source, std::string* pstrError, std::string* pstrFormat, bool& bTaken)
+{
+    bTaken = false;
+    const std::uint64_t size = source.Size();
+    if (size > MaxBmpFileBytes() || size > SIZE_MAX || !FitsMemoryBudget(size, 1))
+        return nullptr;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!source.ReadAt(0, bytes.data(), bytes.size()))
+        return nullptr;
+    std::string strForeignError;
+    if (HDIB hForeign = DecodeForeignImage(bytes.data(), bytes.size(), &strForeignError, pstrFormat)) {
+        bTaken = true;
+        return hForeign;
+    }
+    if (!strForeignError.empty()) {
+        bTaken = true;
+        if (pstrError)
+            *pstrError = std::move(strForeignError);
+    }
+    return nullptr;
+}
+} // namespace
 
-HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError)
+HDIB ReadBmpFrom(CBmpSource& source, std::string* pstrError, std::string* pstrFormat)
+{
+    std::uint8_t magic[2] = {};
+    if (HasForeignImageDecoder() && source.Size() >= 2 && source.ReadAt(0, magic, 2) &&
+        !(magic[0] == 'B' && magic[1] == 'M')) {
+        bool bTaken = false;
+        HDIB hForeign = ReadForeign(source, pstrError, pstrFormat, bTaken);
+        if (bTaken)
+            return hForeign;
+    }
+    return CReader(source, pstrError).Read();
+}
+
+HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError, std::string* pstrFormat)
 {
     CMemorySource source(pBytes, nCount);
-    return ReadBmpFrom(source, pstrError);
+    return ReadBmpFrom(source, pstrError, pstrFormat);
 }

@@ -17,4 +17,4 @@ public:
 
 // A new block holding the source's DIB, or nullptr with the message for the user in *pstrError:
 // "Error reading DIB section." and a second line saying why, or why the image is refused.
-HDIB ReadBmpFrom(CBmpSource& source, std::string* pstrError);
+HDIB ReadBmpFrom(CBmpSource& source, std::string* pstrError, std::string* pstrFormat = nullptr);

@@ -8,6 +8,7 @@
 #include "res/StringTable.h"
 
 #include <new>
+#include <utility>
 
 CCorvalaDoc::~CCorvalaDoc() { ReleaseImage(); }
 
@@ -40,11 +41,32 @@ bool CCorvalaDoc::OnOpenDocument(const std::string& strPath)
         return true;
     }
     std::string strError = "Error reading DIB section.";
-    m_hImage = ReadBmpFile(file, &strError);
+    m_strFormat = kBmpFormatName;
+    m_hImage = ReadBmpFile(file, &strError, &m_strFormat);
     RebuildPalette();
     if (!m_hImage)
         ShowDocumentMessage(strError);
     return true;
+}
+
+void CCorvalaDoc::SwapContents(CCorvalaDoc& other) noexcept
+{
+    std::swap(m_pPalette, other.m_pPalette);
+    std::swap(m_hImage, other.m_hImage);
+    std::swap(m_strPathName, other.m_strPathName);
+    std::swap(m_strFormat, other.m_strFormat);
+}
+
+void CCorvalaDoc::OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName)
+{
+    ReleaseImage();
+    m_strPathName = strName;
+    m_strFormat = kBmpFormatName;
+    std::string strError = "Error reading DIB section.";
+    m_hImage = ReadBmpBytes(pBytes, nCount, &strError, &m_strFormat);
+    RebuildPalette();
+    if (!m_hImage)
+        ShowDocumentMessage(strError);
 }
 
 void CCorvalaDoc::RebuildPalette()
@@ -62,11 +84,48 @@ void CCorvalaDoc::RebuildPalette()
         m_pPalette = std::move(palette);
 }
 
+void CCorvalaDoc::ReplaceImage(HDIB hImage)
+{
+    m_history.Push(m_hImage);
+    m_hImage = hImage;
+    RebuildPalette();
+}
+
+void CCorvalaDoc::AttachImage(HDIB hImage)
+{
+    ReleaseImage();
+    m_strPathName.clear();
+    m_hImage = hImage;
+    RebuildPalette();
+}
+
+bool CCorvalaDoc::Undo()
+{
+    HDIB hPrevious = m_history.Undo(m_hImage);
+    if (!hPrevious)
+        return false;
+    m_hImage = hPrevious;
+    RebuildPalette();
+    return true;
+}
+
+bool CCorvalaDoc::Redo()
+{
+    HDIB hNext = m_history.Redo(m_hImage);
+    if (!hNext)
+        return false;
+    m_hImage = hNext;
+    RebuildPalette();
+    return true;
+}
+
 void CCorvalaDoc::ReleaseImage()
 {
+    m_history.Clear();
     m_pPalette.reset();
     GlobalFree(m_hImage);
     m_hImage = nullptr;
+    m_strFormat.clear();
 }
 
 void CCorvalaDoc::ShowDocumentMessage(const std::string& strText)

@@ -26,10 +26,10 @@ private:
 };
 } // namespace
 
-HDIB ReadBmpFile(CFile& file, std::string* pstrError)
+HDIB ReadBmpFile(CFile& file, std::string* pstrError, std::string* pstrFormat)
 {
     CFileSource source(file);
-    return ReadBmpFrom(source, pstrError);
+    return ReadBmpFrom(source, pstrError, pstrFormat);
 }
 
 std::uint64_t MaxBmpFileBytes()

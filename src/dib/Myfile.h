@@ -12,8 +12,11 @@
 // A new block holding the file's DIB, or nullptr when the file is not a BMP that holds together.
 // Only the headers, the colour table and the pixels the picture needs are read. strError, when
 // given, receives the message for the user: "Error reading DIB section." and why on a second line.
-HDIB ReadBmpFile(CFile& file, std::string* pstrError = nullptr);
-HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError = nullptr);
+// A file that is not a BMP goes to the registered decoder of other formats (dib/ForeignImage.h),
+// which names its format in *pstrFormat.
+HDIB ReadBmpFile(CFile& file, std::string* pstrError = nullptr, std::string* pstrFormat = nullptr);
+HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError = nullptr,
+                  std::string* pstrFormat = nullptr);
 // The most bytes a BMP within ImagePixelLimit() can need: what a reader of a stream (stdin) reads
 // at most before it refuses.
 std::uint64_t MaxBmpFileBytes();

@@ -36,14 +36,14 @@ CORVALA_KERNEL_CLONES void ConvolveRow(const COLORREF* __restrict pUp,
 }
 } // namespace
 
-void Convolution(const CRaster& source, CRaster& result, CProgress& progress)
+bool Convolution(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
-    if (w >= 3) {
-        for (int y = 1; y <= h - 2; ++y)
+    const bool bDone = w < 3 || ForEachRowBand(1, h - 1, w, progress, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
             ConvolveRow(source.row(y - 1).data(), source.row(y).data(), source.row(y + 1).data(), w - 2,
                         result.row(y).data() + 1);
-    }
-    ReportInteriorColumns(progress, w);
+    });
+    return bDone && ReportInteriorColumns(progress, w);
 }

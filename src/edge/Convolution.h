@@ -6,4 +6,5 @@
 // Writes each interior pixel of `result` (at least as large as `source`) with the smoothed channels
 // of its 3x3 neighbourhood in `source`, truncated. The outermost rows and columns are left to the
 // border. After each column x = 1..w-2: x / w x 100 and one step.
-void Convolution(const CRaster& source, CRaster& result, CProgress& progress);
+// False when it stopped at a cancel request.
+bool Convolution(const CRaster& source, CRaster& result, CProgress& progress);

@@ -6,18 +6,15 @@
 
 CCommandStatus RunEdgeDetect(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress)
 {
-    EdgeDetect(source, params.settings, result, progress);
-    return CCommandStatus::Ok();
+    return EdgeDetect(source, params.settings, result, progress) ? CCommandStatus::Ok() : CCommandStatus::Cancelled();
 }
 
 CCommandStatus RunRobertOperator(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
 {
-    RobertOperator(source, result, progress);
-    return CCommandStatus::Ok();
+    return RobertOperator(source, result, progress) ? CCommandStatus::Ok() : CCommandStatus::Cancelled();
 }
 
 CCommandStatus RunConvolution(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
 {
-    Convolution(source, result, progress);
-    return CCommandStatus::Ok();
+    return Convolution(source, result, progress) ? CCommandStatus::Ok() : CCommandStatus::Cancelled();
 }

@@ -82,7 +82,7 @@ CORVALA_KERNEL_CLONES void EdgeRow(const CUnpackedRow& up, const CUnpackedRow& m
 }
 } // namespace
 
-void EdgeDetect(const CRaster& source, const CViewSettings& settings, CRaster& result, CProgress& progress)
+bool EdgeDetect(const CRaster& source, const CViewSettings& settings, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
@@ -91,10 +91,12 @@ void EdgeDetect(const CRaster& source, const CViewSettings& settings, CRaster& r
                                settings.m_bColourOutput ? COLORREF(0) : settings.m_crEdge};
     const int nFormula =
         settings.m_nFormula == 2 && SumFits32Bits(settings.m_fMask) ? kSummation32 : settings.m_nFormula;
-    WalkStrips(source, 1, w - 2, 1, h - 2, kBandRows,
-               [&](int x, int y, int n, const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down) {
-                   EdgeRow(up, mid, down, n, weights, nFormula, source.row(y).data() + x, colours,
-                           result.row(y).data() + x);
-               });
-    ReportInteriorColumns(progress, w);
+    const bool bDone = ParallelForChunks(1, h - 1, kBandRows, progress, [&](int y0, int y1) {
+        WalkStrips(source, 1, w - 2, y0, y1 - 1, kBandRows,
+                   [&](int x, int y, int n, const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down) {
+                       EdgeRow(up, mid, down, n, weights, nFormula, source.row(y).data() + x, colours,
+                               result.row(y).data() + x);
+                   });
+    });
+    return bDone && ReportInteriorColumns(progress, w);
 }

@@ -11,4 +11,5 @@ inline constexpr int kEdgeThreshold = 20;
 // edge, else m_crEdge, or the source colour with m_bColourOutput. The outermost rows and columns are
 // left to the border. Images narrower or lower than 3 pixels get nothing. After each column x = 1..w-2
 // (walked even when h < 3): the percentage x / w x 100 and one step of the progress control.
-void EdgeDetect(const CRaster& source, const CViewSettings& settings, CRaster& result, CProgress& progress);
+// False when it stopped at a cancel request.
+bool EdgeDetect(const CRaster& source, const CViewSettings& settings, CRaster& result, CProgress& progress);

@@ -15,11 +15,11 @@ void LowBytesOfTruncated(const float* pIn, std::uint8_t* pOut, std::size_t n)
 }
 } // namespace
 
-void EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
+bool EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
-        return;
+        return true;
     // The channels wait as bytes and each one's S, M and G reuse one set of planes; a channel's bytes
     // then hold its truncated magnitudes.
     CBytePlane channels[3];
@@ -30,14 +30,21 @@ void EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
     M.Create(w, h);
     G.Create(w, h);
     for (int c = 0; c < 3; ++c) {
+        if (progress.IsCancelRequested())
+            return false;
         progress.SetStatusPaneText(kChannelPassTexts[c]);
         WidenBytes(channels[c], S);
         SmoothPlane(S, M);
+        if (progress.IsCancelRequested())
+            return false;
         GradientMagnitude(M, G);
         LowBytesOfTruncated(G.data(), channels[c].data(), G.Size());
     }
+    if (progress.IsCancelRequested())
+        return false;
     progress.SetStatusPaneText(kPreparingResultsText);
     WriteChannelBytes(channels, result, 1, w - 1, 1, h - 1);
+    return true;
 }
 
 CCommandStatus RunEdgeLinking(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
@@ -48,6 +55,5 @@ CCommandStatus RunEdgeLinking(const CRaster& source, const CCommandParams&, CRas
     if (!FitsMemoryBudget(std::uint64_t(w) * std::uint64_t(h), kEdgeLinkingBytesPerPixel))
         return CCommandStatus::Refused("Not enough memory to run edge linking on a " + std::to_string(w) + " x " +
                                        std::to_string(h) + " image.");
-    EdgeLinking(source, result, progress);
-    return CCommandStatus::Ok();
+    return EdgeLinking(source, result, progress) ? CCommandStatus::Ok() : CCommandStatus::Cancelled();
 }

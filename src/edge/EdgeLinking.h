@@ -12,4 +12,5 @@ inline constexpr std::uint64_t kEdgeLinkingBytesPerPixel = 3 + 3 * 4;
 // Writes every inner pixel of `result` (same size as `source`, at least 2 x 2) with the low 8 bits of
 // the truncated gradient magnitudes of the smoothed red, green and blue channels; the border ring is
 // left untouched. Shows the stage texts through `progress`.
-void EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress);
+// False when it stopped at a cancel request.
+bool EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress);

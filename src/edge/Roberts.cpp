@@ -50,18 +50,20 @@ CORVALA_KERNEL_CLONES void RobertsChunk(const COLORREF* pTop, const COLORREF* pB
 }
 } // namespace
 
-void RobertOperator(const CRaster& source, CRaster& result, CProgress& progress)
+bool RobertOperator(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
-    for (int y = 1; y <= h - 2; ++y) {
-        const COLORREF* pTop = source.row(y).data();
-        const COLORREF* pBottom = source.row(y + 1).data();
-        COLORREF* pOut = result.row(y).data();
-        for (int x = 1; x <= w - 2; x += kChunk) {
-            const int n = std::min(kChunk, w - 1 - x);
-            RobertsChunk(pTop + x, pBottom + x, n, pOut + x);
+    const bool bDone = ForEachRowBand(1, h - 1, w, progress, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const COLORREF* pTop = source.row(y).data();
+            const COLORREF* pBottom = source.row(y + 1).data();
+            COLORREF* pOut = result.row(y).data();
+            for (int x = 1; x <= w - 2; x += kChunk) {
+                const int n = std::min(kChunk, w - 1 - x);
+                RobertsChunk(pTop + x, pBottom + x, n, pOut + x);
+            }
         }
-    }
-    ReportInteriorColumns(progress, w);
+    });
+    return bDone && ReportInteriorColumns(progress, w);
 }

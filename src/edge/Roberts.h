@@ -11,4 +11,5 @@ int ColourMagnitude(COLORREF c);
 // gradient of the magnitudes of (x, y), (x+1, y), (x, y+1), (x+1, y+1) exceeds 20, else white. The
 // outermost rows and columns are left to the border. After each column x = 1..w-2: x / w x 100 and
 // one step.
-void RobertOperator(const CRaster& source, CRaster& result, CProgress& progress);
+// False when it stopped at a cancel request.
+bool RobertOperator(const CRaster& source, CRaster& result, CProgress& progress);

@@ -7,14 +7,14 @@
 #include "filters/RankFilters.h"
 #include "filters/Zoom.h"
 
-// None of these needs working memory beyond a few rows on the stack, so none can refuse.
+// None of these needs working memory beyond a few rows on the stack, so none can refuse; each can
+// stop at a cancel request.
 namespace {
-using CFilterFn = void (*)(const CRaster&, CRaster&, CProgress&);
+using CFilterFn = bool (*)(const CRaster&, CRaster&, CProgress&);
 
 CCommandStatus RunFilter(CFilterFn pfnFilter, const CRaster& source, CRaster& result, CProgress& progress)
 {
-    pfnFilter(source, result, progress);
-    return CCommandStatus::Ok();
+    return pfnFilter(source, result, progress) ? CCommandStatus::Ok() : CCommandStatus::Cancelled();
 }
 } // namespace
 
@@ -63,10 +63,9 @@ CCommandStatus RunZoom(const CRaster& source, const CCommandParams&, CRaster& re
     return RunFilter(Zoom, source, result, progress);
 }
 
-CCommandStatus RunFlipHorizontally(const CRaster& source, const CCommandParams&, CRaster& result, CProgress&)
+CCommandStatus RunFlipHorizontally(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
 {
-    FlipHorizontally(source, result);
-    return CCommandStatus::Ok();
+    return FlipHorizontally(source, result, progress) ? CCommandStatus::Ok() : CCommandStatus::Cancelled();
 }
 
 CCommandStatus RunFlipVertically(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)

@@ -21,19 +21,25 @@ void ReverseRow(const COLORREF* in, COLORREF* out, int n)
 }
 } // namespace
 
-void FlipHorizontally(const CRaster& source, CRaster& result)
+bool FlipHorizontally(const CRaster& source, CRaster& result, const CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
-    for (int y = 0; y < h; ++y)
-        CopyRow(source.row(h - 1 - y).data(), result.row(y).data(), w);
+    return ForEachRowBand(0, h, w, progress, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            CopyRow(source.row(h - 1 - y).data(), result.row(y).data(), w);
+    });
 }
 
-void FlipVertically(const CRaster& source, CRaster& result, CProgress& progress)
+bool FlipVertically(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
-    for (int y = 0; y < h; ++y)
-        ReverseRow(source.row(y).data(), result.row(y).data(), w);
+    if (!ForEachRowBand(0, h, w, progress, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                ReverseRow(source.row(y).data(), result.row(y).data(), w);
+        }))
+        return false;
     progress.StepProgress();
+    return true;
 }

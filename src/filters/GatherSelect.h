@@ -27,21 +27,21 @@ void SelectGathered(const std::uint8_t* pos, const COLORREF* ra, const COLORREF*
 // Each pixel with 1 <= x <= w-2, 1 <= y <= h-2 of `result` (at least w x h) takes the colour at the
 // gathering position that positions(a, b, c, pos, n) names, where a, b, c hold valueRow's bytes of
 // rows y-1, y, y+1 from column x-1 of the first of n pixels; valueRow(colours, bytes, n) reduces n
-// colours. Other pixels are left as they are. Reports as ForEachInteriorStrip.
+// colours. Other pixels are left as they are. Reports as ForEachInteriorStrip; false when cancelled.
 template <class ValueRow, class Positions>
-void SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress, ValueRow&& valueRow,
+bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress, ValueRow&& valueRow,
                      Positions&& positions)
 {
     const int h = source.Height();
     assert(result.Width() == source.Width() && result.Height() >= h);
-    ForEachInteriorStrip(source.Width(), h, progress, [&](int xa, int xb) {
+    return ForEachInteriorStrip(source.Width(), h, progress, [&](int xa, int xb, int ya, int yb) {
         const int n = xb - xa;
         std::uint8_t rows[3][kStripWidth + 2], pos[kStripWidth];
         std::uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
         const auto colours = [&](int y) { return source.row(y).data() + xa - 1; };
-        valueRow(colours(0), prev, n + 2);
-        valueRow(colours(1), cur, n + 2);
-        for (int y = 1; y < h - 1; ++y) {
+        valueRow(colours(ya - 1), prev, n + 2);
+        valueRow(colours(ya), cur, n + 2);
+        for (int y = ya; y < yb; ++y) {
             valueRow(colours(y + 1), next, n + 2);
             positions(prev, cur, next, pos, n);
             SelectGathered(pos, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n);

@@ -51,15 +51,16 @@ void MorphRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, const COLORR
     }
 }
 
-void MorphStrip(const CRaster& source, CRaster& result, int xa, int xb, COLORREF crKeep, int nLimit)
+void MorphStrip(const CRaster& source, CRaster& result, int xa, int xb, int ya, int yb, COLORREF crKeep,
+                int nLimit)
 {
-    const int n = xb - xa, h = source.Height();
+    const int n = xb - xa;
     const COLORREF crCounted = crKeep ^ kWhite;
     uint8_t rows[3][kStripWidth + 2];
     uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
-    FlagsOf(source, -1, xa, n, crCounted, prev);
-    FlagsOf(source, 0, xa, n, crCounted, cur);
-    for (int y = 0; y < h - 1; ++y) {
+    FlagsOf(source, ya - 1, xa, n, crCounted, prev);
+    FlagsOf(source, ya, xa, n, crCounted, cur);
+    for (int y = ya; y < yb; ++y) {
         FlagsOf(source, y + 1, xa, n, crCounted, next);
         MorphRow(prev, cur, next, source.row(y).data() + xa, result.row(y).data() + xa, n, crKeep, nLimit);
         std::swap(prev, cur);
@@ -67,22 +68,23 @@ void MorphStrip(const CRaster& source, CRaster& result, int xa, int xb, COLORREF
     }
 }
 
-void RunMorphology(const CRaster& source, CRaster& result, CProgress& progress, COLORREF crKeep, int nLimit)
+bool RunMorphology(const CRaster& source, CRaster& result, CProgress& progress, COLORREF crKeep, int nLimit)
 {
-    const int w = source.Width();
-    assert(result.Width() == w && result.Height() >= source.Height());
-    ForEachColumnStrip(
-        0, w - 1, [&](int xa, int xb) { MorphStrip(source, result, xa, xb, crKeep, nLimit); },
+    const int w = source.Width(), h = source.Height();
+    assert(result.Width() == w && result.Height() >= h);
+    return ForEachColumnStrip(
+        0, w - 1, 0, h - 1, progress,
+        [&](int xa, int xb, int ya, int yb) { MorphStrip(source, result, xa, xb, ya, yb, crKeep, nLimit); },
         ColumnReporter(progress, w, true));
 }
 } // namespace
 
-void Erode(const CRaster& source, CRaster& result, CProgress& progress)
+bool Erode(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    RunMorphology(source, result, progress, 0, 5);
+    return RunMorphology(source, result, progress, 0, 5);
 }
 
-void Dilate(const CRaster& source, CRaster& result, CProgress& progress)
+bool Dilate(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    RunMorphology(source, result, progress, kWhite, 2);
+    return RunMorphology(source, result, progress, kWhite, 2);
 }

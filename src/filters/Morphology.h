@@ -9,7 +9,7 @@
 // pure black and at most 5 of its neighbours are pure white, else white; the last column and row
 // are left as they are. Reports x / w * 100 and steps the progress control after each column
 // x = 0..w-2.
-void Erode(const CRaster& source, CRaster& result, CProgress& progress);
+bool Erode(const CRaster& source, CRaster& result, CProgress& progress);
 
 // The same pixels become white when pure white with at most 2 pure black neighbours, else black.
-void Dilate(const CRaster& source, CRaster& result, CProgress& progress);
+bool Dilate(const CRaster& source, CRaster& result, CProgress& progress);

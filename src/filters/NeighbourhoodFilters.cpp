@@ -56,11 +56,11 @@ void AverageRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* o
     }
 }
 
-void AverageStrip(const CRaster& source, CRaster& result, int xa, int xb)
+void AverageStrip(const CRaster& source, CRaster& result, int xa, int xb, int ya, int yb)
 {
-    const int n = xb - xa, h = source.Height();
+    const int n = xb - xa;
     auto bytes = [&](int y) { return reinterpret_cast<const uint8_t*>(source.row(y).data() + xa - 1); };
-    for (int y = 1; y < h - 1; ++y) {
+    for (int y = ya; y < yb; ++y) {
         COLORREF* out = result.row(y).data() + xa;
         AverageRow(bytes(y - 1), bytes(y), bytes(y + 1), reinterpret_cast<uint8_t*>(out), n);
         for (int i = 0; i < n; ++i)
@@ -69,14 +69,15 @@ void AverageStrip(const CRaster& source, CRaster& result, int xa, int xb)
 }
 } // namespace
 
-void MedianFilter(const CRaster& source, CRaster& result, CProgress& progress)
+bool MedianFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    SelectionFilter(source, result, progress, ColourValueRow, MedianPositions);
+    return SelectionFilter(source, result, progress, ColourValueRow, MedianPositions);
 }
 
-void NeighbourhoodAverage(const CRaster& source, CRaster& result, CProgress& progress)
+bool NeighbourhoodAverage(const CRaster& source, CRaster& result, CProgress& progress)
 {
     assert(result.Width() == source.Width() && result.Height() >= source.Height());
-    ForEachInteriorStrip(source.Width(), source.Height(), progress,
-                         [&](int xa, int xb) { AverageStrip(source, result, xa, xb); });
+    return ForEachInteriorStrip(source.Width(), source.Height(), progress, [&](int xa, int xb, int ya, int yb) {
+        AverageStrip(source, result, xa, xb, ya, yb);
+    });
 }

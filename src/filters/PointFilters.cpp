@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 CORVALA_KERNEL_CLONES
@@ -42,14 +43,14 @@ void InvertRow(const COLORREF* in, COLORREF* out, int n, COLORREF maxima)
 }
 } // namespace
 
-void ColourToGrey(const CRaster& source, CRaster& result, CProgress& progress)
+bool ColourToGrey(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
-    ForEachColumnStrip(
-        1, w - 1,
-        [&](int xa, int xb) {
-            for (int y = 1; y < h - 1; ++y)
+    return ForEachColumnStrip(
+        1, w - 1, 1, h - 1, progress,
+        [&](int xa, int xb, int ya, int yb) {
+            for (int y = ya; y < yb; ++y)
                 GreyRow(source.row(y).data() + xa, result.row(y).data() + xa, xb - xa);
         },
         ColumnReporter(progress, w, false));
@@ -57,21 +58,32 @@ void ColourToGrey(const CRaster& source, CRaster& result, CProgress& progress)
 
 COLORREF InversionMaxima(const CRaster& source)
 {
+    // Maxima of bands, then the maximum of those: the same whatever order the bands finish in.
+    const int nRows = source.Height() - 1, nGrain = RowsPerChunk(source.Width());
+    if (nRows <= 0)
+        return RGB(0, 0, 0);
+    std::vector<COLORREF> bandMaxima(std::size_t((nRows + nGrain - 1) / nGrain), 0);
+    ParallelForChunks(0, nRows, nGrain, [&](int y0, int y1) {
+        unsigned r = 0, g = 0, b = 0;
+        for (int y = y0; y < y1; ++y)
+            MaximaRow(source.row(y).data(), source.Width() - 1, r, g, b);
+        bandMaxima[std::size_t(y0 / nGrain)] = RGB(r, g, b);
+    });
     unsigned r = 0, g = 0, b = 0;
-    for (int y = 0; y < source.Height() - 1; ++y)
-        MaximaRow(source.row(y).data(), source.Width() - 1, r, g, b);
+    for (const COLORREF c : bandMaxima)
+        r = std::max(r, GetRValue(c)), g = std::max(g, GetGValue(c)), b = std::max(b, GetBValue(c));
     return RGB(r, g, b);
 }
 
-void InvertColours(const CRaster& source, CRaster& result, CProgress& progress)
+bool InvertColours(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
     const COLORREF maxima = InversionMaxima(source);
-    ForEachColumnStrip(
-        0, w,
-        [&](int xa, int xb) {
-            for (int y = 0; y < h; ++y)
+    return ForEachColumnStrip(
+        0, w, 0, h, progress,
+        [&](int xa, int xb, int ya, int yb) {
+            for (int y = ya; y < yb; ++y)
                 InvertRow(source.row(y).data() + xa, result.row(y).data() + xa, xb - xa, maxima);
         },
         ColumnReporter(progress, w, true));

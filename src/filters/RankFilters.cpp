@@ -57,14 +57,14 @@ void ChannelRow(const COLORREF* in, uint8_t* out, int n, unsigned nShift)
 }
 } // namespace
 
-void LowPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
+bool LowPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const auto blue = [](const COLORREF* in, uint8_t* out, int n) { ChannelRow(in, out, n, 16); };
-    SelectionFilter(source, result, progress, blue, RankPositionsAscending);
+    return SelectionFilter(source, result, progress, blue, RankPositionsAscending);
 }
 
-void HighPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
+bool HighPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const auto red = [](const COLORREF* in, uint8_t* out, int n) { ChannelRow(in, out, n, 0); };
-    SelectionFilter(source, result, progress, red, RankPositionsDescending);
+    return SelectionFilter(source, result, progress, red, RankPositionsDescending);
 }

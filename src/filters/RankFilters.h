@@ -23,5 +23,5 @@ inline std::uint8_t PickRankedPosition(const Value (&ranked)[9], const Value (&g
 // Each pixel with 1 <= x <= w-2, 1 <= y <= h-2 of `result` (at least w x h) takes the colour named by
 // the pick rule; other pixels are left as they are. Reports x / w * 100 and steps the progress
 // control after each x = 1..w-1.
-void LowPassFilter(const CRaster& source, CRaster& result, CProgress& progress);
-void HighPassFilter(const CRaster& source, CRaster& result, CProgress& progress);
+bool LowPassFilter(const CRaster& source, CRaster& result, CProgress& progress);
+bool HighPassFilter(const CRaster& source, CRaster& result, CProgress& progress);

@@ -23,20 +23,20 @@ void ZoomRow(const COLORREF* in, COLORREF* out, int X0, int X1)
 }
 } // namespace
 
-void Zoom(const CRaster& source, CRaster& result, CProgress& progress)
+bool Zoom(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
     const int nLastRow = std::min(2 * (h - 2), h - 1);
     const std::string strIdle = kZoomIdleMessage;
-    ForEachColumnStrip(
-        1, w - 1,
-        [&](int ia, int ib) {
+    return ForEachColumnStrip(
+        1, w - 1, 1, nLastRow + 1, progress,
+        [&](int ia, int ib, int ya, int yb) {
             // Source columns ia..ib-1 fill result columns 2ia-1 .. 2ib-2, as far as the result reaches.
             const int X0 = 2 * ia - 1, X1 = std::min(2 * ib - 2, w - 1);
             if (X0 > X1)
                 return;
-            for (int Y = 1; Y <= nLastRow; ++Y)
+            for (int Y = ya; Y < yb; ++Y)
                 ZoomRow(source.row((Y + 1) / 2).data(), result.row(Y).data(), X0, X1);
         },
         [&](int i) {

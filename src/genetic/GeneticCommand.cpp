@@ -16,22 +16,31 @@ CGeneticRun GeneticRunFrom(const CGeneticSettings& settings, int nFormula)
     return run;
 }
 
-Chromosome GeneticOptimise(const CRaster& source, const CViewSettings& settings, const CGeneticRun& run,
-                           CDrawSource& draws, CProgress& progress)
+std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSettings& settings,
+                                          const CGeneticRun& run, CDrawSource& draws, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     CPopulation current = MakePopulation(run.nGenerationSize, w, h);
     const std::vector<int> thresholds = DrawInitialThresholds(run.nGenerationSize, run.nThreshold, draws);
+    if (progress.IsCancelRequested())
+        return std::nullopt;
     BuildInitialPopulation(source, settings.m_fMask, run.nFormula, thresholds, current);
+    if (progress.IsCancelRequested())
+        return std::nullopt;
     progress.SetStatusPaneText("Intial Population Generation going on..");
     EvaluatePopulation(current);
 
     CPopulation next = run.nGenerations >= 2 ? MakePopulation(run.nGenerationSize, w, h) : CPopulation();
     for (int g = 2; g <= run.nGenerations; ++g) {
+        if (progress.IsCancelRequested())
+            return std::nullopt;
         progress.ShowProgressPercent(float(g) * 100.0f / float(run.nGenerations));
         progress.StepProgress();
-        GenerationStep(current, next, run.dCrossover, run.dMutation, draws);
+        if (!GenerationStep(current, next, run.dCrossover, run.dMutation, draws, progress))
+            return std::nullopt;
     }
+    if (progress.IsCancelRequested())
+        return std::nullopt;
     return std::move(current[FittestIndex(current)]);
 }
 
@@ -56,9 +65,10 @@ CCommandStatus RunGenetic(const CRaster& source, const CCommandParams& params, C
         return CCommandStatus::Refused(problem->strMessage);
     CRandom random(params.nRandomSeed);
     CRandomDraws draws(random);
-    const Chromosome fittest = GeneticOptimise(source, params.settings,
-                                               GeneticRunFrom(params.genetic, params.settings.m_nFormula), draws,
-                                               progress);
-    DrawEdgeMap(fittest.grid, result);
+    const std::optional<Chromosome> fittest = GeneticOptimise(
+        source, params.settings, GeneticRunFrom(params.genetic, params.settings.m_nFormula), draws, progress);
+    if (!fittest)
+        return CCommandStatus::Cancelled();
+    DrawEdgeMap(fittest->grid, result);
     return CCommandStatus::Ok();
 }

@@ -1,5 +1,6 @@
 #include "genetic/CostSum.h"
 #include "genetic/GeneticEngine.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,8 +173,12 @@ void ComputeSelectionBounds(CPopulation& population)
 
 void EvaluatePopulation(CPopulation& population)
 {
-    for (Chromosome& c : population)
-        c.dCost = ChromosomeCost(c.grid);
+    // Each cost reads only its own grid.
+    ParallelForChunks(0, int(population.size()), 1,
+                      [&](int a, int b) {
+                          for (int i = a; i < b; ++i)
+                              population[std::size_t(i)].dCost = ChromosomeCost(population[std::size_t(i)].grid);
+                      });
     SortByCostDescending(population);
     ComputeSelectionBounds(population);
 }

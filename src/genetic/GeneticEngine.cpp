@@ -1,6 +1,7 @@
 #include "genetic/GeneticEngine.h"
 
 #include "edge/EdgeResponse.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <bit>
@@ -93,16 +94,18 @@ void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int 
 {
     assert(population.size() == thresholds.size());
     const int w = source.Width(), h = source.Height();
-    CResponseBlock block;
-    for (block.x0 = 1; block.x0 <= w - 2; block.x0 += kBlockColumns) {
-        block.nColumns = std::min(kBlockColumns, w - 1 - block.x0);
+    // Each strip of columns writes its own cells of every grid, so strips run on any thread.
+    ParallelForChunks(1, w - 1, kBlockColumns, [&](int x0, int x1) {
+        CResponseBlock block;
+        block.x0 = x0;
+        block.nColumns = x1 - x0;
         for (block.y0 = 1; block.y0 <= h - 2; block.y0 += kBlockRows) {
             block.nRows = std::min(kBlockRows, h - 1 - block.y0);
             block.Read(source, fMask);
             for (std::size_t c = 0; c < population.size(); ++c)
                 ThresholdBlock(block, thresholds[c], nFormula, population[c].grid);
         }
-    }
+    });
 }
 
 int SelectParent(const CPopulation& population, CDrawSource& draws)
@@ -191,28 +194,30 @@ void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, doub
 }
 
 template <class Draws>
-void MutateAll(CPopulation& population, double dMutation, Draws& draws)
+bool MutateAll(CPopulation& population, double dMutation, Draws& draws, const CProgress& progress)
 {
     for (Chromosome& c : population) {
+        if (progress.IsCancelRequested())
+            return false;
         CGrid& grid = c.grid;
         for (int x = 1; x <= grid.Width() - 2; ++x)
             MutateColumn(grid.Column(x - 1), grid.Column(x), grid.Column(x + 1), grid.Height(), dMutation, draws);
     }
+    return true;
 }
 } // namespace
 
-void Mutate(CPopulation& population, double dMutation, CDrawSource& draws)
+bool Mutate(CPopulation& population, double dMutation, CDrawSource& draws, const CProgress& progress)
 {
     // The run's own generator is called directly: a virtual call at every match would cost about as
     // much as the rewrite itself.
     if (auto* pRandom = dynamic_cast<CRandomDraws*>(&draws))
-        MutateAll(population, dMutation, *pRandom);
-    else
-        MutateAll(population, dMutation, draws);
+        return MutateAll(population, dMutation, *pRandom, progress);
+    return MutateAll(population, dMutation, draws, progress);
 }
 
-void GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, double dMutation,
-                    CDrawSource& draws)
+bool GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, double dMutation,
+                    CDrawSource& draws, const CProgress& progress)
 {
     assert(next.size() == current.size());
     const std::size_t n = current.size();
@@ -229,9 +234,11 @@ void GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, 
     // A slot without a partner keeps the empty map it was created with.
     for (; i < n; ++i)
         std::fill_n(next[i].grid.data(), std::size_t(next[i].grid.Width()) * next[i].grid.Height(), CGrid::kNone);
-    Mutate(next, dMutation, draws);
+    if (!Mutate(next, dMutation, draws, progress))
+        return false;
     current.swap(next);
     EvaluatePopulation(current);
+    return true;
 }
 
 std::size_t FittestIndex(const CPopulation& population)

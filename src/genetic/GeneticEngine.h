@@ -2,6 +2,7 @@
 // The genetic search for an edge map: a chromosome is a whole edge map, lower cost is fitter.
 // Qt-free and window-free; every random draw comes from the caller's draw source, in the order the
 // algorithm makes them, so a run is repeatable from its seed.
+#include "platform/Progress.h"
 #include "platform/Random.h"
 #include "platform/Raster.h"
 
@@ -100,11 +101,14 @@ int SelectParent(const CPopulation& population, CDrawSource& draws);
 void Crossover(CGrid& first, CGrid& second, CDrawSource& draws);
 // Chromosome by chromosome, at each position x = 1..w-2 (outer), y = 1..h-2 (inner), rewrites in place
 // the first of the four three-cell patterns that matches, with one draw; other positions take none.
-void Mutate(CPopulation& population, double dMutation, CDrawSource& draws);
+// Polls for a cancel request between chromosomes and returns false at one (the rest left unmutated).
+bool Mutate(CPopulation& population, double dMutation, CDrawSource& draws,
+            const CProgress& progress = CNullProgress());
 // Selection, copying, crossover and mutation into `next` (n chromosomes of the same size), which then
-// becomes the current population; evaluates it. `next` receives the old grids for reuse.
-void GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, double dMutation,
-                    CDrawSource& draws);
+// becomes the current population; evaluates it. `next` receives the old grids for reuse. False when
+// it stopped at a cancel request, leaving the populations unusable.
+bool GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, double dMutation,
+                    CDrawSource& draws, const CProgress& progress = CNullProgress());
 
 // The fittest of an evaluated (sorted) population: the last record, whose cost is the lowest.
 std::size_t FittestIndex(const CPopulation& population);

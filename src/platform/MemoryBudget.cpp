@@ -1,5 +1,7 @@
 #include "platform/MemoryBudget.h"
 
+#include "platform/Parallel.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -82,13 +84,18 @@ std::optional<std::uint64_t> CgroupRoom()
     return *limit - std::min(*limit, used.value_or(0));
 }
 
+// What the address-space limit leaves, less what the worker threads a parallel loop may still start
+// take: a stack and the C library's allocation arena (64 MiB reserved) each. A thread that cannot
+// get them ends the process from inside the thread pool, so that room is kept free (counted twice
+// once they run, which only makes the budget careful).
 std::optional<std::uint64_t> AddressSpaceRoom()
 {
     rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::nullopt;
-    const std::uint64_t size = ProcessBytes();
-    return std::uint64_t(limit.rlim_cur) - std::min<std::uint64_t>(limit.rlim_cur, size);
+    constexpr std::uint64_t kThreadBytes = std::uint64_t(8 + 64) << 20;
+    const std::uint64_t used = ProcessBytes() + std::uint64_t(std::max(0, ThreadCount() - 1)) * kThreadBytes;
+    return std::uint64_t(limit.rlim_cur) - std::min<std::uint64_t>(limit.rlim_cur, used);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "prototyping/Prototyping.h"
 
 #include "platform/Kernels.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <climits>
@@ -104,26 +105,40 @@ void LearnPrototypes(CPrototypes& prototypes, const std::vector<CPatch>& samples
     }
 }
 
-void ClassifyTiles(const CRedPlane& plane, const CPrototypes& prototypes, int nTile,
+bool ClassifyTiles(const CRedPlane& plane, const CPrototypes& prototypes, int nTile,
                    const COLORREF (&crPrototype)[kPrototypeCount], CRaster& result, CProgress& progress)
 {
     const int w = plane.Width(), h = plane.Height(), half = nTile / 2;
-    // The 20 columns a tile column's windows read, as one run of 20-byte rows: every window of the
-    // column is then 400 contiguous bytes.
     const int nStripRows = h + CRedPlane::kBefore + CRedPlane::kAfter;
-    std::vector<std::uint8_t> strip(std::size_t(nStripRows) * kPatchSide);
-    for (long long x = 0; x < (long long)w + nTile; x += nTile) {
-        const int ox = int(std::min<long long>(x - 10, w));
-        for (int r = 0; r < nStripRows; ++r)
-            std::memcpy(strip.data() + std::size_t(r) * kPatchSide, plane.At(ox, r - CRedPlane::kBefore), kPatchSide);
-        const int left = int(std::min<long long>(x - half, INT_MAX / 2));
-        for (long long y = 0; y < (long long)h + nTile; y += nTile) {
-            const int oy = int(std::min<long long>(y - 10, h));
-            const int p = NearestPrototype(prototypes, strip.data() + std::size_t(oy + CRedPlane::kBefore) * kPatchSide);
-            result.FillSolidRect(left, int(std::min<long long>(y - half, INT_MAX / 2)), nTile, nTile, crPrototype[p]);
-        }
-        progress.ShowProgressPercent(ColumnPercent(x, w));
-    }
+    // Tile column t starts at x = t x nTile, for every x < w + nTile.
+    const int nTileColumns = int(((long long)w + nTile - 1) / nTile + 1);
+    const auto xOf = [nTile](int t) { return (long long)t * nTile; };
+    const int nGrain = std::max(1, 64 / nTile);
+    return ParallelForChunks(
+        0, nTileColumns, nGrain, progress,
+        [&](int t0, int t1) {
+            // The 20 columns a tile column's windows read, as one run of 20-byte rows: every window of
+            // the column is then 400 contiguous bytes.
+            std::vector<std::uint8_t> strip(std::size_t(nStripRows) * kPatchSide);
+            for (int t = t0; t < t1; ++t) {
+                const long long x = xOf(t);
+                const int ox = int(std::min<long long>(x - 10, w));
+                for (int r = 0; r < nStripRows; ++r)
+                    std::memcpy(strip.data() + std::size_t(r) * kPatchSide, plane.At(ox, r - CRedPlane::kBefore),
+                                kPatchSide);
+                const int left = int(std::min<long long>(x - half, INT_MAX / 2));
+                for (long long y = 0; y < (long long)h + nTile; y += nTile) {
+                    const int oy = int(std::min<long long>(y - 10, h));
+                    const int p =
+                        NearestPrototype(prototypes, strip.data() + std::size_t(oy + CRedPlane::kBefore) * kPatchSide);
+                    result.FillSolidRect(left, int(std::min<long long>(y - half, INT_MAX / 2)), nTile, nTile,
+                                         crPrototype[p]);
+                }
+            }
+        },
+        [&](int t0, int t1) {
+            ReportEach(t0, t1, progress, [&](int t) { progress.ShowProgressPercent(ColumnPercent(int(xOf(t)), w)); });
+        });
 }
 
 void DrawPrototypeStrip(const CPrototypes& prototypes, const COLORREF (&crPrototype)[kPrototypeCount],
@@ -141,17 +156,23 @@ void DrawPrototypeStrip(const CPrototypes& prototypes, const COLORREF (&crProtot
     }
 }
 
-void RunPrototypeClassification(const CRaster& source, const CViewSettings& settings, CRandom& random,
+bool RunPrototypeClassification(const CRaster& source, const CViewSettings& settings, CRandom& random,
                                 CRaster& result, CProgress& progress)
 {
     result.BitBlt(0, 0, source);
+    if (progress.IsCancelRequested())
+        return false;
     progress.SetStatusPaneText("Creating samples and prototypes...");
     const CRedPlane plane(source);
     const std::vector<CPatch> samples = CutSamples(plane, random);
     CPrototypes prototypes;
     RandomPrototypes(prototypes, random);
     progress.SetStatusPaneText("Competitive learning initialized...");
+    if (progress.IsCancelRequested())
+        return false;
     LearnPrototypes(prototypes, samples, random);
-    ClassifyTiles(plane, prototypes, settings.m_nResolution, settings.m_crPrototype, result, progress);
+    if (!ClassifyTiles(plane, prototypes, settings.m_nResolution, settings.m_crPrototype, result, progress))
+        return false;
     DrawPrototypeStrip(prototypes, settings.m_crPrototype, source.Height(), result);
+    return true;
 }

@@ -65,8 +65,9 @@ void LearnPrototypes(CPrototypes& prototypes, const std::vector<CPatch>& samples
 
 // Tiles of t = nTile (>= 1) pixels: for x = 0, t, ... < w + t (outer) and y likewise (inner), the
 // window whose top-left is (x - 10, y - 10) picks a prototype, whose colour fills the t x t square at
-// (x - t/2, y - t/2), clipped to `result`. After each column: x / w x 100 percent.
-void ClassifyTiles(const CRedPlane& plane, const CPrototypes& prototypes, int nTile,
+// (x - t/2, y - t/2), clipped to `result`. After each column: x / w x 100 percent. Columns of tiles
+// run across threads (their squares never overlap); false when it stopped at a cancel request.
+bool ClassifyTiles(const CRedPlane& plane, const CPrototypes& prototypes, int nTile,
                    const COLORREF (&crPrototype)[kPrototypeCount], CRaster& result, CProgress& progress);
 
 // The band below an image of height h: white over (0, h, w, 50), then prototype p as a grey picture at
@@ -76,6 +77,6 @@ void DrawPrototypeStrip(const CPrototypes& prototypes, const COLORREF (&crProtot
 
 // The whole command on `source` into `result` (w x (h + 100), created by the caller): the image
 // copied to the top, the status texts, samples, prototypes, learning, tiles and the strip, every draw
-// from `random`. The one-pixel border is left to the caller.
-void RunPrototypeClassification(const CRaster& source, const CViewSettings& settings, CRandom& random,
+// from `random`. The one-pixel border is left to the caller. False when it stopped at a cancel request.
+bool RunPrototypeClassification(const CRaster& source, const CViewSettings& settings, CRandom& random,
                                 CRaster& result, CProgress& progress);

@@ -11,6 +11,6 @@ CCommandStatus RunPrototyping(const CRaster& source, const CCommandParams& param
         return CCommandStatus::Refused("Not enough memory to run prototyping on a " + std::to_string(source.Width()) +
                                        " x " + std::to_string(source.Height()) + " image.");
     CRandom random(params.nRandomSeed);
-    RunPrototypeClassification(source, params.settings, random, result, progress);
-    return CCommandStatus::Ok();
+    return RunPrototypeClassification(source, params.settings, random, result, progress) ? CCommandStatus::Ok()
+                                                                                           : CCommandStatus::Cancelled();
 }

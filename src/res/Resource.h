@@ -45,6 +45,15 @@ enum : int {
     ID_PROPERTIES = 32821,
     ID_FLIP_HORIZONTALLY = 32823,
     ID_FLIP_VERTICALLY = 32824,
+    ID_FILE_SAVE_IMAGE_AS = 32825,
+
+    // Zoom, placement and chaining
+    ID_VIEW_ZOOM_IN = 32830,
+    ID_VIEW_ZOOM_OUT = 32831,
+    ID_VIEW_ACTUAL_SIZE = 32832,
+    ID_VIEW_FIT_TO_WINDOW = 32833,
+    ID_VIEW_RESULT_OVER_IMAGE = 32834,
+    ID_EDIT_USE_RESULT = 32835,
 
     // Framework commands
     ID_FILE_NEW = 57600,
@@ -62,6 +71,7 @@ enum : int {
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
     ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_INDEX = 57666,

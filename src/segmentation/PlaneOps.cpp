@@ -1,5 +1,7 @@
 #include "segmentation/PlaneOps.h"
 
+#include "platform/Parallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -15,6 +17,9 @@ void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 }
 
 namespace {
+// Columns of a plane are its rows here: chunks of them are sized as row bands are.
+int ColumnsPerChunk(int nHeight) { return RowsPerChunk(nHeight); }
+
 CORVALA_KERNEL_CLONES
 void SmoothInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c, std::int32_t* pSum,
                        std::int32_t* m, int h)
@@ -47,9 +52,12 @@ void SmoothPlane(const CIntPlane& S, CIntPlane& M)
         std::fill(M.data(), M.data() + M.Size(), 0);
         return;
     }
-    std::vector<std::int32_t> columnSums(std::size_t(h), 0);
-    for (int x = 1; x <= w - 2; ++x)
-        SmoothInnerColumn(S.Column(x - 1), S.Column(x), S.Column(x + 1), columnSums.data(), M.Column(x), h);
+    // Columns are independent; each band of them sums into its own scratch column.
+    ParallelForChunks(1, w - 1, ColumnsPerChunk(h), [&](int x0, int x1) {
+        std::vector<std::int32_t> columnSums(std::size_t(h), 0);
+        for (int x = x0; x < x1; ++x)
+            SmoothInnerColumn(S.Column(x - 1), S.Column(x), S.Column(x + 1), columnSums.data(), M.Column(x), h);
+    });
     // The rows' ends, columns 0 and w - 1, are written again by the columns just after.
     for (int x = 1; x <= w - 2; ++x) {
         M(x, 0) = 2 * M(x, 1);
@@ -66,8 +74,10 @@ void GradientMagnitude(const CIntPlane& M, CFloatPlane& G)
     const int w = M.Width(), h = M.Height();
     if (w < 2 || h < 2)
         return;
-    for (int x = 1; x <= w - 2; ++x)
-        GradientInnerColumn(M.Column(x - 1), M.Column(x), M.Column(x + 1), G.Column(x), h);
+    ParallelForChunks(1, w - 1, ColumnsPerChunk(h), [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            GradientInnerColumn(M.Column(x - 1), M.Column(x), M.Column(x + 1), G.Column(x), h);
+    });
     for (int y = 0; y < h; ++y) {
         G(0, y) = G(1, y);
         G(w - 1, y) = G(w - 2, y);

@@ -31,6 +31,8 @@ private:
     int m_nBaseY = 13;
 };
 
+std::optional<QPoint> g_lastClicked;
+
 template <class T>
 T* Place(T* pWidget, const CDialogUnits& units, int x, int y, int cx, int cy)
 {
@@ -57,6 +59,15 @@ CRegionDlg::CRegionDlg(QWidget* pParent)
     m_pEditYseed = Place(new QLineEdit(this), units, 75, 39, 36, 14);
     m_pEditXseed->setObjectName("editXseed");
     m_pEditYseed->setObjectName("editYseed");
+    m_pLastClicked = Place(new QPushButton("&Last Click", this), units, 117, 31, 48, 14);
+    m_pLastClicked->setObjectName("lastClicked");
+    m_pLastClicked->setAutoDefault(false);
+    m_pLastClicked->setEnabled(g_lastClicked.has_value());
+    m_pLastClicked->setToolTip(g_lastClicked ? QString("Fills in X=%1, Y=%2, the pixel last clicked on the view")
+                                                   .arg(g_lastClicked->x())
+                                                   .arg(g_lastClicked->y())
+                                             : QString("Click a pixel of the image first"));
+    connect(m_pLastClicked, &QPushButton::clicked, this, [this] { OnLastClicked(); });
     QPushButton* pOk = Place(new QPushButton("OK", this), units, 24, 63, 50, 14);
     QPushButton* pCancel = Place(new QPushButton("Cancel", this), units, 95, 63, 50, 14);
     pOk->setDefault(true);
@@ -84,6 +95,18 @@ void CRegionDlg::OnInitDialog()
     m_nXseed = 0;
     m_nYseed = 0;
 }
+
+void CRegionDlg::OnLastClicked()
+{
+    if (!g_lastClicked)
+        return;
+    DDX_SetInt(m_pEditXseed, g_lastClicked->x());
+    DDX_SetInt(m_pEditYseed, g_lastClicked->y());
+}
+
+void RememberClickedPixel(std::optional<QPoint> pixel) { g_lastClicked = pixel; }
+
+std::optional<QPoint> RememberedClickedPixel() { return g_lastClicked; }
 
 void CRegionDlg::OnOK()
 {

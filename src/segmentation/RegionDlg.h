@@ -3,8 +3,12 @@
 #include "command/CommandTypes.h"
 
 #include <QDialog>
+#include <QPoint>
+
+#include <optional>
 
 class QLineEdit;
+class QPushButton;
 
 class CRegionDlg : public QDialog {
     Q_OBJECT
@@ -18,13 +22,21 @@ public:
     virtual void OnInitDialog();
     // Reads the edits and closes the dialog; a text that is no integer keeps it open.
     virtual void OnOK();
+    // Puts the pixel last clicked on the view into the edits.
+    void OnLastClicked();
 
     int m_nXseed = 1;
     int m_nYseed = 1;
 
     QLineEdit* m_pEditXseed = nullptr;
     QLineEdit* m_pEditYseed = nullptr;
+    QPushButton* m_pLastClicked = nullptr; // greyed until a pixel has been clicked
 };
+
+// The image pixel the user last clicked on the view, which the dialog's button fills in; nullopt
+// when there is none (a new document forgets it).
+void RememberClickedPixel(std::optional<QPoint> pixel);
+std::optional<QPoint> RememberedClickedPixel();
 
 // Asks for a seed of a w x h image until one passes the seed tests (each rejection shows its
 // message, then the dialog again) and puts it into params. Returns false when the user cancels.

@@ -27,7 +27,7 @@ public:
     }
 
     void SeedFromWindow(int nX, int nY);
-    void GrowRegion(int nX, int nY);
+    bool GrowRegion(int nX, int nY, const CProgress& progress);
     std::int64_t Accepted() const { return m_nAccepted; }
 
 private:
@@ -92,20 +92,28 @@ bool CRegionGrower::Visit(std::size_t i)
 
 // Depth first, exactly as nested visits would go, with the pending work on the heap: the state byte
 // of each pixel on the path holds its next neighbour, m_path the way back.
-void CRegionGrower::GrowRegion(int nX, int nY)
+bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
 {
+    // Steps between polls of the cancel request: a few microseconds of work.
+    constexpr unsigned kPollSteps = 4096;
+    unsigned nUntilPoll = kPollSteps;
     const std::ptrdiff_t nStride = m_nWidth;
     const std::ptrdiff_t offsets[kNeighbours] = {-1, -nStride, +1, +nStride};
     const int dx[kNeighbours] = {-1, 0, 1, 0}, dy[kNeighbours] = {0, -1, 0, 1};
     int x = nX, y = nY;
     std::size_t i = std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x);
     if (!Visit(i))
-        return;
+        return true;
     for (;;) {
+        if (--nUntilPoll == 0) {
+            if (progress.IsCancelRequested())
+                return false;
+            nUntilPoll = kPollSteps;
+        }
         const int k = m_state[i] - 1;
         if (k == kNeighbours) {
             if (m_path.empty())
-                return;
+                return true;
             const int nBack = m_path.back();
             m_path.pop_back();
             x -= dx[nBack], y -= dy[nBack];
@@ -147,9 +155,11 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
 
 std::uint64_t RegionGrowWorkingBytesPerPixel() { return 1 + 1; }
 
-std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result)
+std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result, const CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
+    if (progress.IsCancelRequested())
+        return -1;
     for (int y = 0; y < h; ++y) {
         const COLORREF* pIn = source.row(y).data();
         COLORREF* pOut = result.row(y).data();
@@ -158,6 +168,7 @@ std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& 
     }
     CRegionGrower grower(source, result);
     grower.SeedFromWindow(nSeedX, nSeedY);
-    grower.GrowRegion(nSeedX, nSeedY);
+    if (!grower.GrowRegion(nSeedX, nSeedY, progress))
+        return -1;
     return grower.Accepted();
 }

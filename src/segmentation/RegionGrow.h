@@ -1,5 +1,6 @@
 #pragma once
 // Region growing from a seed pixel: the 4-connected pixels close to the running mean colour.
+#include "platform/Progress.h"
 #include "platform/Raster.h"
 
 #include <cstdint>
@@ -20,8 +21,10 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
 
 // Grows the region from the seed (which passes CheckSeed) and writes every pixel of `result` (same
 // size): each region pixel with the running mean at the moment it joined, every other pixel with its
-// source colour. Returns the number of region pixels.
-std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result);
+// source colour. Returns the number of region pixels, or -1 when it stopped at a cancel request
+// (polled every few thousand steps).
+std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result,
+                        const CProgress& progress = CNullProgress());
 
 // Working memory per pixel: the state byte and, at worst, one byte of path.
 std::uint64_t RegionGrowWorkingBytesPerPixel();

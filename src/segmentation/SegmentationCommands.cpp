@@ -27,19 +27,18 @@ CCommandStatus RunWatershed(const CRaster& source, const CCommandParams&, CRaste
     const auto bytes = WatershedWorkingBytes(source.Width(), source.Height());
     if (!bytes || !FitsMemoryBudget(*bytes, 1))
         return NotEnoughMemory("the watershed", source);
-    Watershed(source, result, progress);
-    return CCommandStatus::Ok();
+    return Watershed(source, result, progress) ? CCommandStatus::Ok() : CCommandStatus::Cancelled();
 }
 
-CCommandStatus RunRegionGrow(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress&)
+CCommandStatus RunRegionGrow(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress)
 {
     if (const auto rejection = CheckSeed(params.nSeedX, params.nSeedY, source.Width(), source.Height()))
         return CCommandStatus::Refused(rejection->strCommandText);
     if (!FitsMemoryBudget(std::uint64_t(source.Width()) * std::uint64_t(source.Height()),
                           RegionGrowWorkingBytesPerPixel()))
         return NotEnoughMemory("region growing", source);
-    RegionGrow(source, params.nSeedX, params.nSeedY, result);
-    return CCommandStatus::Ok();
+    return RegionGrow(source, params.nSeedX, params.nSeedY, result, progress) < 0 ? CCommandStatus::Cancelled()
+                                                                                 : CCommandStatus::Ok();
 }
 
 CCommandStatus RunSplitMerge(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
@@ -47,8 +46,5 @@ CCommandStatus RunSplitMerge(const CRaster& source, const CCommandParams&, CRast
     if (!FitsMemoryBudget(SplitMergeWorkingBytes(source.Width(), source.Height()), 1))
         return NotEnoughMemory("split and merge", source);
     progress.SetStatusPaneText("Calculation is going on.Please be patient it might take few seconds.....");
-    if (!SplitAndMerge(source, result).bFits)
-        return CCommandStatus::Refused("This image has too much fine detail for split and merge: it needs more than " +
-                                       std::to_string(kSplitMergeCapacity) + " regions.");
-    return CCommandStatus::Ok();
+    return SplitAndMerge(source, result, progress).bCancelled ? CCommandStatus::Cancelled() : CCommandStatus::Ok();
 }

@@ -25,13 +25,14 @@ constexpr int kExactSquareSums = (1 << 24) / (255 * 255);
 
 class CSplitMerge {
 public:
-    explicit CSplitMerge(const CRaster& source);
+    CSplitMerge(const CRaster& source, const CProgress& progress);
 
     bool SplitBlock(const CBlock& block);
     void TryMergeRegions(std::int32_t a, std::int32_t b);
     void WriteRegionColours(CRaster& result);
     std::int32_t Leaves() const { return m_nCounter; }
     std::int32_t Roots() const;
+    bool Cancelled() const { return m_bCancelled; }
 
 private:
     template <class ColumnTotal, class Term>
@@ -51,12 +52,15 @@ private:
     std::vector<std::int32_t> m_nCount;
     std::vector<std::int32_t> m_nParent;
     std::int32_t m_nCounter = 0;
+    const CProgress& m_progress;
+    bool m_bCancelled = false;
 };
 
-std::size_t TableSize(int w, int h)
-{
-    return std::size_t(std::min<std::uint64_t>(std::uint64_t(w) * std::uint64_t(h), kSplitMergeCapacity));
-}
+// Blocks at least this large poll for a cancel request: a few thousand polls on the largest images.
+constexpr int kPollPixels = 1 << 12;
+
+// Every leaf holds at least one pixel.
+std::uint64_t TableSize(int w, int h) { return std::uint64_t(w) * std::uint64_t(h); }
 
 CORVALA_KERNEL_CLONES
 std::uint32_t SumOfColumn(const std::uint8_t* p, int n)
@@ -76,20 +80,22 @@ std::uint32_t SumOfSquaresOfColumn(const std::uint8_t* p, int n)
     return sum;
 }
 
-CSplitMerge::CSplitMerge(const CRaster& source)
+CSplitMerge::CSplitMerge(const CRaster& source, const CProgress& progress) : m_progress(progress)
 {
     const int w = source.Width(), h = source.Height();
     ReadChannelBytes(source, m_channels);
     for (int v = 0; v < 256; ++v)
         m_fValue[v] = float(v);
     m_labels.Create(w, h);
-    const std::size_t nTable = TableSize(w, h);
+    // Room for the most leaves, reserved but touched only as leaves are added: an image that splits
+    // into few regions costs little more than its planes.
+    const std::size_t nTable = std::size_t(TableSize(w, h));
     for (int c = 0; c < 3; ++c) {
-        m_fSumSq[c].assign(nTable, 0.0f);
-        m_fSum[c].assign(nTable, 0.0f);
+        m_fSumSq[c].reserve(nTable);
+        m_fSum[c].reserve(nTable);
     }
-    m_nCount.assign(nTable, 0);
-    m_nParent.assign(nTable, 0);
+    m_nCount.reserve(nTable);
+    m_nParent.reserve(nTable);
 }
 
 // For each channel the sum, pixel by pixel with x outer and y inner, of term(value) into a float.
@@ -152,14 +158,16 @@ bool CSplitMerge::SplitBlock(const CBlock& block)
     if (block.x0 == block.x1 || block.y0 == block.y1)
         return true;
     const int n = block.Pixels();
+    if (n >= kPollPixels && m_progress.IsCancelRequested()) {
+        m_bCancelled = true;
+        return false;
+    }
     float sum[3], mean[3], var[3];
     ChannelSums(block, sum);
     for (int c = 0; c < 3; ++c)
         mean[c] = sum[c] / n;
     Variances(block, mean, var);
     if ((var[0] + var[1] + var[2]) / 3.0 <= kSplitThreshold) {
-        if (std::size_t(m_nCounter) >= m_nCount.size())
-            return false;
         AddLeaf(block, sum);
         return true;
     }
@@ -183,16 +191,15 @@ bool CSplitMerge::SplitBlock(const CBlock& block)
 
 void CSplitMerge::AddLeaf(const CBlock& block, const float (&sum)[3])
 {
-    const std::size_t r = std::size_t(m_nCounter);
     for (int x = block.x0; x < block.x1; ++x)
         std::fill(m_labels.Column(x) + block.y0, m_labels.Column(x) + block.y1, m_nCounter);
     float sumSq[3];
     SquareSums(block, sumSq);
-    m_nParent[r] = -1;
-    m_nCount[r] = block.Pixels();
+    m_nParent.push_back(-1);
+    m_nCount.push_back(block.Pixels());
     for (int c = 0; c < 3; ++c) {
-        m_fSum[c][r] = sum[c];
-        m_fSumSq[c][r] = sumSq[c];
+        m_fSum[c].push_back(sum[c]);
+        m_fSumSq[c].push_back(sumSq[c]);
     }
     ++m_nCounter;
 }
@@ -261,13 +268,18 @@ std::uint64_t SplitMergeWorkingBytes(int nWidth, int nHeight)
     return std::uint64_t(nWidth) * std::uint64_t(nHeight) * kBytesPerPixel + TableSize(nWidth, nHeight) * kRecordBytes;
 }
 
-CSplitMergeOutcome SplitAndMerge(const CRaster& source, CRaster& result)
+CSplitMergeOutcome SplitAndMerge(const CRaster& source, CRaster& result, const CProgress& progress)
 {
-    CSplitMerge splitMerge(source);
     CSplitMergeOutcome outcome;
-    outcome.bFits = splitMerge.SplitBlock({0, source.Width(), 0, source.Height()});
+    if (progress.IsCancelRequested()) {
+        outcome.bCancelled = true;
+        return outcome;
+    }
+    CSplitMerge splitMerge(source, progress);
+    outcome.bCancelled = !splitMerge.SplitBlock({0, source.Width(), 0, source.Height()}) ||
+                         progress.IsCancelRequested();
     outcome.nLeaves = splitMerge.Leaves();
-    if (!outcome.bFits)
+    if (outcome.bCancelled)
         return outcome;
     outcome.nRegions = splitMerge.Roots();
     splitMerge.WriteRegionColours(result);

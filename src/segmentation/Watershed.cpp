@@ -137,16 +137,24 @@ void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershed
         pL[i] = roots[std::size_t(pL[i])];
 }
 
-void SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables)
+bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
+                    const CProgress& progress)
 {
     SmoothPlane(S, M);
     GradientMagnitude(M, G);
+    if (progress.IsCancelRequested())
+        return false;
     LabelCatchmentBasins(M, G, L, tables);
     for (int k = 1; k <= kMergeLevels; ++k) {
+        if (progress.IsCancelRequested())
+            return false;
         DiffuseWithinRegions(S, M, L);
         GradientMagnitude(M, G);
+        if (progress.IsCancelRequested())
+            return false;
         MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
     }
+    return !progress.IsCancelRequested();
 }
 
 void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables)
@@ -164,11 +172,11 @@ void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables
         pM[i] = means[std::size_t(pL[i])];
 }
 
-void Watershed(const CRaster& source, CRaster& result, CProgress& progress)
+bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
-        return;
+        return true;
     // The passes run one after another on one set of planes; each channel's bytes wait for their
     // pass and then hold its region means.
     CBytePlane channels[3];
@@ -178,13 +186,17 @@ void Watershed(const CRaster& source, CRaster& result, CProgress& progress)
     S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
     CWatershedTables tables;
     for (int c = 0; c < 3; ++c) {
+        if (progress.IsCancelRequested())
+            return false;
         progress.SetStatusPaneText(kChannelPassTexts[c]);
         WidenBytes(channels[c], S);
-        SegmentChannel(S, M, G, L, tables);
+        if (!SegmentChannel(S, M, G, L, tables, progress))
+            return false;
         if (c == 2)
             progress.SetStatusPaneText(kPreparingResultsText);
         WriteRegionMeans(L, M, tables);
         LowBytes(M, channels[c]);
     }
     WriteChannelBytes(channels, result, 1, w - 1, 1, h - 1);
+    return true;
 }

@@ -16,13 +16,15 @@ std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight);
 
 // Segments red, green and blue of `source` (at least 2 x 2) each on its own and writes every inner
 // pixel of `result` (same size) with the low 8 bits of its three region means; the border ring is
-// left untouched. Shows the stage texts through `progress`.
-void Watershed(const CRaster& source, CRaster& result, CProgress& progress);
+// left untouched. Shows the stage texts through `progress`. False when it stopped at a cancel request.
+bool Watershed(const CRaster& source, CRaster& result, CProgress& progress);
 
 // One channel pass, steps split where the stage text goes between them: SegmentChannel smooths S
 // into M, labels and runs the ten levels (L ends with root labels, M diffused); WriteRegionMeans then
 // writes every cell of M with its region's mean (0 for a region without inner pixels).
-void SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables);
+// SegmentChannel polls for a cancel request between its stages and returns false at one.
+bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
+                    const CProgress& progress = CNullProgress());
 void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables);
 
 // The steps of a pass. Planes are w x h with w, h >= 2.

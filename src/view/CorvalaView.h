@@ -1,10 +1,12 @@
 #pragma once
-// CCorvalaView, the only view: shows the image at the top left and the last result beside it (or over
-// it when the window is too narrow), reports the pixel under the mouse, and runs every image command
-// through the processing frame. It owns the result raster and the settings the commands read.
+// CCorvalaView, the only view: shows the image at the top left and the last result beside it (or below
+// it when both do not fit side by side) at one zoom, reports the pixel and its values under the mouse,
+// and runs every image command through the processing frame. It owns the result raster and the
+// settings the commands read.
+#include "command/CommandTypes.h"
 #include "platform/Raster.h"
 #include "res/Resource.h"
-#include "command/ViewSettings.h"
+#include "view/ViewLayout.h"
 
 #include <QCursor>
 #include <QImage>
@@ -12,12 +14,15 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
+class CCommandWorker;
 class CCorvalaDoc;
 class CEditToolBar;
 class CMainFrame;
 struct CCommandInfo;
+struct CCommandRun;
 
 class CCorvalaView : public QWidget {
     Q_OBJECT
@@ -30,13 +35,37 @@ public:
     // The frame that holds the view, or nullptr when the view stands alone.
     CMainFrame* GetMainFrame() const;
 
-    // Paints the client area of the given size: white, the image unscaled at the top left, and the
-    // result's top w x (h + m_nExtraHeight) beside the image when 2 x w < the visible width, else over it.
-    void OnDraw(QPainter& dc, const QSize& client) const;
-    static bool ResultBesideImage(int nImageWidth, int nVisibleWidth) { return 2 * nImageWidth < nVisibleWidth; }
+    // Paints the exposed part of the view: white, the image at the top left and the result's top
+    // w x (h + m_nExtraHeight) where the layout puts it, both at the current zoom. Only the device
+    // pixels inside `exposed` (widget coordinates) are converted.
+    void OnDraw(QPainter& dc, const QRect& exposed) const;
+    // The result's place in widget coordinates (0, 0 when there is no result).
     QPoint ResultOrigin() const;
     // The width the placement rule uses: the scroll area's viewport, or the view's own width.
     int VisibleWidth() const;
+
+    // Zoom and placement.
+    CZoom Zoom() const { return m_zoom; }
+    // Fixed: the zoom stays until changed. Fit: the zoom follows the window (Fit to Window). Shrink: as
+    // Fit but never above 100 %, the mode of a newly opened image.
+    enum class EZoomMode { Fixed, Fit, Shrink };
+    EZoomMode ZoomMode() const { return m_eZoomMode; }
+    bool IsResultOverImage() const { return m_bResultOver; }
+    CViewContent Content() const;
+    CViewLayout Layout() const;
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnActualSize();
+    void OnFitToWindow();
+    void OnResultOverImage();
+    // Sets the zoom, keeping the picture point under `anchor` (widget coordinates) where it is.
+    void ZoomAbout(CZoom zoom, QPointF anchor);
+
+    // The status text for the pixel under a widget point, "" outside the panes.
+    std::string ReadoutAt(QPointF point) const;
+    // The image pixel of the last left click on a pane.
+    std::optional<QPoint> LastClickedPixel() const { return m_lastClicked; }
+    const std::string& ResultLabel() const { return m_strResultLabel; }
 
     // A new or newly opened document: drops the result and shows the new image.
     void OnInitialUpdate();
@@ -49,15 +78,30 @@ public:
     // The update rule of the id: whether it is marked; nullopt when it has no rule.
     std::optional<bool> CommandCheckState(int nId) const;
 
-    // Runs any row of the command table through the processing frame.
+    // Runs any row of the command table through the processing frame. Raster commands do their work on
+    // the command worker; the result comes in when it ends.
     void RunCommand(int nId);
-    // m_bmpResult was replaced: shows it (the view keeps a converted copy for painting).
-    void ResultChanged();
+    void RunRasterCommand(const CCommandInfo& command);
+    CCommandWorker& CommandWorker();
+    bool IsCommandRunning() const;
+    // Asks the running command to stop; the image and the previous result stay.
+    void CancelCommand();
+    // m_bmpResult was replaced: shows it, named by the label ("" for none).
+    void ResultChanged(const std::string& strLabel = {});
 
     void OnProperties();
     void OnEditCopy();
     void OnFilePrint();
     void OnFileSave();
+    // The result, or the document's image, in the format the name or the dialog's filter picks.
+    void OnFileSaveResultAs();
+    void OnFileSaveImageAs();
+    // Chaining: the result becomes the document's image; Undo and Redo walk its history.
+    void OnUseResultAsImage();
+    void OnEditUndo();
+    void OnEditRedo();
+    // Whether the id's command can run now; nullopt when it has no rule.
+    std::optional<bool> CommandEnableState(int nId) const;
 
     void OnEdgeDetect() { RunCommand(ID_EDGE_DETECT); }
     void OnPrototyping() { RunCommand(ID_PROTOTYPING); }
@@ -107,24 +151,58 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // A paint of the view ended; nResultSerial counts the results shown so far.
+    void Painted(int nResultSerial);
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
 
 private:
+    void SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle);
     void BuildCommandMap();
+    void BuildViewCommands();
     void BuildSettingsCommands();
-    void RunRasterCommand(const CCommandInfo& command);
     void RunHistogram(const CCommandInfo& command);
+    void TakeCommandResult(CCommandRun& run, int nExtraHeight);
     void UpdateLayout();
+    void DocumentImageChanged();
+    QSize ViewportSize() const;
     QSize ContentSize() const;
+    double DeviceRatio() const;
+    // A reduced pane no larger than the window, rendered whole once and then only copied, as long as
+    // its picture, zoom and place stay.
+    struct CPaneCache {
+        QImage image;
+        const void* pPixels = nullptr;
+        int nSerial = -1;
+        CZoom zoom;
+        int nRows = 0;
+        int cx = 0, cy = 0;
+    };
+    void DrawPane(QPainter& dc, const QRect& exposed, const CPaneRect& pane, const CRaster& raster, int nRows,
+                  CZoom zoom, double dRatio, CPaneCache* pCache = nullptr, int nSerial = 0) const;
+    void ShowZoom() const;
 
     CCorvalaDoc& m_doc;
     int m_nImageWidth = 0;
     int m_nImageHeight = 0;
-    QImage m_imgDocument;   // the image as painted, decoded once per document change
-    QImage m_imgResult;     // m_bmpResult as shown, converted once per command
+    CRaster m_bmpDocument;  // the image as painted, decoded once per document change
+    CZoom m_zoom = kZoomActual;
+    EZoomMode m_eZoomMode = EZoomMode::Shrink;
+    bool m_bResultOver = false;
+    std::optional<QPoint> m_lastClicked;
+    std::string m_strResultLabel;
+    int m_nResultSerial = 0;
+    int m_nDocumentSerial = 0;
+    mutable CPaneCache m_imageCache;
+    mutable CPaneCache m_resultCache;
     std::unordered_map<int, std::function<void()>> m_commandMap;
     std::unordered_map<int, std::function<bool()>> m_checkRules;
+    CCommandWorker* m_pWorker = nullptr; // a child, made on first use
+    std::unordered_map<int, std::function<bool()>> m_enableRules;
 };

@@ -1,13 +1,20 @@
 #pragma once
-// CProgress for a command run from the view: everything goes to the main frame's status bar and
-// progress control (nowhere when the view stands alone).
+// CProgress for a command run from the view. Reports may come from the worker thread: they are queued
+// in order and handed to the main frame on its own thread, where the frame's throttle decides what is
+// painted. A run of percentages collapses into the last one and a run of steps into a count, so a
+// command that reports every column costs a lock, not an event, per report.
 #include "platform/Progress.h"
+
+#include <atomic>
+#include <memory>
 
 class CMainFrame;
 
 class CFrameProgress : public CProgress {
 public:
-    explicit CFrameProgress(CMainFrame* pFrame) : m_pFrame(pFrame) {}
+    // pCancel, when given, is the flag IsCancelRequested answers; it must outlive this object.
+    explicit CFrameProgress(CMainFrame* pFrame, const std::atomic<bool>* pCancel = nullptr);
+    ~CFrameProgress() override;
 
     void ShowProgressPercent(float fPercent) override;
     void SetStatusPaneText(const std::string& strText) override;
@@ -15,7 +22,14 @@ public:
     void StepProgress() override;
     void DestroyProgressControl() override;
     void SetIdleMessage(const std::string& strText) override;
+    bool IsCancelRequested() const override;
+
+    // Hands every queued report to the frame now; call on the frame's thread.
+    void Deliver();
+
+    struct CQueue;
 
 private:
-    CMainFrame* m_pFrame;
+    std::shared_ptr<CQueue> m_pQueue; // shared with the posted deliveries, which may outlive this object
+    const std::atomic<bool>* m_pCancel;
 };

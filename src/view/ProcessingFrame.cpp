@@ -50,11 +50,10 @@ void ShowCommandRefusal(const std::string& strMessage)
 }
 
 namespace {
-CFrameOutcome Refuse(CRaster& result, std::string strMessage)
+std::string NoMemoryMessage(int nWidth, int nHeight)
 {
-    result.Destroy();
-    ShowCommandRefusal(strMessage);
-    return {EFrameResult::Refused, std::move(strMessage)};
+    return "Not enough memory to run this command on a " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
+           " image.";
 }
 
 // Destroys the progress control however the command leaves.
@@ -80,8 +79,8 @@ private:
 };
 } // namespace
 
-CFrameOutcome RunImageCommand(const CCommandInfo& command, const CCorvalaDoc& doc, CCommandParams params,
-                              CProgress& progress, CRaster& result, int& nExtraHeight, const AskParamsFn& askParams)
+EFrameResult PrepareImageCommand(const CCommandInfo& command, const CCorvalaDoc& doc, CCommandParams params,
+                                 int& nExtraHeight, const AskParamsFn& askParams, CFrameJob& job)
 {
     assert(command.pfnRun);
     if (command.nExtraHeight != kKeepExtraHeight)
@@ -90,37 +89,65 @@ CFrameOutcome RunImageCommand(const CCommandInfo& command, const CCorvalaDoc& do
     int w = 0, h = 0;
     GetImageSize(doc, w, h);
     if (CheckImageLoaded(w))
-        return {EFrameResult::NoImage, {}};
+        return EFrameResult::NoImage;
     if (askParams && !askParams(params, w, h))
-        return {EFrameResult::Cancelled, {}};
-    if (const auto why = CheckCommandMemory(command, w, h, params))
-        return Refuse(result, *why);
+        return EFrameResult::Cancelled;
+    job = CFrameJob{&command, std::move(params), w, h};
+    return EFrameResult::Done;
+}
 
+CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgress& progress, CRaster& result)
+{
+    const CCommandInfo& command = *job.pCommand;
+    const int w = job.nWidth, h = job.nHeight;
     result.Destroy();
-    CRaster source;
-    if (!PaintDocument(doc, source) || !result.Create(w, h + command.nExtraResultRows))
-        return Refuse(result, "Not enough memory to run this command on a " + std::to_string(w) + " x " +
-                                  std::to_string(h) + " image.");
-
-    const std::string strNoMemory =
-        "Not enough memory to run this command on a " + std::to_string(w) + " x " + std::to_string(h) + " image.";
+    if (const auto why = CheckCommandMemory(command, w, h, job.params))
+        return CCommandStatus::Refused(*why);
     CCommandStatus status;
     try {
+        CRaster source;
+        if (!PaintDocument(doc, source) || !result.Create(w, h + command.nExtraResultRows))
+            return CCommandStatus::Refused(NoMemoryMessage(w, h));
         CProgressControlScope control(progress, ProgressRangeFor(w, h),
                                       command.eProgressControl != EProgressControl::None);
-        status = command.pfnRun(source, params, result, progress);
+        status = command.pfnRun(source, job.params, result, progress);
     } catch (const std::bad_alloc&) {
         // Estimates are checked before the work; an allocation that still fails is a refusal.
-        status = CCommandStatus::Refused(strNoMemory);
+        status = CCommandStatus::Refused(NoMemoryMessage(w, h));
     }
-    if (status.bCancelled || (status.bOk && progress.IsCancelRequested())) {
-        result.Destroy();
-        return {EFrameResult::Interrupted, {}};
-    }
-    if (!status.bOk)
-        return Refuse(result, status.strMessage);
+    // A command that does not poll ends normally; a request that came meanwhile still counts.
+    if (status.bCancelled || (status.bOk && progress.IsCancelRequested()))
+        return CCommandStatus::Cancelled();
+    if (status.bOk)
+        result.FrameRect(0, 0, w, h, command.crBorder);
+    return status;
+}
 
-    result.FrameRect(0, 0, w, h, command.crBorder);
+CFrameOutcome FinishImageCommand(const CCommandStatus& status, CProgress& progress)
+{
+    if (status.bCancelled)
+        return {EFrameResult::Interrupted, {}};
+    if (!status.bOk) {
+        ShowCommandRefusal(status.strMessage);
+        return {EFrameResult::Refused, status.strMessage};
+    }
     progress.SetStatusPaneText(LoadString(AFX_IDS_IDLEMESSAGE));
     return {};
+}
+
+CFrameOutcome RunImageCommand(const CCommandInfo& command, const CCorvalaDoc& doc, CCommandParams params,
+                              CProgress& progress, CRaster& result, int& nExtraHeight, const AskParamsFn& askParams)
+{
+    CFrameJob job;
+    const EFrameResult eStart = PrepareImageCommand(command, doc, std::move(params), nExtraHeight, askParams, job);
+    if (eStart != EFrameResult::Done)
+        return {eStart, {}};
+    // Computed apart, so that a cancelled run leaves the previous result as it was.
+    CRaster computed;
+    const CCommandStatus status = RunFrameWork(job, doc, progress, computed);
+    if (status.bOk)
+        result = std::move(computed);
+    else if (!status.bCancelled)
+        result.Destroy();
+    return FinishImageCommand(status, progress);
 }

@@ -30,7 +30,7 @@ enum class EFrameResult {
     NoImage,   // the guard warned; nothing changed
     Cancelled, // the command's dialog ended it; nothing changed
     Refused,   // the command (or its memory) refused, the user was told why; the result is empty
-    Interrupted, // the user cancelled the running command; the result is empty
+    Interrupted, // the user stopped the running command; the previous result stays
 };
 
 struct CFrameOutcome {
@@ -42,8 +42,30 @@ struct CFrameOutcome {
 // Returns false to end the command.
 using AskParamsFn = std::function<bool(CCommandParams& params, int nWidth, int nHeight)>;
 
-// Runs a raster command of the table (not a histogram) on the document's image. `nExtraHeight` is the
-// view's m_nExtraHeight, `result` its result raster.
+// A command that passed the guard and its dialog: everything its work reads besides the document.
+struct CFrameJob {
+    const CCommandInfo* pCommand = nullptr;
+    CCommandParams params;
+    int nWidth = 0;
+    int nHeight = 0;
+};
+
+// Frame preparation on the user-interface thread: sets nExtraHeight as the row says, runs the guard and
+// the dialog. Returns Done with `job` filled when the work should run, else NoImage or Cancelled.
+EFrameResult PrepareImageCommand(const CCommandInfo& command, const CCorvalaDoc& doc, CCommandParams params,
+                                 int& nExtraHeight, const AskParamsFn& askParams, CFrameJob& job);
+
+// The work, on any thread: paints the source, computes into `result` (a new raster) and draws the
+// border. Shows no message and leaves "Ready" to FinishImageCommand; the document must not change
+// while it runs.
+CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgress& progress, CRaster& result);
+
+// Frame ending on the user-interface thread, once the caller has taken the result (or dropped it for a
+// refusal): the refusal's message box, or "Ready". Shows nothing for a cancelled run.
+CFrameOutcome FinishImageCommand(const CCommandStatus& status, CProgress& progress);
+
+// Runs a raster command of the table (not a histogram) on the document's image, all three steps on the
+// calling thread. `nExtraHeight` is the view's m_nExtraHeight, `result` its result raster.
 CFrameOutcome RunImageCommand(const CCommandInfo& command, const CCorvalaDoc& doc, CCommandParams params,
                               CProgress& progress, CRaster& result, int& nExtraHeight,
                               const AskParamsFn& askParams = {});

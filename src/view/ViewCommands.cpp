@@ -6,12 +6,17 @@
 #include "platform/qt/ModalRun.h"
 #include "platform/qt/WaitCursor.h"
 #include "segmentation/RegionDlg.h"
+#include "app/MainFrm.h"
+#include "res/Resource.h"
 #include "view/CommandTable.h"
+#include "view/CommandWorker.h"
 #include "view/CorvalaView.h"
 #include "view/FrameProgress.h"
 #include "view/ProcessingFrame.h"
+#include "view/ResultLabel.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,8 +33,8 @@ constexpr std::array kCommandDialogs = {
     CCommandDialog{ID_REGION_GROW, AskSeedPixel, false},
 };
 
-// A command holds the event loop until it ends: paint the window once first, so that a menu or dialog
-// that just closed leaves no picture of itself behind.
+// A histogram holds the event loop while it counts: paint the window once first, so that a menu that
+// just closed leaves no picture of itself behind.
 void SettleWindow(QWidget& view)
 {
     if (QWidget* pWindow = view.window(); pWindow->isVisible()) {
@@ -47,44 +52,103 @@ const CCommandDialog* DialogOf(int nId)
 }
 } // namespace
 
+// What one run carries from the user-interface thread to the worker and back.
+struct CCommandRun {
+    CCommandRun(CMainFrame* pFrame, const std::atomic<bool>& cancel) : progress(pFrame, &cancel) {}
+    CFrameJob job;
+    CFrameProgress progress;
+    CRaster result;
+    CCommandStatus status;
+};
+
 void CCorvalaView::RunCommand(int nId)
 {
     const CCommandInfo* pCommand = FindCommand(nId);
-    if (!pCommand)
+    if (!pCommand || IsCommandRunning())
         return;
-    SettleWindow(*this);
-    if (pCommand->cHistogramKind)
+    if (pCommand->cHistogramKind) {
+        SettleWindow(*this);
         RunHistogram(*pCommand);
-    else
+    } else {
         RunRasterCommand(*pCommand);
+    }
+}
+
+CCommandWorker& CCorvalaView::CommandWorker()
+{
+    if (!m_pWorker)
+        m_pWorker = new CCommandWorker(this);
+    return *m_pWorker;
+}
+
+bool CCorvalaView::IsCommandRunning() const { return m_pWorker && m_pWorker->IsRunning(); }
+
+void CCorvalaView::CancelCommand()
+{
+    if (IsCommandRunning())
+        m_pWorker->RequestCancel();
 }
 
 void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
 {
-    const CCommandDialog* pDialog = DialogOf(command.nId);
-    std::optional<CWaitCursor> wait;
-    if (!pDialog || !pDialog->bWaitCursorAfterDialog)
-        wait.emplace();
-    AskParamsFn askParams;
-    if (pDialog)
-        askParams = [this, pDialog, &wait](CCommandParams& params, int nWidth, int nHeight) {
-            const bool bRun = pDialog->pfnAsk(params, nWidth, nHeight);
-            SettleWindow(*this);
-            if (!wait)
-                wait.emplace();
-            return bRun;
-        };
+    if (IsCommandRunning())
+        return;
+    // The new m_nExtraHeight applies with the new result; a cancelled run keeps the old one.
+    int nExtraHeight = m_nExtraHeight;
+    auto pRun = std::make_shared<CCommandRun>(GetMainFrame(), CommandWorker().CancelFlag());
+    {
+        const CCommandDialog* pDialog = DialogOf(command.nId);
+        std::optional<CWaitCursor> wait;
+        if (!pDialog || !pDialog->bWaitCursorAfterDialog)
+            wait.emplace();
+        AskParamsFn askParams;
+        if (pDialog)
+            askParams = [this, pDialog, &wait](CCommandParams& params, int nWidth, int nHeight) {
+                const bool bRun = pDialog->pfnAsk(params, nWidth, nHeight);
+                SettleWindow(*this);
+                if (!wait)
+                    wait.emplace();
+                return bRun;
+            };
+        CCommandParams params;
+        params.settings = m_settings;
+        params.nRandomSeed = ClockSeed();
+        if (PrepareImageCommand(command, m_doc, params, nExtraHeight, askParams, pRun->job) != EFrameResult::Done) {
+            m_nExtraHeight = nExtraHeight;
+            UpdateLayout();
+            return;
+        }
+    }
+    // The hourglass only over the view: the menus and the Cancel button stay usable.
+    setCursor(Qt::WaitCursor);
+    const CCorvalaDoc& doc = m_doc;
+    CommandWorker().Start([pRun, &doc] { pRun->status = RunFrameWork(pRun->job, doc, pRun->progress, pRun->result); },
+                          [this, pRun, nExtraHeight] { TakeCommandResult(*pRun, nExtraHeight); });
+}
 
-    CCommandParams params;
-    params.settings = m_settings;
-    params.nRandomSeed = ClockSeed();
-    CFrameProgress progress(GetMainFrame());
-    const CFrameOutcome outcome =
-        RunImageCommand(command, m_doc, params, progress, m_bmpResult, m_nExtraHeight, askParams);
-    if (outcome.eResult == EFrameResult::Done || outcome.eResult == EFrameResult::Refused)
-        ResultChanged();
+void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
+{
+    run.progress.Deliver();
+    setCursor(m_hCursor);
+    if (run.status.bCancelled) {
+        if (CMainFrame* pFrame = GetMainFrame())
+            pFrame->ShowCancelled();
+        return;
+    }
+    m_nExtraHeight = nExtraHeight;
+    std::string strLabel;
+    if (run.status.bOk) {
+        m_bmpResult = std::move(run.result);
+        strLabel = ::ResultLabel(run.job.pCommand->nId, run.job.params);
+    }
     else
-        UpdateLayout();
+        m_bmpResult.Destroy();
+    ResultChanged(strLabel);
+    FinishImageCommand(run.status, run.progress);
+    run.progress.Deliver();
+    // A refusal leaves the last stage text behind otherwise.
+    if (CMainFrame* pFrame = GetMainFrame(); pFrame && !run.status.bOk)
+        pFrame->OnSetMessageString(AFX_IDS_IDLEMESSAGE);
 }
 
 void CCorvalaView::RunHistogram(const CCommandInfo& command)

@@ -6,8 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -34,21 +40,68 @@ CRunResult RunCli(const std::string& strArgs, bool bWithStderr = false)
     return result;
 }
 
-// A 4 x 3 24-bit BMP: one red pixel at (1, 1) on white.
-void WriteSmallBmp(const fs::path& path)
+// A bottom-up 24-bit BMP; pixel(x, y) gives {r, g, b} with y from the top.
+template <typename Pixel>
+void WriteBmp24(const fs::path& path, int w, int h, Pixel pixel)
 {
-    const int w = 4, h = 3, stride = 12;
+    const int stride = (w * 3 + 3) & ~3;
     std::string bytes;
     auto u16 = [&](unsigned v) { bytes += char(v & 0xFF); bytes += char((v >> 8) & 0xFF); };
     auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
     u16(0x4D42); u32(54 + stride * h); u32(0); u32(54);
     u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(stride * h); u32(2835); u32(2835); u32(0); u32(0);
-    for (int row = h - 1; row >= 0; --row)
+    for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
-            const bool red = x == 1 && row == 1;
-            bytes += char(red ? 0 : 255); bytes += char(red ? 0 : 255); bytes += char(255);
+            const auto [r, g, b] = pixel(x, y);
+            bytes += char(b); bytes += char(g); bytes += char(r);
         }
+        bytes.append(std::size_t(stride - w * 3), '\0');
+    }
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct CRgb {
+    int r, g, b;
+};
+
+// A 4 x 3 24-bit BMP: one red pixel at (1, 1) on white.
+void WriteSmallBmp(const fs::path& path)
+{
+    WriteBmp24(path, 4, 3, [](int x, int y) { return x == 1 && y == 1 ? CRgb{255, 0, 0} : CRgb{255, 255, 255}; });
+}
+
+// Starts the CLI with stderr into `errors` and waits until its SIGINT handler is in place.
+pid_t SpawnCli(const std::vector<std::string>& args, const fs::path& errors)
+{
+    std::vector<char*> argv;
+    std::string program = CORVALA_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int nError = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (nError != 0)
+        return -1;
+    // SigCgt in /proc lists the caught signals; SIGINT is bit 1 (signal 2).
+    for (;;) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        bool bCaught = false, bSeen = false;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0) {
+                bSeen = true;
+                bCaught = (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+            }
+        if (bCaught || !bSeen) // not seen: the process is gone already; waitpid tells
+            return pid;
+        usleep(1000);
+    }
 }
 
 class CliEndToEnd : public ::testing::Test {
@@ -112,6 +165,42 @@ TEST_F(CliEndToEnd, RunWritesTheResultAtomically)
     EXPECT_EQ(files, 2u);
 }
 
+TEST_F(CliEndToEnd, ThreadsOptionTakesAPositiveCount)
+{
+    ASSERT_EQ(RunCli("run median " + Path("in.bmp") + " " + Path("one.bmp") + " --threads 1").nExit, 0);
+    ASSERT_EQ(RunCli("--threads 5 run median " + Path("in.bmp") + " " + Path("five.bmp")).nExit, 0);
+    std::ifstream one(m_dir / "one.bmp", std::ios::binary), five(m_dir / "five.bmp", std::ios::binary);
+    const std::string strOne{std::istreambuf_iterator<char>(one), {}}, strFive{std::istreambuf_iterator<char>(five), {}};
+    EXPECT_EQ(strOne, strFive);
+    for (const char* pszCount : {"0", "-3", "many"})
+        EXPECT_EQ(RunCli("run median " + Path("in.bmp") + " " + Path("bad.bmp") + " --threads " + pszCount).nExit, 1)
+            << pszCount;
+    EXPECT_FALSE(fs::exists(m_dir / "bad.bmp"));
+}
+
+TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
+{
+    WriteBmp24(m_dir / "photo.bmp", 300, 200,
+               [](int x, int y) { return CRgb{(x * 37 + y * 11) & 255, (y * 53) & 255, ((x ^ y) * 7) & 255}; });
+    fs::create_directories(m_dir / "out");
+    for (const int nSignal : {SIGINT, SIGTERM}) {
+        // A run of about a second: the signal comes while it computes.
+        const pid_t pid = SpawnCli({"run", "genetic", Path("photo.bmp"), (m_dir / "out" / "result.bmp").string(),
+                                    "--population", "40", "--generations", "300"},
+                                   m_dir / "errors.txt");
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, nSignal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        std::ifstream errors(m_dir / "errors.txt");
+        const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "Cancelled.\n");
+        EXPECT_TRUE(fs::is_empty(m_dir / "out")) << "signal " << nSignal;
+    }
+}
+
 TEST_F(CliEndToEnd, MaxPixelsLowersTheLimit)
 {
     const CRunResult refused = RunCli("info " + Path("in.bmp") + " --max-pixels 11", true);
@@ -119,6 +208,11 @@ TEST_F(CliEndToEnd, MaxPixelsLowersTheLimit)
     EXPECT_NE(refused.strOut.find("too large to open: 4 x 3"), std::string::npos) << refused.strOut;
     EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 12").nExit, 0);
     EXPECT_EQ(RunCli("run invert " + Path("in.bmp") + " " + Path("out.bmp") + " --max-pixels 11").nExit, 2);
+    // Every format the program reads has the same limit.
+    ASSERT_EQ(RunCli("convert " + Path("in.bmp") + " " + Path("in.png")).nExit, 0);
+    EXPECT_EQ(RunCli("info " + Path("in.png") + " --max-pixels 11").nExit, 2);
+    EXPECT_EQ(RunCli("info " + Path("in.png") + " --max-pixels 12").nExit, 0);
+    fs::remove(m_dir / "in.png");
     EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 0").nExit, 1);
     EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 268435457").nExit, 1);
     EXPECT_FALSE(fs::exists(m_dir / "out.bmp"));
@@ -204,25 +298,27 @@ constexpr bool kAddressSpaceLimitsWork = true;
 #endif
 } // namespace
 
-// Under an address-space limit, commands whose memory does not fit are refused (exit 3), never
-// aborted by an allocation failure: from a limit too small for anything to one large enough. The
-// results go to /dev/null, written in place.
+// Under an address-space limit, commands whose memory does not fit are refused (exit 3, or 2 when
+// the image itself cannot be held), never aborted by an allocation failure or a worker thread that
+// cannot start: from a limit that holds little more than the program to one large enough. The
+// results go to /dev/null through a link, written in place.
 TEST_F(CliEndToEnd, AddressSpaceLimitsRefuseAndNeverAbort)
 {
     if (!kAddressSpaceLimitsWork)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
     WritePatternBmp(m_dir / "busy.bmp", 800, 480);
+    fs::create_symlink("/dev/null", m_dir / "out.bmp");
     for (const char* command : {"watershed", "genetic --population 64 --generations 1"}) {
         bool bRefused = false;
-        for (const int megabytes : {16, 40, 64, 96, 192}) {
+        for (const int megabytes : {160, 400, 800, 1200, 1600, 2400}) {
             const std::string line = "sh -c 'ulimit -v " + std::to_string(megabytes * 1024) + "; exec " +
-                                     CORVALA_CLI_PATH + " run " + command + " " + Path("busy.bmp") +
-                                     " /dev/null' 2>/dev/null";
+                                     CORVALA_CLI_PATH + " run " + command + " " + Path("busy.bmp") + " " +
+                                     Path("out.bmp") + "' 2>/dev/null";
             const int status = std::system(line.c_str());
             ASSERT_TRUE(WIFEXITED(status)) << command << " at " << megabytes << " MB";
             const int code = WEXITSTATUS(status);
-            EXPECT_TRUE(code == 0 || code == 3) << command << " at " << megabytes << " MB: exit " << code;
-            bRefused |= code == 3;
+            EXPECT_TRUE(code == 0 || code == 2 || code == 3) << command << " at " << megabytes << " MB: exit " << code;
+            bRefused |= code == 2 || code == 3;
         }
         EXPECT_TRUE(bRefused) << command;
     }

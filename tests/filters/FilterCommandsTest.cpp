@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-void FlipHorizontallyWithProgress(const CRaster& source, CRaster& result, CProgress&)
+bool FlipHorizontallyWithProgress(const CRaster& source, CRaster& result, CProgress&)
 {
-    FlipHorizontally(source, result);
+    return FlipHorizontally(source, result);
 }
 } // namespace
 
@@ -22,7 +22,7 @@ TEST(FilterCommands, TableRowsRunTheirFilters)
 {
     const struct {
         const char* pszCliName;
-        void (*pfnFilter)(const CRaster&, CRaster&, CProgress&);
+        bool (*pfnFilter)(const CRaster&, CRaster&, CProgress&);
         bool bPercent;
     } cases[] = {
         {"colour-to-grey", ColourToGrey, true},

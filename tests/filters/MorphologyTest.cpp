@@ -10,7 +10,7 @@
 namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = 0, kMarker = RGB(1, 2, 3);
 
-using CFilterFn = void (*)(const CRaster&, CRaster&, CProgress&);
+using CFilterFn = bool (*)(const CRaster&, CRaster&, CProgress&);
 
 // The per-pixel loop with reads through GetPixel, so outside neighbours read as CLR_INVALID.
 CRaster ReferenceMorphology(const CRaster& source, bool bErode)

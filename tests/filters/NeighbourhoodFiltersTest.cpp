@@ -52,7 +52,7 @@ CRaster ReferenceAverage(const CRaster& source)
     return result;
 }
 
-CRaster Filtered(void (*pfnFilter)(const CRaster&, CRaster&, CProgress&), const CRaster& source)
+CRaster Filtered(bool (*pfnFilter)(const CRaster&, CRaster&, CProgress&), const CRaster& source)
 {
     CRaster result = BlackLike(source);
     CNullProgress progress;

@@ -7,7 +7,7 @@
 #include <array>
 
 namespace {
-using CFilterFn = void (*)(const CRaster&, CRaster&, CProgress&);
+using CFilterFn = bool (*)(const CRaster&, CRaster&, CProgress&);
 
 // The filter as the per-pixel loop computes it: exchange sort in the filter's direction, then k =
 // the first index where the ranked list and the gathered values agree (9 when none); k = 0 names

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "view/CommandTable.h"
 #include "view/CorvalaView.h"
+#include "view/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,10 +22,10 @@ namespace {
 // The cursor shape on top of the application's override stack, -1 for none.
 int OverrideShape() { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; }
 
-// Records the cursor each time a progress bar is shown.
+// Records the view's cursor each time a progress bar is shown.
 class CProgressWatcher : public QObject {
 public:
-    CProgressWatcher() { qApp->installEventFilter(this); }
+    explicit CProgressWatcher(const QWidget& view) : m_view(view) { qApp->installEventFilter(this); }
     ~CProgressWatcher() override { qApp->removeEventFilter(this); }
     std::vector<int> cursors;
 
@@ -32,9 +33,12 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         if (pEvent->type() == QEvent::Show && qobject_cast<QProgressBar*>(pWatched))
-            cursors.push_back(OverrideShape());
+            cursors.push_back(int(m_view.cursor().shape()));
         return false;
     }
+
+private:
+    const QWidget& m_view;
 };
 
 std::string PatternBmp()
@@ -67,14 +71,16 @@ TEST(CommandRun, EveryRasterCommandFollowsTheFrame)
             return int(QDialog::Rejected);
         });
         CMessageBoxRecorder messages;
-        CProgressWatcher watcher;
+        CProgressWatcher watcher(view);
         EXPECT_TRUE(f.frame->OnCmdMsg(command.nId));
+        ASSERT_TRUE(WaitForCommand(view)) << command.pszCliName;
 
         EXPECT_TRUE(messages.messages.empty()) << command.pszCliName << ": " << messages.messages[0].strText;
         EXPECT_EQ(f.frame->StatusPaneText(0), "Ready") << command.pszCliName;
         EXPECT_EQ(OverrideShape(), -1) << command.pszCliName;
+        EXPECT_EQ(view.cursor().shape(), Qt::CrossCursor) << command.pszCliName;
         EXPECT_EQ(f.frame->ProgressControl(), nullptr);
-        // The progress control only where the row creates one, under the wait cursor.
+        // The progress control only where the row creates one, under the wait cursor over the view.
         const bool bControl = command.eProgressControl != EProgressControl::None;
         EXPECT_EQ(watcher.cursors, bControl ? std::vector<int>{int(Qt::WaitCursor)} : std::vector<int>{})
             << command.pszCliName;
@@ -82,6 +88,19 @@ TEST(CommandRun, EveryRasterCommandFollowsTheFrame)
         EXPECT_EQ(view.m_bmpResult.Height(), 20 + command.nExtraResultRows);
         EXPECT_EQ(view.m_bmpResult.GetPixel(0, 0), command.crBorder) << command.pszCliName;
         EXPECT_EQ(view.m_bmpResult.GetPixel(23, 19), command.crBorder) << command.pszCliName;
+
+        // The worker computes exactly what the frame computes on the calling thread (the commands that
+        // draw clock-seeded random numbers or ask for a seed pixel aside).
+        if (command.nId != ID_GENETIC && command.nId != ID_PROTOTYPING && command.nId != ID_REGION_GROW) {
+            CCommandParams params;
+            params.settings = view.m_settings;
+            CNullProgress quiet;
+            CRaster expected;
+            int nExtraHeight = 0;
+            ASSERT_EQ(RunImageCommand(command, f.doc, params, quiet, expected, nExtraHeight).eResult,
+                      EFrameResult::Done);
+            EXPECT_EQ(view.m_bmpResult, expected) << command.pszCliName;
+        }
 
         if (command.nId == ID_GENETIC) {
             // The dialog comes before the wait cursor.

@@ -4,6 +4,8 @@
 #include "view/CorvalaView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -109,6 +111,23 @@ CModalRecorder::CModalRecorder(Answer answer) : m_answer(std::move(answer))
 }
 
 CModalRecorder::~CModalRecorder() { SetModalHook({}); }
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+bool WaitForCommand(const CCorvalaView& view)
+{
+    return WaitUntil([&view] { return !view.IsCommandRunning(); });
+}
 
 CFrameFixture::CFrameFixture()
 {

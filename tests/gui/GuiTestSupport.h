@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 #include "dib/CorvalaDoc.h"
 #include "platform/Colour.h"
+#include "view/CorvalaView.h"
 
 #include <QDialog>
 #include <QString>
@@ -40,6 +41,12 @@ public:
 private:
     Answer m_answer;
 };
+
+// Runs the event loop until `done` holds; false when it still does not after a generous while (a hang,
+// not a measure of speed).
+bool WaitUntil(const std::function<bool()>& done);
+// Runs the event loop until the view's command has ended and its result is in.
+bool WaitForCommand(const CCorvalaView& view);
 
 // A main frame over its own document, shown offscreen.
 struct CFrameFixture {

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 QAction* MenuAction(const CMainFrame& frame, int nId)
 {
@@ -49,7 +51,7 @@ void HoverMenuItem(QMenu& menu, QAction& action)
 std::string Pane0(const CMainFrame& frame) { return frame.StatusPaneText(0).toStdString(); }
 } // namespace
 
-TEST(MainFrame, MenusFollowTheResourceWithUndoCutAndRecentGreyed)
+TEST(MainFrame, MenusFollowTheResourceWithUndoRedoCutAndRecentGreyed)
 {
     CFrameFixture f;
     const QStringList expected = {"&File", "&Edit", "&View", "&Histogram", "Pre-Processing",
@@ -60,7 +62,8 @@ TEST(MainFrame, MenusFollowTheResourceWithUndoCutAndRecentGreyed)
     EXPECT_EQ(titles, expected);
 
     f.frame->UpdateCommandUI();
-    for (int nId : {ID_EDIT_UNDO, ID_EDIT_CUT})
+    // Undo and Redo stay greyed while the image has no history; Use Result as Image without a result.
+    for (int nId : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_USE_RESULT, ID_EDIT_CUT, ID_VIEW_ZOOM_IN})
         EXPECT_FALSE(MenuAction(*f.frame, nId)->isEnabled()) << nId;
     for (int nId : {ID_EDGE_DETECT, ID_PROTOTYPING, ID_EDIT_COPY, ID_MASK, ID_PROPERTIES, ID_GENETIC, ID_WATERSHED,
                     ID_HISTOGRAM_RGB, ID_FLIP_VERTICALLY, ID_APP_ABOUT, ID_HELP_FINDER, ID_VIEW_TOOLBAR})
@@ -82,14 +85,25 @@ TEST(MainFrame, AcceleratorTableBindsExactlyTheListedKeys)
 {
     CFrameFixture f;
     QMap<QString, int> bound;
-    for (QShortcut* pShortcut : f.frame->findChildren<QShortcut*>())
-        bound.insert(pShortcut->key().toString(), pShortcut->property("commandId").toInt());
+    QStringList others;
+    for (QShortcut* pShortcut : f.frame->findChildren<QShortcut*>()) {
+        if (pShortcut->property("commandId").isValid())
+            bound.insert(pShortcut->key().toString(), pShortcut->property("commandId").toInt());
+        else
+            others << pShortcut->key().toString();
+    }
+    // Besides the table, only Escape, which stops a running command.
+    EXPECT_EQ(others, QStringList{"Esc"});
     const QMap<QString, int> expected = {
         {"Ctrl+C", ID_EDIT_COPY},      {"Ctrl+E", ID_EROSION},        {"Ctrl+N", ID_FILE_NEW},
         {"Ctrl+O", ID_FILE_OPEN},      {"Ctrl+P", ID_FILE_PRINT},     {"Ctrl+S", ID_FILE_SAVE},
         {"Ctrl+V", ID_EDIT_PASTE},     {"Alt+Backspace", ID_EDIT_UNDO}, {"Shift+Del", ID_EDIT_CUT},
         {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},    {"Ctrl+Ins", ID_EDIT_COPY},
         {"Shift+Ins", ID_EDIT_PASTE},  {"Ctrl+X", ID_EDIT_CUT},       {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Ctrl+Shift+S", ID_FILE_SAVE_AS},
+        // Beyond the table: Redo and the zoom.
+        {"Ctrl+Y", ID_EDIT_REDO},      {"Ctrl++", ID_VIEW_ZOOM_IN},   {"Ctrl+=", ID_VIEW_ZOOM_IN},
+        {"Ctrl+-", ID_VIEW_ZOOM_OUT},  {"Ctrl+1", ID_VIEW_ACTUAL_SIZE}, {"Ctrl+0", ID_VIEW_FIT_TO_WINDOW},
     };
     EXPECT_EQ(bound, expected);
 }
@@ -121,12 +135,17 @@ TEST(MainFrame, CtrlEReachesErosionAndCtrlPPrints)
     {
         CMessageBoxRecorder messages;
         CModalRecorder modals;
-        for (const auto& key : {Qt::Key_V, Qt::Key_Z, Qt::Key_X})
+        for (const auto& key : {Qt::Key_V, Qt::Key_X})
             QTest::keyClick(f.frame.get(), key, Qt::ControlModifier);
         QTest::keyClick(f.frame.get(), Qt::Key_F6);
-        ASSERT_EQ(routed.count(), 4);
+        ASSERT_EQ(routed.count(), 3);
         for (const QList<QVariant>& call : routed)
             EXPECT_FALSE(call.at(1).toBool()) << call.at(0).toInt();
+        // Undo reaches its handler, which finds nothing to undo and says nothing.
+        routed.clear();
+        QTest::keyClick(f.frame.get(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(routed.count(), 1);
+        EXPECT_EQ(routed.takeFirst().at(0).toInt(), ID_EDIT_UNDO);
         EXPECT_TRUE(messages.messages.empty());
         EXPECT_TRUE(modals.classes.empty());
     }
@@ -279,13 +298,23 @@ TEST(MainFrame, ProgressControlNearTheBottomWithTheGivenRangeAndStep)
     ASSERT_NE(pBar, nullptr);
     EXPECT_TRUE(pBar->isVisible());
     EXPECT_EQ(pBar->size(), QSize(230, 12));
-    EXPECT_LE(pBar->geometry().bottom(), f.frame->statusBar()->geometry().top());
-    EXPECT_GE(pBar->geometry().top(), f.frame->height() - 80);
+    // In the status bar, never over the scroll bar or the picture.
+    EXPECT_EQ(pBar->parentWidget(), f.frame->statusBar());
+    EXPECT_TRUE(f.frame->statusBar()->rect().contains(pBar->geometry()));
     EXPECT_EQ(pBar->minimum(), 0);
     EXPECT_EQ(pBar->maximum(), 300);
     for (int i = 0; i < 100; ++i)
         f.frame->StepProgress();
     EXPECT_EQ(pBar->value(), 300);
+
+    // 150 x 400: step 2 would fill only 300 of 400 after the last column; the fill follows the percentage.
+    f.frame->CreateProgressControl(400, 2);
+    pBar = f.frame->ProgressControl();
+    for (int x = 0; x < 150; ++x) {
+        f.frame->ShowProgressPercent(float(x) / 150.0f * 100.0f);
+        f.frame->StepProgress();
+    }
+    EXPECT_EQ(pBar->value(), 397);
     f.frame->DestroyProgressControl();
     EXPECT_EQ(f.frame->ProgressControl(), nullptr);
 }
@@ -322,7 +351,10 @@ TEST(MainFrame, FileOpenDialogAndDroppedFileOpenTheImage)
     {
         CModalRecorder modals([&](QDialog& dialog) {
             auto& files = dynamic_cast<QFileDialog&>(dialog);
-            EXPECT_EQ(files.nameFilters(), QStringList{"All Files (*)"});
+            const QStringList filters = files.nameFilters();
+            EXPECT_EQ(filters.size(), 3);
+            EXPECT_TRUE(filters[0].startsWith("Images (*.bmp *.png ")) << filters[0].toStdString();
+            EXPECT_EQ(filters.mid(1), (QStringList{"BMP files (*.bmp)", "All files (*)"}));
             files.selectFile(QString::fromStdString(path));
             dialog.accept();
             return files.result();
@@ -380,4 +412,73 @@ TEST(MainFrame, AboutAndOpenFailureGoThroughTheirWindows)
     // One message, whoever tells it.
     EXPECT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(f.frame->windowTitle(), "Untitled - Corvala");
+}
+
+TEST(MainFrame, FailedOpenLeavesDocumentTitleAndRecentFiles)
+{
+    CFrameFixture f;
+    const std::string good = UniformBmp("good.bmp", 6, 5, RGB(1, 2, 3));
+    const std::string bad = TempPath("not-a-bitmap.bmp");
+    { std::ofstream(bad) << "just some text"; }
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(good)));
+    f.View().m_bmpResult = MakeUniform(6, 5, RGB(9, 9, 9));
+    f.View().ResultChanged();
+    const QStringList recent = f.frame->RecentFiles().Entries();
+
+    // A file that opens but holds no image, and one that does not open at all.
+    for (const std::string& path : {bad, TempPath("missing.bmp")}) {
+        CMessageBoxRecorder messages;
+        f.frame->OpenDocumentFile(QString::fromStdString(path));
+        EXPECT_EQ(messages.messages.size(), 1u) << path;
+        EXPECT_EQ(f.frame->windowTitle(), "good.bmp - Corvala") << path;
+        EXPECT_EQ(f.frame->RecentFiles().Entries(), recent) << path;
+        int w = 0, h = 0;
+        f.View().GetImageSize(w, h);
+        EXPECT_EQ(QSize(w, h), QSize(6, 5)) << path;
+        EXPECT_EQ(f.View().m_bmpResult, MakeUniform(6, 5, RGB(9, 9, 9))) << path;
+    }
+
+    // A recent entry whose file has become unreadable leaves the list.
+    const std::string spoilt = UniformBmp("spoilt.bmp", 4, 4, RGB(5, 5, 5));
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(spoilt)));
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(good)));
+    { std::ofstream(spoilt) << "spoilt"; }
+    ASSERT_TRUE(f.frame->RecentFiles().Entries().at(1).endsWith("spoilt.bmp"));
+    const qsizetype nBefore = f.frame->RecentFiles().Entries().size();
+    CMessageBoxRecorder messages;
+    f.frame->OnCmdMsg(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(f.frame->RecentFiles().Entries().size(), nBefore - 1);
+    EXPECT_TRUE(f.frame->RecentFiles().Entries().at(0).endsWith("good.bmp"));
+    for (const QString& entry : f.frame->RecentFiles().Entries())
+        EXPECT_FALSE(entry.endsWith("spoilt.bmp"));
+    EXPECT_EQ(f.frame->windowTitle(), "good.bmp - Corvala");
+}
+
+TEST(MainFrame, OpensInsideTheAvailableScreenArea)
+{
+    struct {
+        QSize available, expected;
+    } cases[] = {
+        {{1920, 1080}, {1728, 972}},
+        {{1280, 1024}, {1152, 921}},
+        // A display scale of 2 on a small screen: fewer device-independent pixels than the usual least size.
+        {{640, 512}, {640, 512}},
+        {{960, 540}, {864, 540}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CMainFrame::DefaultFrameSize(c.available), c.expected) << c.available.width();
+}
+
+TEST(MainFrame, CommandsThatWaitWhileOneRuns)
+{
+    struct {
+        int nId;
+        bool bBlocked;
+    } cases[] = {{ID_EDGE_DETECT, true},  {ID_WATERSHED, true},     {ID_HISTOGRAM_RGB, true},
+                 {ID_FILE_NEW, true},     {ID_FILE_OPEN, true},     {ID_FILE_MRU_FILE1, true},
+                 {ID_FILE_MRU_FILE1 + 3, true}, {ID_MASK, false},   {ID_EDIT_COPY, false},
+                 {ID_FILE_SAVE, false},   {ID_FILE_PRINT, false},   {ID_APP_EXIT, false},
+                 {ID_APP_ABOUT, false},   {ID_VIEW_STATUS_BAR, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CMainFrame::IsBlockedWhileRunning(c.nId), c.bBlocked) << c.nId;
 }

@@ -34,7 +34,7 @@ COLORREF DrawnPixel(const CCorvalaView& view, int x, int y)
     QImage surface(view.size(), QImage::Format_RGB32);
     surface.fill(Qt::gray);
     QPainter painter(&surface);
-    view.OnDraw(painter, surface.size());
+    view.OnDraw(painter, QRect(QPoint(0, 0), surface.size()));
     painter.end();
     return ColourFromQRgb(surface.pixel(x, y));
 }
@@ -62,24 +62,31 @@ void MoveMouse(QWidget& widget, QPoint point)
 }
 } // namespace
 
-TEST(View, ResultBesideTheImageOnlyWhenTwiceItsWidthFits)
+TEST(View, ResultBesideWhenBothFitBelowOtherwiseOverOnlyWhenAsked)
 {
     CViewFixture f;
+    f.view->OnActualSize();
     struct {
         int nVisibleWidth;
-        COLORREF crAt10, crAt210;
+        bool bResultOver;
+        COLORREF crAt10, crAt210, crBelow;
     } const cases[] = {
-        {500, kImage, kResult},  // 400 < 500: beside, at x = 200
-        {400, kResult, kWhite},  // 400 is not less than 400: over the image
-        {300, kResult, kWhite},
+        {500, false, kImage, kResult, kWhite},
+        {400, false, kImage, kResult, kWhite}, // both fit exactly
+        {399, false, kImage, kWhite, kResult}, // below, at y = 100
+        {300, false, kImage, kWhite, kResult},
+        {401, true, kImage, kResult, kWhite},  // the old rule: beside while 400 < the width
+        {400, true, kResult, kWhite, kWhite},  // over the image
     };
     for (const auto& c : cases) {
+        if (f.view->IsResultOverImage() != c.bResultOver)
+            f.view->OnResultOverImage();
         f.view->resize(c.nVisibleWidth, 300);
+        EXPECT_EQ(f.view->Zoom(), kZoomActual);
         EXPECT_EQ(DrawnPixel(*f.view, 10, 10), c.crAt10) << c.nVisibleWidth;
-        if (c.nVisibleWidth > 210) {
-            EXPECT_EQ(DrawnPixel(*f.view, 210, 10), c.crAt210) << c.nVisibleWidth;
-        }
-        EXPECT_EQ(DrawnPixel(*f.view, 100, 150), kWhite) << c.nVisibleWidth;
+        EXPECT_EQ(DrawnPixel(*f.view, 210, 10), c.crAt210) << c.nVisibleWidth;
+        EXPECT_EQ(DrawnPixel(*f.view, 10, 110), c.crBelow) << c.nVisibleWidth;
+        EXPECT_EQ(DrawnPixel(*f.view, 100, 250), kWhite) << c.nVisibleWidth;
     }
 }
 
@@ -91,13 +98,17 @@ TEST(View, InTheFrameThePlacementUsesTheViewportWidth)
     view.m_bmpResult = MakeUniform(200, 100, kResult);
     view.ResultChanged();
     QWidget* pViewport = f.frame->ViewScrollArea()->viewport();
-    for (auto [nWidth, nResultX] : {std::pair{500, 200}, std::pair{400, 0}, std::pair{300, 0}}) {
+    for (auto [nWidth, origin] : {std::pair{500, QPoint(200, 0)}, std::pair{400, QPoint(200, 0)},
+                                  std::pair{399, QPoint(0, 100)}}) {
         f.frame->resize(f.frame->width() + nWidth - pViewport->width(), 500);
         QApplication::processEvents();
         ASSERT_EQ(pViewport->width(), nWidth);
         EXPECT_EQ(view.VisibleWidth(), nWidth);
-        EXPECT_EQ(view.ResultOrigin(), QPoint(nResultX, 0)) << nWidth;
-        EXPECT_EQ(ColourFromQRgb(view.grab().toImage().pixel(10, 10)), nResultX ? kImage : kResult) << nWidth;
+        EXPECT_EQ(view.Zoom(), kZoomActual);
+        EXPECT_EQ(view.ResultOrigin(), origin) << nWidth;
+        const QImage shown = view.grab().toImage();
+        EXPECT_EQ(ColourFromQRgb(shown.pixel(10, 10)), kImage) << nWidth;
+        EXPECT_EQ(ColourFromQRgb(shown.pixel(origin.x() + 10, origin.y() + 10)), kResult) << nWidth;
     }
     // File New drops the result.
     f.frame->OnCmdMsg(ID_FILE_NEW);
@@ -158,18 +169,18 @@ TEST(View, PropertiesOfA640By480Image)
     EXPECT_EQ(messages.messages[0].nType, unsigned(MB_OK | MB_ICONINFORMATION));
 }
 
-TEST(View, MousePositionOnlyInsideTheImage)
+TEST(View, MousePositionAndValuesOnlyInsideThePicture)
 {
     CFrameFixture f;
     ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("mouse.bmp", 200, 100, kImage))));
     CCorvalaView& view = f.View();
     MoveMouse(view, {199, 99});
-    EXPECT_EQ(f.frame->StatusPaneText(0), "X=199,Y=99 ; ");
+    EXPECT_EQ(f.frame->StatusPaneText(0), "X=199,Y=99 ; image 200,30,40");
     MoveMouse(view, {200, 10});
     MoveMouse(view, {10, 100});
-    EXPECT_EQ(f.frame->StatusPaneText(0), "X=199,Y=99 ; ");
+    EXPECT_EQ(f.frame->StatusPaneText(0), "X=199,Y=99 ; image 200,30,40");
     MoveMouse(view, {0, 0});
-    EXPECT_EQ(f.frame->StatusPaneText(0), "X=0,Y=0 ; ");
+    EXPECT_EQ(f.frame->StatusPaneText(0), "X=0,Y=0 ; image 200,30,40");
 }
 
 TEST(View, CursorIsTheNoImageCursorUntilAnImageIsOpen)
@@ -208,15 +219,35 @@ TEST(View, CopyPutsTheFramedResultOnTheClipboard)
     }
 }
 
-TEST(View, SaveWithoutAResultSaysSoAndAsksNothing)
+TEST(View, SaveAndCopyWithoutAResultSaySoAndTouchNothing)
 {
     CFrameFixture f;
-    CMessageBoxRecorder messages;
-    CModalRecorder modals;
-    f.frame->OnCmdMsg(ID_FILE_SAVE);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].strText, "There is no result to save. Run a command first.");
-    EXPECT_TRUE(modals.classes.empty());
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(UniformBmp("noresult.bmp", 20, 15, kImage))));
+    QApplication::clipboard()->setText("kept");
+    const std::string strCopy = "There is no result to copy. Run a command first.";
+    struct {
+        const char* pszWay;
+        std::function<void()> run;
+        std::string strText;
+    } cases[] = {
+        {"Ctrl+S", [&] { f.frame->OnCmdMsg(ID_FILE_SAVE); }, "There is no result to save. Run a command first."},
+        {"Ctrl+C", [&] { f.frame->OnCmdMsg(ID_EDIT_COPY); }, strCopy},
+        {"right button", [&] {
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), f.View().mapToGlobal(QPointF(5, 5)),
+                               Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+             QApplication::sendEvent(&f.View(), &press);
+         }, strCopy},
+    };
+    for (const auto& c : cases) {
+        CMessageBoxRecorder messages;
+        CModalRecorder modals;
+        c.run();
+        ASSERT_EQ(messages.messages.size(), 1u) << c.pszWay;
+        EXPECT_EQ(messages.messages[0].strText, c.strText) << c.pszWay;
+        EXPECT_EQ(messages.messages[0].strCaption, "Corvala") << c.pszWay;
+        EXPECT_TRUE(modals.classes.empty()) << c.pszWay;
+        EXPECT_EQ(QApplication::clipboard()->text(), "kept") << c.pszWay;
+    }
 }
 
 TEST(View, SaveWritesTheShownRowsOfTheResultAsA24BitBmp)

@@ -187,3 +187,32 @@ TEST(RegionDlg, TextThatIsNoIntegerKeepsTheDialogOpen)
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].strText, "Please enter an integer.");
 }
+
+TEST(RegionDlg, LastClickButtonFillsInTheRememberedPixel)
+{
+    EnsureApplication();
+    RememberClickedPixel(std::nullopt);
+    {
+        CRegionDlg dlg;
+        ASSERT_NE(Button(dlg, "&Last Click"), nullptr);
+        EXPECT_FALSE(Button(dlg, "&Last Click")->isEnabled());
+    }
+    RememberClickedPixel(QPoint(120, 45));
+    CMessageBoxRecorder recorder;
+    CSeedAnswers answers({[](CRegionDlg& dlg) {
+        // The edits still start at 1; the button fills them in.
+        EXPECT_EQ(dlg.m_pEditXseed->text(), "1");
+        EXPECT_EQ(dlg.m_pEditYseed->text(), "1");
+        Button(dlg, "&Last Click")->click();
+        EXPECT_EQ(dlg.m_pEditXseed->text(), "120");
+        EXPECT_EQ(dlg.m_pEditYseed->text(), "45");
+        dlg.OnOK();
+        return dlg.result();
+    }});
+    CCommandParams params;
+    EXPECT_TRUE(AskSeedPixel(params, 200, 100));
+    EXPECT_EQ(params.nSeedX, 120);
+    EXPECT_EQ(params.nSeedY, 45);
+    EXPECT_TRUE(recorder.messages.empty());
+    RememberClickedPixel(std::nullopt);
+}

@@ -194,9 +194,9 @@ TEST(SplitMerge, MatchesTheRulesExactly)
         }
 }
 
-TEST(SplitMerge, MoreLeavesThanTheTableHoldsAreRefused)
+TEST(SplitMerge, TheRegionTableGrowsWithTheImage)
 {
-    const int n = 800; // 640000 single-pixel leaves
+    const int n = 800; // 640000 single-pixel leaves, none of which merges
     CRaster board;
     board.Create(n, n);
     for (int y = 0; y < n; ++y)
@@ -206,15 +206,13 @@ TEST(SplitMerge, MoreLeavesThanTheTableHoldsAreRefused)
     result.Create(n, n);
     CRecordingProgress progress;
     const CCommandStatus status = RunSplitMerge(board, CCommandParams{}, result, progress);
-    EXPECT_FALSE(status.bOk);
-    EXPECT_EQ(status.strMessage,
-              "This image has too much fine detail for split and merge: it needs more than 500000 regions.");
-    const std::vector<std::string> texts = {"Calculation is going on.Please be patient it might take few seconds....."};
-    EXPECT_EQ(progress.texts, texts);
+    EXPECT_TRUE(status.bOk) << status.strMessage;
+    EXPECT_EQ(result, board);
 
     const CSplitMergeOutcome outcome = SplitAndMerge(board, result);
-    EXPECT_FALSE(outcome.bFits);
-    EXPECT_EQ(outcome.nLeaves, kSplitMergeCapacity);
+    EXPECT_FALSE(outcome.bCancelled);
+    EXPECT_EQ(outcome.nLeaves, n * n);
+    EXPECT_EQ(outcome.nRegions, n * n);
 }
 
 TEST(SplitMerge, CommandShowsItsTextAndRefusesWhatDoesNotFit)

@@ -1,0 +1,25 @@
+#pragma once
+// numpy images <-> rasters. An image is a (h, w, 3) uint8 array of red, green, blue, in any memory
+// layout (C- or Fortran-ordered, sliced, flipped); results are new C-contiguous arrays.
+#include "platform/Raster.h"
+
+#include <pybind11/numpy.h>
+
+#include <cstdint>
+
+// Where an image array's pixels are; taken with the GIL held, read without it while the array lives.
+struct CImageArrayView {
+    const std::uint8_t* pData = nullptr;
+    int nWidth = 0, nHeight = 0;
+    pybind11::ssize_t nRowStride = 0, nPixelStride = 0, nChannelStride = 0;
+};
+
+// Checks that `image` is a (h, w, 3) uint8 array: TypeError or ValueError saying what it is instead.
+CImageArrayView CheckImageArray(const pybind11::handle& image, pybind11::array& keepAlive);
+
+// Copies the pixels into `raster`; false when the raster does not fit the memory budget. Needs no GIL.
+bool RasterFromArray(const CImageArrayView& view, CRaster& raster);
+
+// The raster's top nRows rows as a new (nRows, w, 3) array. Call with the GIL held (the copy runs at
+// memory speed, so it keeps it).
+pybind11::array_t<std::uint8_t> ArrayFromRaster(const CRaster& raster, int nRows);

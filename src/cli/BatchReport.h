@@ -1,0 +1,42 @@
+#pragma once
+// What a batch tells the user while it runs. On a terminal a bar on stderr shows files done / total,
+// the current file and the time left, with failures printed above it; elsewhere one line per file on
+// stdout. The summary gives the done / skipped / failed counts. Thread-safe.
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+enum class EBatchOutcome { Done, Skipped, Failed };
+
+class CBatchReport {
+public:
+    CBatchReport(std::size_t nTotal, bool bTerminal, std::FILE* pOut, std::FILE* pErr);
+
+    void Started(const std::string& strInput);
+    void Finished(const std::string& strInput, const std::string& strOutput, EBatchOutcome eOutcome,
+                  const std::string& strReason);
+    // The closing line; bInterrupted: the files not started are counted as such.
+    void Summary(bool bInterrupted);
+
+    std::size_t Done() const { return m_nDone; }
+    std::size_t Skipped() const { return m_nSkipped; }
+    std::size_t Failed() const { return m_nFailed; }
+
+private:
+    void DrawBar();
+    void ClearBar();
+
+    std::mutex m_mutex;
+    const std::size_t m_nTotal;
+    const bool m_bTerminal;
+    std::FILE* const m_pOut;
+    std::FILE* const m_pErr;
+    std::size_t m_nDone = 0, m_nSkipped = 0, m_nFailed = 0;
+    std::string m_strCurrent;
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+// "1h02m", "3m05s", "12s": the time left, for the bar.
+std::string FormatTimeLeft(double fSeconds);

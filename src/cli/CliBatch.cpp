@@ -1,0 +1,181 @@
+#include "cli/CliBatch.h"
+
+#include "cli/BatchPlan.h"
+#include "cli/BatchReport.h"
+#include "cli/CliCommands.h"
+#include "cli/TerminalProgress.h"
+#include "dib/CorvalaDoc.h"
+#include "io/ImageEncode.h"
+#include "platform/MessageBox.h"
+#include "platform/Parallel.h"
+#include "view/ProcessingFrame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace {
+std::atomic<int> g_nInterrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+
+void OnInterrupt(int) { g_nInterrupts.fetch_add(1); }
+
+// SIGINT and SIGTERM count interrupts while the batch runs: the first stops new files from starting,
+// the second cancels the running ones.
+class CInterruptScope {
+public:
+    CInterruptScope()
+    {
+        g_nInterrupts.store(0);
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_previousInt);
+        sigaction(SIGTERM, &action, &m_previousTerm);
+    }
+    ~CInterruptScope()
+    {
+        sigaction(SIGINT, &m_previousInt, nullptr);
+        sigaction(SIGTERM, &m_previousTerm, nullptr);
+    }
+    CInterruptScope(const CInterruptScope&) = delete;
+    CInterruptScope& operator=(const CInterruptScope&) = delete;
+
+private:
+    struct sigaction m_previousInt {};
+    struct sigaction m_previousTerm {};
+};
+
+class CBatchFileProgress : public CNullProgress {
+public:
+    bool IsCancelRequested() const override { return g_nInterrupts.load() >= 2; }
+};
+
+// Messages shown while a file runs are its failure's reason, not lines on stderr amid the others.
+thread_local std::string* t_pMessages = nullptr;
+
+int CollectMessage(const CMessageBoxRequest& request)
+{
+    if (!t_pMessages) {
+        std::fprintf(stderr, "%s\n", request.strText.c_str());
+        return IDOK;
+    }
+    if (!t_pMessages->empty())
+        *t_pMessages += ' ';
+    *t_pMessages += request.strText;
+    return IDOK;
+}
+
+class CMessageCapture {
+public:
+    explicit CMessageCapture(std::string& strMessages) { t_pMessages = &strMessages; }
+    ~CMessageCapture() { t_pMessages = nullptr; }
+    CMessageCapture(const CMessageCapture&) = delete;
+    CMessageCapture& operator=(const CMessageCapture&) = delete;
+};
+
+std::string OrDefault(const std::string& strText, const char* pszDefault) { return strText.empty() ? pszDefault : strText; }
+
+// One file through the frame; Done, or Failed with the reason in strReason.
+EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params, const CBatchItem& item,
+                      EImageFormat eFormat, std::string& strReason)
+{
+    std::string strMessages;
+    const CMessageCapture capture(strMessages);
+    CCorvalaDoc doc;
+    if (!doc.OnOpenDocument(item.strInput) || !doc.GetImageHandle()) {
+        strReason = OrDefault(strMessages, "Cannot open the file.");
+        return EBatchOutcome::Failed;
+    }
+    CBatchFileProgress progress;
+    CRaster result;
+    int nExtraHeight = 0;
+    const CFrameOutcome outcome = RunImageCommand(command, doc, params, progress, result, nExtraHeight);
+    if (outcome.eResult == EFrameResult::Interrupted) {
+        strReason = "Cancelled.";
+        return EBatchOutcome::Failed;
+    }
+    if (outcome.eResult != EFrameResult::Done) {
+        strReason = OrDefault(strMessages.empty() ? outcome.strMessage : strMessages, "The command refused the image.");
+        return EBatchOutcome::Failed;
+    }
+    int w = 0, h = 0;
+    GetImageSize(doc, w, h);
+    if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, h + nExtraHeight))
+        return EBatchOutcome::Failed;
+    return EBatchOutcome::Done;
+}
+
+bool MakeOutputFolder(const std::string& strFolder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(strFolder, error);
+    if (std::filesystem::is_directory(strFolder, error))
+        return true;
+    std::fprintf(stderr, "corvala-cli: cannot create the output folder %s%s\n", strFolder.c_str(),
+                 error ? (": " + error.message()).c_str() : "");
+    return false;
+}
+} // namespace
+
+int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CBatchOptions& options)
+{
+    CBatchPlanRequest planRequest{options.inputs,
+                                  options.strOutputDir,
+                                  command.pszCliName ? command.pszCliName : "",
+                                  ImageFormatExtension(options.eFormat),
+                                  options.bRecursive,
+                                  options.bOverwrite};
+    const std::vector<CBatchItem> items = PlanBatch(planRequest);
+    if (items.empty()) {
+        std::fprintf(stderr, "corvala-cli: no image files in the inputs given.\n");
+        return kExitBadInput;
+    }
+    if (!MakeOutputFolder(options.strOutputDir))
+        return kExitRefused;
+
+    const CInterruptScope interrupts;
+    const MessageBoxHandler previousHandler = SetMessageBoxHandler(CollectMessage);
+    CBatchReport report(items.size(), StderrIsTerminal(), stdout, stderr);
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        const CThreadCountScope threads(options.nThreads > 0 ? options.nThreads : 1);
+        for (;;) {
+            if (g_nInterrupts.load() > 0)
+                return;
+            const std::size_t index = next.fetch_add(1);
+            if (index >= items.size())
+                return;
+            const CBatchItem& item = items[index];
+            if (item.eStep != EBatchStep::Run) {
+                report.Finished(item.strInput, item.strOutput,
+                                item.eStep == EBatchStep::Skip ? EBatchOutcome::Skipped : EBatchOutcome::Failed,
+                                item.strReason);
+                continue;
+            }
+            report.Started(item.strInput);
+            CCommandParams fileParams = params;
+            fileParams.nRandomSeed = params.nRandomSeed + std::uint32_t(index);
+            std::string strReason;
+            const EBatchOutcome eOutcome = RunFile(command, fileParams, item, options.eFormat, strReason);
+            report.Finished(item.strInput, item.strOutput, eOutcome, strReason);
+        }
+    };
+    const int nJobs = std::clamp(options.nJobs > 0 ? options.nJobs : HardwareThreadCount(), 1, int(items.size()));
+    std::vector<std::thread> workers;
+    for (int i = 1; i < nJobs; ++i)
+        workers.emplace_back(worker);
+    worker();
+    for (std::thread& t : workers)
+        t.join();
+    SetMessageBoxHandler(previousHandler);
+
+    const bool bInterrupted = g_nInterrupts.load() > 0;
+    report.Summary(bInterrupted);
+    if (bInterrupted)
+        return kExitCancelled;
+    return report.Failed() > 0 ? kExitSomeFailed : kExitOk;
+}

@@ -1,0 +1,94 @@
+#include "cli/CliImageFiles.h"
+
+#include "cli/CliCommands.h"
+#include "dib/Myfile.h"
+#include "io/ImageEncode.h"
+#include "platform/File.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// Standard input, whole; false with the reason in strError when it is too long or cannot be read.
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
+{
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            strError = "Cannot read the standard input.";
+            return false;
+        }
+        if (bytes.size() + std::size_t(n) > MaxBmpFileBytes() ||
+            !FitsMemoryBudget(bytes.size() + std::size_t(n), 2)) {
+            strError = "The standard input is too large to be an image this program opens.";
+            return false;
+        }
+        try {
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        } catch (const std::bad_alloc&) {
+            strError = "Not enough memory to read the standard input.";
+            return false;
+        }
+    }
+}
+} // namespace
+
+bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput)
+{
+    if (strInput != kStandardStream)
+        return doc.OnOpenDocument(strInput) && doc.GetImageHandle() != nullptr;
+    std::vector<std::uint8_t> bytes;
+    std::string strError;
+    if (!ReadStandardInput(bytes, strError)) {
+        std::fprintf(stderr, "%s\n", strError.c_str());
+        return false;
+    }
+    doc.OnOpenBytes(bytes.data(), bytes.size(), strInput);
+    return doc.GetImageHandle() != nullptr;
+}
+
+int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput, EImageFormat eFormat)
+{
+    std::string strError;
+    bool bSaved = false;
+    if (strOutput == kStandardStream) {
+        CFile file;
+        const int descriptor = ::dup(STDOUT_FILENO);
+        bSaved = descriptor >= 0 && file.AttachForWriting(descriptor) &&
+                 WriteRasterImage(raster, file, eFormat, strError, nRows) && file.Close();
+        if (!bSaved && strError.empty())
+            strError = "Cannot write the picture to the standard output.";
+    } else {
+        bSaved = SaveRasterImage(raster, strOutput, eFormat, strError, nRows);
+    }
+    if (!bSaved) {
+        std::fprintf(stderr, "%s\n", strError.c_str());
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
+std::optional<EImageFormat> ResolveOutputFormat(const std::string& strOutput, const std::string& strFormatOption,
+                                                std::string& strError)
+{
+    if (!strFormatOption.empty()) {
+        if (const auto eFormat = ImageFormatFromName(strFormatOption))
+            return eFormat;
+        strError = "unknown format '" + strFormatOption + "' (bmp, png, tif, jpg or webp)";
+        return std::nullopt;
+    }
+    if (strOutput == kStandardStream)
+        return EImageFormat::Bmp;
+    if (const auto eFormat = ImageFormatFromPath(strOutput))
+        return eFormat;
+    strError = UnknownSaveFormatMessage(strOutput);
+    return std::nullopt;
+}

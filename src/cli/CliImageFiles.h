@@ -1,0 +1,26 @@
+#pragma once
+// The CLI's inputs and outputs: a path, or "-" for standard input or output, in any format io/ reads
+// (type from the content) or writes (type from --format, else the output's extension).
+#include "dib/CorvalaDoc.h"
+#include "io/ImageFormats.h"
+#include "platform/MemoryBudget.h"
+#include "platform/Raster.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr const char* kStandardStream = "-";
+
+// Opens strInput into the document ("-": standard input, read up to the largest file the pixel limit
+// allows, MaxBmpFileBytes()). False when the document holds no image; the user has been told why.
+bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput);
+
+// Writes the raster's top nRows rows to strOutput ("-": standard output) in eFormat. Returns the exit
+// code; the reason for a failure is on stderr.
+int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput, EImageFormat eFormat);
+
+// The format an output is written in: strFormatOption when given, else the extension, BMP for "-".
+// nullopt with the reason in strError when the option or the extension names no format it writes.
+std::optional<EImageFormat> ResolveOutputFormat(const std::string& strOutput, const std::string& strFormatOption,
+                                                std::string& strError);

@@ -1,0 +1,18 @@
+#include "dib/ForeignImage.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ForeignImageDecoder> g_pfnDecoder{nullptr};
+}
+
+void SetForeignImageDecoder(ForeignImageDecoder pfnDecoder) { g_pfnDecoder.store(pfnDecoder); }
+
+bool HasForeignImageDecoder() { return g_pfnDecoder.load() != nullptr; }
+
+HDIB DecodeForeignImage(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError,
+                        std::string* pstrFormat)
+{
+    const ForeignImageDecoder pfnDecoder = g_pfnDecoder.load();
+    return pfnDecoder ? pfnDecoder(pBytes, nCount, pstrError, pstrFormat) : nullptr;
+}

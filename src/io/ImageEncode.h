@@ -1,0 +1,16 @@
+#pragma once
+// Writing a result raster in any format the program saves: BMP through the project's own writer, the
+// others through Qt's image writers (JPEG at quality 95, WebP lossless, TIFF with lossless LZW).
+#include "io/ImageFormats.h"
+#include "platform/File.h"
+#include "platform/Raster.h"
+
+#include <string>
+
+// Writes the raster's top nRows rows (all when nRows < 0) to strPath in eFormat, atomically through
+// the safe writer. False with the reason in strError; an existing file is then left as it was.
+bool SaveRasterImage(const CRaster& raster, const std::string& strPath, EImageFormat eFormat, std::string& strError,
+                     int nRows = -1);
+// The same picture written to an open file (standard output), which the caller closes and checks;
+// false with the reason in strError.
+bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, std::string& strError, int nRows = -1);

@@ -1,0 +1,81 @@
+// File > Save Result As and Save Image As: the picture in the format its name, or the dialog's
+// filter, picks; every format goes through the same atomic writer as Ctrl+S.
+#include "view/CorvalaView.h"
+
+#include "dib/CorvalaDoc.h"
+#include "io/ImageEncode.h"
+#include "platform/MessageBox.h"
+#include "platform/qt/ModalRun.h"
+#include "platform/qt/QtMessageBox.h"
+#include "res/StringTable.h"
+#include "view/ProcessingFrame.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+void ShowSaveMessage(QWidget* pOwner, const std::string& strText, unsigned nType)
+{
+    CMessageBoxOwner owner(pOwner);
+    ShowMessageBox(strText, LoadString(AFX_IDS_APP_TITLE), MB_OK | nType);
+}
+} // namespace
+
+void CCorvalaView::OnFileSaveResultAs()
+{
+    if (m_bmpResult.IsEmpty()) {
+        ShowSaveMessage(this, "There is no result to save. Run a command first.", MB_ICONINFORMATION);
+        return;
+    }
+    SavePictureAs(m_bmpResult, std::min(m_bmpResult.Height(), m_nImageHeight + m_nExtraHeight), tr("Save Result As"));
+}
+
+void CCorvalaView::OnFileSaveImageAs()
+{
+    int w = 0, h = 0;
+    GetImageSize(w, h);
+    if (CheckImageLoaded(w))
+        return;
+    CRaster picture;
+    if (!PaintDocument(m_doc, picture)) {
+        ShowSaveMessage(this, "Not enough memory to save the picture.", MB_ICONEXCLAMATION);
+        return;
+    }
+    SavePictureAs(picture, -1, tr("Save Image As"));
+}
+
+void CCorvalaView::SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle)
+{
+    std::size_t nFilters = 0;
+    const CSaveFilter* pFilters = SaveFilters(nFilters);
+    QStringList filters;
+    for (std::size_t i = 0; i < nFilters; ++i)
+        filters << QString::fromUtf8(pFilters[i].pszFilter);
+    QFileDialog dialog(window(), strTitle);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    // A name typed without an extension gets the chosen filter's, before the dialog asks about
+    // replacing an existing file.
+    auto suffixOf = [&](const QString& strFilter) {
+        const qsizetype i = filters.indexOf(strFilter);
+        return QString::fromUtf8(ImageFormatExtension(pFilters[i < 0 ? 0 : i].eFormat));
+    };
+    dialog.setDefaultSuffix(suffixOf(filters.constFirst()));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&](const QString& strFilter) { dialog.setDefaultSuffix(suffixOf(strFilter)); });
+    if (!m_doc.GetPathName().empty())
+        dialog.setDirectory(QFileInfo(QString::fromStdString(m_doc.GetPathName())).absolutePath());
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const qsizetype nFilter = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
+    const std::string strPath = dialog.selectedFiles().constFirst().toStdString();
+    const auto target = ChooseSaveTarget(strPath, pFilters[nFilter].eFormat);
+    if (!target) {
+        ShowSaveMessage(this, UnknownSaveFormatMessage(strPath), MB_ICONEXCLAMATION);
+        return;
+    }
+    std::string strError;
+    if (!SaveRasterImage(picture, target->strPath, target->eFormat, strError, nRows))
+        ShowSaveMessage(this, strError, MB_ICONEXCLAMATION);
+}
