@@ -6,6 +6,7 @@
 #include "dib/CorvalaDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBox.h"
+#include "platform/qt/UserSettings.h"
 #include "res/Resource.h"
 #include "res/ResourceImages.h"
 #include "res/StringTable.h"
@@ -72,6 +73,7 @@ bool CCorvalaApp::InitInstance(const CCommandLineInfo& info)
     }
     splash.Run(info.nSplashMilliseconds);
 
+    ApplyPixelLimitSetting();
     m_pDocument = std::make_unique<CCorvalaDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     const bool bProcessed = info.strFileName.isEmpty() ? (m_pMainFrame->OnFileNew(), true)

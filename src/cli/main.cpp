@@ -7,18 +7,13 @@
 
 #include <QLoggingCategory>
 
+#include <cstdio>
 #include <iostream>
+#include <new>
 
-int main(int argc, char** argv)
+namespace {
+int Dispatch(const CCliRequest& request)
 {
-    InstallCancelSignalHandlers();
-    InitImageIo();
-    // A damaged file's reason is in our own message; the readers' log lines would repeat it.
-    QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
-    CCliRequest request;
-    if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
-        return *exitCode;
-    SetImagePixelLimit(request.nMaxPixels);
     switch (request.eVerb) {
     case ECliVerb::Info:
         return CliInfo(request.strInput);
@@ -36,4 +31,25 @@ int main(int argc, char** argv)
         break;
     }
     return kExitUsage;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InstallCancelSignalHandlers();
+    InitImageIo();
+    // A damaged file's reason is in our own message; the readers' log lines would repeat it.
+    QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
+    CCliRequest request;
+    if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
+        return *exitCode;
+    SetImagePixelLimit(request.nMaxPixels);
+    // Commands refuse what does not fit before they start; an allocation that fails anyway (outside
+    // a command's frame) is the same refusal, never an abort.
+    try {
+        return Dispatch(request);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Not enough memory.\n");
+        return kExitRefused;
+    }
 }

@@ -21,5 +21,6 @@ struct CDibBlock {
 };
 
 // False when the header is refused or the table or (uncompressed) pixels do not fit in nCount bytes.
+// A block in memory was admitted when it was read: the pixel and memory limits are the reader's.
 bool LocateDib(const std::uint8_t* pBlock, std::size_t nCount, CDibBlock& block,
-               EDibLimits eLimits = EDibLimits::Reader);
+               EDibLimits eLimits = EDibLimits::None);

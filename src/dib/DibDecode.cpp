@@ -13,10 +13,19 @@ CChannel::CChannel(std::uint32_t nMask) : m_nMask(nMask)
     m_nMax = nMask >> m_nShift;
     if (m_nMax > 0xFFFF)
         return;
-    // Round to nearest, so that a full 5-bit 31 reads as 255 rather than 248.
+    // Narrow channels repeat their bits to fill a byte (5-bit 3 reads as 24, 31 as 255), as common
+    // decoders read them; channels wider than a byte are rounded to their top 8 bits.
+    const int bits = std::bit_width(m_nMax);
     m_table.resize(m_nMax + 1);
-    for (std::uint32_t v = 0; v <= m_nMax; ++v)
-        m_table[v] = std::uint8_t((v * 255u + m_nMax / 2) / m_nMax);
+    for (std::uint32_t v = 0; v <= m_nMax; ++v) {
+        std::uint32_t out = (v * 255u + m_nMax / 2) / m_nMax;
+        if (bits < 8 && (m_nMax & (m_nMax + 1)) == 0) {
+            out = 0;
+            for (int filled = 0; filled < 8; filled += bits)
+                out |= (v << (8 - bits)) >> filled;
+        }
+        m_table[v] = std::uint8_t(out);
+    }
 }
 
 CDibDecoder::CDibDecoder(const CDibFormat& format, const std::uint8_t* pTable) : m_format(format)

@@ -60,8 +60,7 @@ bool WriteBmpFile(HDIB hDib, CFile& file)
         return false;
     const CBlockLock lock(hDib);
     CDibBlock block;
-    // The block is already in memory: the reader's pixel and memory limits are not the writer's.
-    if (!lock.Bytes() || !LocateDib(lock.Bytes(), lock.Size(), block, EDibLimits::None) ||
+    if (!lock.Bytes() || !LocateDib(lock.Bytes(), lock.Size(), block) ||
         block.format.nHeaderSize != kInfoHeaderSize)
         return false;
     const CDibFormat& f = block.format;

@@ -25,6 +25,12 @@ CGeneticDlg::CGeneticDlg(QWidget* pParent) : QDialog(pParent)
     m_pCrossoverProb = AddField(pGrid, 2, "Crossover Probability", "CrossoverProb");
     m_pMutationProb = AddField(pGrid, 3, "Mutation Probability", "MutationProb");
     m_pThreshold = AddField(pGrid, 4, "Threshold", "Threshold");
+    // The ranges OK checks, stated where the values are typed.
+    m_pGenerations->setToolTip(QString("0 to %1").arg(kMaxGenerations));
+    m_pGenerationSize->setToolTip(QString("An even number from 2 to %1").arg(kMaxGenerationSize));
+    m_pCrossoverProb->setToolTip("0 to 100 percent");
+    m_pMutationProb->setToolTip("0 to 100 percent");
+    m_pThreshold->setToolTip("1 to 255");
 
     auto* pOk = new QPushButton("OK");
     pOk->setDefault(true);

@@ -1,10 +1,14 @@
 #include "platform/MemoryBudget.h"
 
+#include "platform/Parallel.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -24,25 +28,44 @@ std::optional<std::uint64_t> PhysicalMemoryBytes()
     return std::uint64_t(pages) * std::uint64_t(pageSize);
 }
 
-// "Key:   1234 kB" in a /proc file, in bytes.
-std::optional<std::uint64_t> ProcKilobytes(const char* pszFile, const std::string& strKey)
+// The start of a small system file; read with plain system calls, as the budget is read for every
+// large allocation.
+std::string ReadStart(const char* pszFile)
 {
-    std::ifstream in(pszFile);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(strKey, 0) == 0)
-            return std::uint64_t(std::strtoull(line.c_str() + strKey.size(), nullptr, 10)) * 1024;
-    return std::nullopt;
+    char buffer[512];
+    const int fd = ::open(pszFile, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+}
+
+// "Key:   1234 kB" near the start of a /proc file, in bytes.
+std::optional<std::uint64_t> ProcKilobytes(const char* pszFile, const char* pszKey)
+{
+    const std::string text = ReadStart(pszFile);
+    const std::size_t at = text.find(pszKey);
+    if (at == std::string::npos)
+        return std::nullopt;
+    return std::uint64_t(std::strtoull(text.c_str() + at + std::strlen(pszKey), nullptr, 10)) * 1024;
 }
 
 // A number in a cgroup file; nullopt for "max" or a missing file.
 std::optional<std::uint64_t> CgroupNumber(const char* pszFile)
 {
-    std::ifstream in(pszFile);
-    std::string text;
-    if (!(in >> text) || text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+    const std::string text = ReadStart(pszFile);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
         return std::nullopt;
     return std::uint64_t(std::strtoull(text.c_str(), nullptr, 10));
+}
+
+// The process's size: the first field of /proc/self/statm, in pages.
+std::uint64_t ProcessBytes()
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const std::string text = ReadStart("/proc/self/statm");
+    return text.empty() || pageSize <= 0 ? 0 : std::strtoull(text.c_str(), nullptr, 10) * std::uint64_t(pageSize);
 }
 
 std::optional<std::uint64_t> CgroupRoom()
@@ -61,13 +84,18 @@ std::optional<std::uint64_t> CgroupRoom()
     return *limit - std::min(*limit, used.value_or(0));
 }
 
+// What the address-space limit leaves, less what the worker threads a parallel loop may still start
+// take: a stack and the C library's allocation arena (64 MiB reserved) each. A thread that cannot
+// get them ends the process from inside the thread pool, so that room is kept free (counted twice
+// once they run, which only makes the budget careful).
 std::optional<std::uint64_t> AddressSpaceRoom()
 {
     rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::nullopt;
-    const std::uint64_t size = ProcKilobytes("/proc/self/status", "VmSize:").value_or(0);
-    return std::uint64_t(limit.rlim_cur) - std::min<std::uint64_t>(limit.rlim_cur, size);
+    constexpr std::uint64_t kThreadBytes = std::uint64_t(8 + 64) << 20;
+    const std::uint64_t used = ProcessBytes() + std::uint64_t(std::max(0, ThreadCount() - 1)) * kThreadBytes;
+    return std::uint64_t(limit.rlim_cur) - std::min<std::uint64_t>(limit.rlim_cur, used);
 }
 } // namespace
 
@@ -95,14 +123,21 @@ std::uint64_t LeastOf(const CMemoryLimits& limits)
 
 std::uint64_t MemoryBudgetBytes()
 {
-    {
-        const std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_testBudget)
-            return *g_testBudget;
+    // Reading the limits costs about 0.1 ms, so they are kept for a short while. The frame checks a
+    // command's rasters and working memory together, so a reading from just before the rasters were
+    // allocated still refuses what would not fit.
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point read;
+    static std::uint64_t budget = 0;
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_testBudget)
+        return *g_testBudget;
+    const Clock::time_point now = Clock::now();
+    if (budget == 0 || now - read > std::chrono::milliseconds(50)) {
+        budget = LeastOf(ReadMemoryLimits());
+        read = now;
     }
-    // Read afresh each time (tens of microseconds, a few times a command): what the process has just
-    // allocated counts against the address-space and cgroup limits at once.
-    return LeastOf(ReadMemoryLimits());
+    return budget;
 }
 
 void SetMemoryBudgetForTesting(std::optional<std::uint64_t> bytes)

@@ -14,7 +14,7 @@ void SetImagePixelLimit(std::uint64_t nPixels);
 
 // Bytes one command's working memory may take: the least of physical memory, the memory available
 // now (MemAvailable), what the cgroup still allows (memory.max less memory.current) and what the
-// address-space limit leaves (RLIMIT_AS less the process's size), read when asked.
+// address-space limit leaves (RLIMIT_AS less the process's size), read again after 50 ms.
 std::uint64_t MemoryBudgetBytes();
 // Tests shrink the budget to reach the refusals; nullopt restores the default.
 void SetMemoryBudgetForTesting(std::optional<std::uint64_t> bytes);

@@ -209,6 +209,11 @@ TEST_F(CliEndToEnd, MaxPixelsLowersTheLimit)
     EXPECT_NE(refused.strOut.find("too large to open: 4 x 3"), std::string::npos) << refused.strOut;
     EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 12").nExit, 0);
     EXPECT_EQ(RunCli("run invert " + Path("in.bmp") + " " + Path("out.bmp") + " --max-pixels 11").nExit, 2);
+    // Every format the program reads has the same limit.
+    ASSERT_EQ(RunCli("convert " + Path("in.bmp") + " " + Path("in.png")).nExit, 0);
+    EXPECT_EQ(RunCli("info " + Path("in.png") + " --max-pixels 11").nExit, 2);
+    EXPECT_EQ(RunCli("info " + Path("in.png") + " --max-pixels 12").nExit, 0);
+    fs::remove(m_dir / "in.png");
     EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 0").nExit, 1);
     EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 268435457").nExit, 1);
     EXPECT_FALSE(fs::exists(m_dir / "out.bmp"));
@@ -269,4 +274,53 @@ TEST_F(CliEndToEnd, OutputsFollowThePathKinds)
     EXPECT_EQ(RunCli("run invert " + Path("in.bmp") + " " + Path("null.bmp")).nExit, 0);
     EXPECT_TRUE(fs::is_symlink(m_dir / "null.bmp"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+namespace {
+// A w x h 24-bit BMP with a busy pattern (so that the watershed finds many regions).
+void WritePatternBmp(const fs::path& path, int w, int h)
+{
+    const int stride = (w * 3 + 3) / 4 * 4;
+    std::string bytes;
+    auto u16 = [&](unsigned v) { bytes += char(v & 0xFF); bytes += char((v >> 8) & 0xFF); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+    u16(0x4D42); u32(54 + stride * h); u32(0); u32(54);
+    u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(stride * h); u32(2835); u32(2835); u32(0); u32(0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < stride; ++x)
+            bytes += char((x * 7 + y * 13 + (x * y) % 31) & 0xFF);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimitsWork = false;   // the sanitizer's shadow memory needs all of it
+#else
+constexpr bool kAddressSpaceLimitsWork = true;
+#endif
+} // namespace
+
+// Under an address-space limit, commands whose memory does not fit are refused (exit 3, or 2 when
+// the image itself cannot be held), never aborted by an allocation failure or a worker thread that
+// cannot start: from a limit that holds little more than the program to one large enough. The
+// results go to /dev/null through a link, written in place.
+TEST_F(CliEndToEnd, AddressSpaceLimitsRefuseAndNeverAbort)
+{
+    if (!kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    WritePatternBmp(m_dir / "busy.bmp", 800, 480);
+    fs::create_symlink("/dev/null", m_dir / "out.bmp");
+    for (const char* command : {"watershed", "genetic --population 64 --generations 1"}) {
+        bool bRefused = false;
+        for (const int megabytes : {160, 400, 800, 1200, 1600, 2400}) {
+            const std::string line = "sh -c 'ulimit -v " + std::to_string(megabytes * 1024) + "; exec " +
+                                     CORVALA_CLI_PATH + " run " + command + " " + Path("busy.bmp") + " " +
+                                     Path("out.bmp") + "' 2>/dev/null";
+            const int status = std::system(line.c_str());
+            ASSERT_TRUE(WIFEXITED(status)) << command << " at " << megabytes << " MB";
+            const int code = WEXITSTATUS(status);
+            EXPECT_TRUE(code == 0 || code == 2 || code == 3) << command << " at " << megabytes << " MB: exit " << code;
+            bRefused |= code == 2 || code == 3;
+        }
+        EXPECT_TRUE(bRefused) << command;
+    }
 }

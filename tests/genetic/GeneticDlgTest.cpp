@@ -185,3 +185,11 @@ TEST(GeneticDlg, OkRefusesWithTheFieldNamedAndStaysOpen)
     }
     SetMemoryBudgetForTesting(std::nullopt);
 }
+
+TEST(GeneticDlg, FieldsStateTheirRanges)
+{
+    App();
+    CGeneticDlg dialog;
+    EXPECT_EQ(Edit(dialog, "GenerationSize")->toolTip(), "An even number from 2 to 1000");
+    EXPECT_EQ(Edit(dialog, "Threshold")->toolTip(), "1 to 255");
+}

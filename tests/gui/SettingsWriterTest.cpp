@@ -1,6 +1,7 @@
 // The settings file is written by the same rule as every other file: a symlink is followed to its
 // target, a device is written in place, a regular file replaced.
 #include "GuiTestSupport.h"
+#include "platform/MemoryBudget.h"
 #include "platform/qt/SettingsWriter.h"
 #include "platform/qt/UserSettings.h"
 
@@ -67,4 +68,15 @@ TEST(SettingsWriter, SettingsLinkedToADeviceLeaveTheDevice)
     ASSERT_EQ(::lstat(device.toLocal8Bit().constData(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_TRUE(QFileInfo(linked.Path()).isSymLink());
+}
+
+TEST(SettingsWriter, PixelLimitSettingLowersTheWindowsLimit)
+{
+    EnsureApplication();
+    ASSERT_TRUE(SaveSettingsValue("Limits/MaxPixels", 1000));
+    ApplyPixelLimitSetting();
+    EXPECT_EQ(ImagePixelLimit(), 1000u);
+    ASSERT_TRUE(SaveSettingsValue("Limits/MaxPixels", 0));
+    ApplyPixelLimitSetting();
+    EXPECT_EQ(ImagePixelLimit(), kMaxImagePixels);
 }

@@ -1,5 +1,6 @@
 #include "platform/qt/UserSettings.h"
 
+#include "platform/MemoryBudget.h"
 #include "platform/qt/SettingsWriter.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 
 namespace {
 constexpr const char* kRecentKey = "Recent File List/Files";
+constexpr const char* kPixelLimitKey = "Limits/MaxPixels";
 }
 
 CRecentFileList::CRecentFileList()
@@ -35,6 +37,13 @@ void CRecentFileList::Remove(const QString& strPath)
 }
 
 void CRecentFileList::Save() const { SaveSettingsValue(kRecentKey, m_entries); }
+
+void ApplyPixelLimitSetting()
+{
+    bool bOk = false;
+    const qulonglong limit = QSettings().value(kPixelLimitKey).toULongLong(&bOk);
+    SetImagePixelLimit(bOk ? std::uint64_t(limit) : 0);
+}
 
 QString RecentFileMenuText(int nIndex, const QString& strPath)
 {

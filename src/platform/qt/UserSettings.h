@@ -22,5 +22,10 @@ private:
     QStringList m_entries;
 };
 
+// The window's pixel limit: "Limits/MaxPixels" in the per-user settings lowers the largest image the
+// window opens (absent or 0: the default 16384 x 16384), so that a kiosk or a shared machine refuses
+// oversized files cheaply. Applied once at start.
+void ApplyPixelLimitSetting();
+
 // The text of a recent-file menu entry: "&1 name", with the folder shortened when the path is long.
 QString RecentFileMenuText(int nIndex, const QString& strPath);
