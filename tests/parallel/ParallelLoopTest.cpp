@@ -28,7 +28,10 @@ constexpr int kThreadCounts[] = {1, 2, 3, 7};
 TEST(ParallelLoop, EveryChunkRunsOnceAndIsReportedInOrderFromTheCallingThread)
 {
     for (const int nThreads : kThreadCounts)
-        for (const auto& [begin, end, grain] : {std::tuple{0, 1000, 7}, {5, 6, 3}, {-3, 40, 1}, {0, 0, 4}}) {
+        for (const auto& range : {std::tuple{0, 1000, 7}, {5, 6, 3}, {-3, 40, 1}, {0, 0, 4}}) {
+            // Plain copies: clang 14 cannot capture structured bindings in the lambdas below.
+            const auto [begin, end, grain] = range;
+            const int nBegin = begin, nGrain = grain;
             const CThreadCountScope scope(nThreads);
             std::vector<std::atomic<int>> runs(std::size_t(end - begin + 1));
             std::vector<std::pair<int, int>> reported;
@@ -37,10 +40,10 @@ TEST(ParallelLoop, EveryChunkRunsOnceAndIsReportedInOrderFromTheCallingThread)
             const bool bDone = ParallelForChunks(
                 begin, end, grain, CNullProgress(),
                 [&](int a, int b) {
-                    EXPECT_LE(b - a, grain);
+                    EXPECT_LE(b - a, nGrain);
                     EXPECT_EQ(ThreadCount(), nThreads); // nested loops keep the count
                     for (int i = a; i < b; ++i)
-                        ++runs[std::size_t(i - begin)];
+                        ++runs[std::size_t(i - nBegin)];
                 },
                 [&](int a, int b) {
                     bOnCaller &= std::this_thread::get_id() == caller;
