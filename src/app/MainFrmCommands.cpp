@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QShortcut>
@@ -183,6 +184,17 @@ void CMainFrame::BuildAccelerators()
     pCancel->setObjectName("CancelCommandKey");
     pCancel->setContext(Qt::WindowShortcut);
     connect(pCancel, &QShortcut::activated, this, &CMainFrame::CancelCommand);
+    // A menu closed with Escape leaves the menu bar holding the keys, and it takes the next Escape
+    // before any shortcut sees it.
+    menuBar()->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == menuBar() && pEvent->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape && !QApplication::activePopupWidget())
+        CancelCommand(); // and the menu bar still lets go of the keys
+    return QMainWindow::eventFilter(pWatched, pEvent);
 }
 
 // Command routing ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -188,6 +189,15 @@ TEST(CommandWorker, EscapeAndCancelStopTheRunAndKeepTheOldResult)
     } cases[] = {
         {"Escape", [](CMainFrame& frame) { QTest::keyClick(&frame, Qt::Key_Escape); }},
         {"Cancel button", [](CMainFrame& frame) { QTest::mouseClick(frame.CancelButton(), Qt::LeftButton); }},
+        // A menu closed with Escape leaves the menu bar holding the keys; the next Escape still cancels.
+        {"Escape after a menu",
+         [](CMainFrame& frame) {
+             frame.menuBar()->setActiveAction(frame.TopMenu(0)->menuAction());
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.TopMenu(0)));
+             QTest::keyClick(frame.TopMenu(0), Qt::Key_Escape);
+             ASSERT_FALSE(frame.TopMenu(0)->isVisible());
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         }},
     };
     for (const auto& c : cases) {
         CRunFixture f;
