@@ -292,7 +292,7 @@ void WritePatternBmp(const fs::path& path, int w, int h)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kAddressSpaceLimitsWork = false;   // the sanitizer's shadow memory needs all of it
 #else
 constexpr bool kAddressSpaceLimitsWork = true;

@@ -47,10 +47,10 @@ export XDG_CONFIG_HOME="$work/config"
 "$program" --splash-ms 0 "$image" >"$work/corvala.log" 2>&1 &
 app_pid=$!
 
-# Waits for a window whose name matches and prints its id.
+# Waits for a shown window whose name matches and prints its id (focusing one not yet mapped fails).
 wait_window() {
   for _ in $(seq 100); do
-    if id=$(xdotool search --name "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then echo "$id"; return 0; fi
+    if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then echo "$id"; return 0; fi
     kill -0 "$app_pid" 2>/dev/null || { echo "corvala exited early:" >&2; cat "$work/corvala.log" >&2; return 1; }
     sleep 0.1
   done
