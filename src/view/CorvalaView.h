@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -193,7 +194,13 @@ private:
     CCorvalaDoc& m_doc;
     int m_nImageWidth = 0;
     int m_nImageHeight = 0;
-    CRaster m_bmpDocument;  // the image as painted, decoded once per document change
+    // The image as painted, decoded once per document change; commands read it as their source when
+    // it is what PaintDocument paints (m_bDocumentIsSource), instead of decoding the image again.
+    std::shared_ptr<const CRaster> m_pDocument = std::make_shared<const CRaster>();
+    bool m_bDocumentIsSource = false;
+    // The result shown before the current one: the next command computes into its memory, which is
+    // mapped already, rather than into a fresh raster.
+    CRaster m_bmpSpare;
     CZoom m_zoom = kZoomActual;
     EZoomMode m_eZoomMode = EZoomMode::Shrink;
     bool m_bResultOver = false;

@@ -119,6 +119,9 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
             return;
         }
     }
+    if (m_bDocumentIsSource)
+        pRun->job.pSource = m_pDocument;
+    pRun->result = std::move(m_bmpSpare);
     // The hourglass only over the view: the menus and the Cancel button stay usable.
     setCursor(Qt::WaitCursor);
     const CCorvalaDoc& doc = m_doc;
@@ -132,6 +135,7 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
     run.progress.Deliver();
     setCursor(m_hCursor);
     if (run.status.bCancelled) {
+        m_bmpSpare = std::move(run.result);
         if (CMainFrame* pFrame = GetMainFrame())
             pFrame->ShowCancelled();
         return;
@@ -139,6 +143,8 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
     m_nExtraHeight = nExtraHeight;
     std::string strLabel;
     if (run.status.bOk) {
+        // Kept, not freed: the next run reuses its memory.
+        m_bmpSpare = std::move(m_bmpResult);
         m_bmpResult = std::move(run.result);
         strLabel = ::ResultLabel(run.job.pCommand->nId, run.job.params);
     }
