@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -93,7 +94,8 @@ void CommandToPaintedResult(benchmark::State& state, int nId, bool bActualSize)
     state.counters["cores"] = QThread::idealThreadCount();
 }
 
-// The first command after the photo was opened: nothing of an earlier run to reuse.
+// The first command after the photo was opened and shown for a moment: nothing of an earlier run to
+// reuse.
 void FirstCommandAfterOpen(benchmark::State& state, int nId)
 {
     CWindow& window = Window();
@@ -109,6 +111,10 @@ void FirstCommandAfterOpen(benchmark::State& state, int nId)
         if (!window.frame->OpenDocumentFile(window.Path()))
             std::abort();
         SetZoom(false);
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 150)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         const int nBefore = window.View().ResultSerial();
         state.ResumeTiming();
         pAction->trigger();

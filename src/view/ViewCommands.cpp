@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 // The commands that ask for their parameters in a dialog after the guard.
@@ -57,6 +58,7 @@ struct CCommandRun {
     CCommandRun(CMainFrame* pFrame, const std::atomic<bool>& cancel) : progress(pFrame, &cancel) {}
     CFrameJob job;
     CFrameProgress progress;
+    std::unique_ptr<CRasterMaking> pMaking;
     CRaster result;
     CCommandStatus status;
 };
@@ -121,13 +123,20 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
     }
     if (m_bDocumentIsSource)
         pRun->job.pSource = m_pDocument;
+    // A spare still being made is taken up by the work, so that this thread does not wait for it.
+    pRun->pMaking = std::move(m_pMaking);
     pRun->result = std::move(m_bmpSpare);
     // The hourglass only over the view: the menus and the Cancel button stay usable.
     setCursor(Qt::WaitCursor);
     const CCorvalaDoc& doc = m_doc;
-    CommandWorker().Start([pRun, &doc] { pRun->status = RunFrameWork(pRun->job, doc, pRun->progress, pRun->result); },
-                          [pRun] { pRun->progress.Deliver(); },
-                          [this, pRun, nExtraHeight] { TakeCommandResult(*pRun, nExtraHeight); });
+    CommandWorker().Start(
+        [pRun, &doc] {
+            if (pRun->pMaking)
+                pRun->result = std::exchange(pRun->pMaking, nullptr)->Take();
+            pRun->status = RunFrameWork(pRun->job, doc, pRun->progress, pRun->result);
+        },
+        [pRun] { pRun->progress.Deliver(); },
+        [this, pRun, nExtraHeight] { TakeCommandResult(*pRun, nExtraHeight); });
 }
 
 void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)

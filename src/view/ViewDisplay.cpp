@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <utility>
 
 namespace {
 QScrollArea* ScrollAreaOf(const QWidget* pView)
@@ -196,8 +198,32 @@ void CCorvalaView::DocumentImageChanged()
         m_bDocumentIsSource = DibPaint(*pPicture, rc, m_doc.GetImageHandle(), rc, m_doc.GetImagePalette());
     }
     m_pDocument = std::move(pPicture);
+    PrepareSpare();
     m_hCursor = m_nImageWidth > 0 ? QCursor(Qt::CrossCursor) : NoImageCursor();
     setCursor(m_hCursor);
+}
+
+void CCorvalaView::PrepareSpare()
+{
+    if (m_pMaking)
+        m_bmpSpare = std::exchange(m_pMaking, nullptr)->Take();
+    const int w = m_nImageWidth, h = m_nImageHeight;
+    if (m_bmpSpare.Width() == w && m_bmpSpare.Height() == h)
+        return;
+    m_bmpSpare.Destroy();
+    if (w <= 0)
+        return;
+    // A fresh raster costs a page fault per 4 KiB, tens of milliseconds at 12 megapixels: spent while
+    // the user looks at the new picture rather than after the key press. Create refuses what the
+    // memory budget does not allow; the command then makes its own.
+    auto pMaking = std::make_unique<CRasterMaking>();
+    CRaster& raster = pMaking->raster;
+    try {
+        pMaking->thread = std::thread([&raster, w, h] { raster.Create(w, h); });
+    } catch (const std::system_error&) {
+        return;
+    }
+    m_pMaking = std::move(pMaking);
 }
 
 void CCorvalaView::OnUpdate()

@@ -174,3 +174,32 @@ TEST(CommandRun, EveryOpenableSuiteFileGivesTheFramesPictureRunAfterRun)
     }
     EXPECT_GT(nOpened, 40);
 }
+
+// The raster the view prepares for a newly opened picture's first command: a picture opened while the
+// one for the last is still being made, a command right after opening, and a window closed meanwhile.
+TEST(CommandRun, TheFirstCommandAfterOpeningGetsARasterOfTheNewSize)
+{
+    const std::string large = UniformBmp("prepared-large.bmp", 1500, 1000, RGB(9, 8, 7));
+    const std::string small = UniformBmp("prepared-small.bmp", 41, 29, RGB(90, 80, 70));
+    CMessageBoxRecorder messages;
+    CFrameFixture f;
+    CCorvalaView& view = f.View();
+    for (const std::string& last : {small, large}) {
+        ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(last == small ? large : small)));
+        ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(last)));
+        view.RunRasterCommand(*FindCommand(ID_EDGE_DETECT));
+        ASSERT_TRUE(WaitForCommand(view));
+        CCommandParams params;
+        params.settings = view.m_settings;
+        CNullProgress quiet;
+        CRaster expected;
+        int nExtraHeight = 0;
+        ASSERT_EQ(RunImageCommand(*FindCommand(ID_EDGE_DETECT), f.doc, params, quiet, expected, nExtraHeight).eResult,
+                  EFrameResult::Done);
+        EXPECT_EQ(view.m_bmpResult, expected) << last;
+    }
+    EXPECT_TRUE(messages.messages.empty());
+    CFrameFixture closing;
+    ASSERT_TRUE(closing.frame->OpenDocumentFile(QString::fromStdString(large)));
+    closing.frame.reset();
+}
