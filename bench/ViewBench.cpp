@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -34,7 +35,7 @@ struct CWindow {
         static char name[] = "bench_view";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
-        const std::string path = QDir(folder.path()).filePath("photo.bmp").toStdString();
+        const std::string path = Path().toStdString();
         std::string error;
         if (!SaveRasterAsBmp(MakePhotoLikeRaster(kWidth, kHeight), path, error))
             std::abort();
@@ -46,6 +47,7 @@ struct CWindow {
         QApplication::processEvents();
     }
     CCorvalaView& View() const { return *frame->GetActiveView(); }
+    QString Path() const { return QDir(folder.path()).filePath("photo.bmp"); }
 
     std::unique_ptr<QApplication> app;
     QTemporaryDir folder;
@@ -92,6 +94,36 @@ void CommandToPaintedResult(benchmark::State& state, int nId, bool bActualSize)
     state.counters["cores"] = QThread::idealThreadCount();
 }
 
+// The first command after the photo was opened and shown for a moment: nothing of an earlier run to
+// reuse.
+void FirstCommandAfterOpen(benchmark::State& state, int nId)
+{
+    CWindow& window = Window();
+    QAction* pAction = window.frame->MenuActionsOf(nId).value(0);
+    if (!pAction) {
+        state.SkipWithError("no menu item");
+        return;
+    }
+    int nShown = 0;
+    QObject::connect(&window.View(), &CCorvalaView::Painted, [&nShown](int nSerial) { nShown = nSerial; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!window.frame->OpenDocumentFile(window.Path()))
+            std::abort();
+        SetZoom(false);
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 150)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int nBefore = window.View().ResultSerial();
+        state.ResumeTiming();
+        pAction->trigger();
+        while (nShown <= nBefore)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QObject::disconnect(&window.View(), &CCorvalaView::Painted, nullptr, nullptr);
+}
+
 // Repaints the whole view as a scroll or an expose would.
 void PaintOnly(benchmark::State& state, bool bActualSize)
 {
@@ -114,6 +146,8 @@ BENCHMARK_CAPTURE(CommandToPaintedResult, NeAveraging_Fitted, ID_NE_AVERAGING, f
 BENCHMARK_CAPTURE(CommandToPaintedResult, InvertColours_ActualSize, ID_INVERT_COLOURS, true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(CommandToPaintedResult, NeAveraging_ActualSize, ID_NE_AVERAGING, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(FirstCommandAfterOpen, InvertColours_Fitted, ID_INVERT_COLOURS)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PaintOnly, Fitted, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PaintOnly, ActualSize, true)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -268,14 +268,18 @@ void CMainFrame::CreateProgressControl(int nUpper, int nStep)
     m_pProgress->repaint();
 }
 
-void CMainFrame::StepProgress()
+void CMainFrame::StepProgress(int nSteps)
 {
-    if (!m_pProgress)
+    if (!m_pProgress || nSteps <= 0)
         return;
     // Like the platform's stepping: past the end it starts again from the beginning.
-    int nValue = m_nProgressPosition + m_nProgressStep;
-    if (nValue > m_pProgress->maximum())
-        nValue = m_pProgress->minimum() + (nValue - m_pProgress->maximum());
+    const int nMin = m_pProgress->minimum(), nMax = m_pProgress->maximum();
+    int nValue = m_nProgressPosition;
+    for (int i = 0; i < nSteps; ++i) {
+        nValue += m_nProgressStep;
+        if (nValue > nMax)
+            nValue = nMin + (nValue - nMax);
+    }
     m_nProgressPosition = nValue;
     if (m_bProgressFollowsPercent)
         return;

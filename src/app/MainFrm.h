@@ -44,7 +44,8 @@ public:
     // The progress control of a running command, in the status bar beside the Cancel button. It keeps
     // the command's range and step; once the command shows a percentage, the fill follows that.
     void CreateProgressControl(int nUpper, int nStep);
-    void StepProgress();
+    // nSteps steps at once, as one change of the bar: a column-by-column command's queued steps.
+    void StepProgress(int nSteps = 1);
     void DestroyProgressControl();
     QProgressBar* ProgressControl() const { return m_pProgress; }
     QPushButton* CancelButton() const { return m_pCancelButton; }

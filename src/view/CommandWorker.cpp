@@ -1,5 +1,10 @@
 #include "view/CommandWorker.h"
 
+#include <QSocketNotifier>
+
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -12,9 +17,29 @@ CCommandWorker::CCommandWorker(QObject* pParent) : QObject(pParent)
     m_pollTimer.setInterval(kPollMs);
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, &CCommandWorker::OnPoll);
+    m_nWakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_nWakeFd >= 0) {
+        m_pWakeNotifier = new QSocketNotifier(qintptr(m_nWakeFd), QSocketNotifier::Read, this);
+        connect(m_pWakeNotifier, &QSocketNotifier::activated, this, &CCommandWorker::OnWoken);
+    }
 }
 
-CCommandWorker::~CCommandWorker() { Stop(); }
+CCommandWorker::~CCommandWorker()
+{
+    Stop();
+    delete m_pWakeNotifier;
+    if (m_nWakeFd >= 0)
+        ::close(m_nWakeFd);
+}
+
+void CCommandWorker::OnWoken()
+{
+    // Takes the count; a wake left by a run that Stop ended only polls the next run once.
+    std::uint64_t nCount = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_nWakeFd, &nCount, sizeof nCount);
+    if (m_bBusy)
+        OnPoll();
+}
 
 void CCommandWorker::Stop()
 {
@@ -41,6 +66,11 @@ bool CCommandWorker::Start(std::function<void()> work, std::function<void()> pol
     m_thread = std::thread([this, work = std::move(work)] {
         work();
         m_bFinished.store(true, std::memory_order_release);
+        if (m_nWakeFd >= 0) {
+            const std::uint64_t nOne = 1;
+            // Should it fail, the poll timer still sees the end.
+            [[maybe_unused]] const ssize_t n = ::write(m_nWakeFd, &nOne, sizeof nOne);
+        }
     });
     m_pollTimer.start();
     return true;

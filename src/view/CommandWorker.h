@@ -2,14 +2,18 @@
 // Runs one command's work at a time on a thread of its own, so that the window keeps painting and
 // answering. The work must not touch widgets. While it runs, a timer of the user-interface thread calls
 // `poll` (to hand the work's reports to the window) and, once the work has ended and its thread is
-// joined, `done`, which takes up what the work computed. Nothing passes between the threads through
-// Qt's event queue: the join and the atomics order every hand-over, also for ThreadSanitizer.
+// joined, `done`, which takes up what the work computed. The end of the work also wakes the
+// user-interface thread through an event descriptor, so that `done` does not wait for the next tick.
+// Nothing passes between the threads through Qt's event queue: the join and the atomics order every
+// hand-over, also for ThreadSanitizer.
 #include <QObject>
 #include <QTimer>
 
 #include <atomic>
 #include <functional>
 #include <thread>
+
+class QSocketNotifier;
 
 class CCommandWorker : public QObject {
     Q_OBJECT
@@ -34,8 +38,11 @@ signals:
 
 private:
     void OnPoll();
+    void OnWoken();
 
     std::thread m_thread;
+    int m_nWakeFd = -1;                    // an eventfd the work's end writes; -1 where none could be made
+    QSocketNotifier* m_pWakeNotifier = nullptr;
     QTimer m_pollTimer;
     std::function<void()> m_poll;
     std::function<void()> m_done;

@@ -124,7 +124,7 @@ void CCorvalaView::OnFilePrint()
     PrintDrawing(this, name.isEmpty() ? tr("Untitled") : name, content, [this, layout, content](QPainter& painter) {
         const QRect all(QPoint(0, 0), content);
         painter.fillRect(all, Qt::white);
-        DrawPane(painter, all, layout.image, m_bmpDocument, m_nImageHeight, kZoomActual, 1.0);
+        DrawPane(painter, all, layout.image, *m_pDocument, m_nImageHeight, kZoomActual, 1.0);
         if (layout.ePlacement != EPlacement::ImageOnly)
             DrawPane(painter, all, layout.result, m_bmpResult, Content().nResultRows, kZoomActual, 1.0);
     });

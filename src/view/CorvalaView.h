@@ -13,9 +13,32 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
+
+// A raster created on a thread of its own; the thread is joined before the raster is read, at the
+// latest when this goes.
+struct CRasterMaking {
+    CRaster raster;
+    std::thread thread;
+    CRasterMaking() = default;
+    CRasterMaking(const CRasterMaking&) = delete;
+    CRasterMaking& operator=(const CRasterMaking&) = delete;
+    ~CRasterMaking() { Join(); }
+    CRaster Take()
+    {
+        Join();
+        return std::move(raster);
+    }
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
 
 class CCommandWorker;
 class CCorvalaDoc;
@@ -173,6 +196,8 @@ private:
     void TakeCommandResult(CCommandRun& run, int nExtraHeight);
     void UpdateLayout();
     void DocumentImageChanged();
+    // Starts making a spare of the image's size unless there is one.
+    void PrepareSpare();
     QSize ViewportSize() const;
     QSize ContentSize() const;
     double DeviceRatio() const;
@@ -193,7 +218,15 @@ private:
     CCorvalaDoc& m_doc;
     int m_nImageWidth = 0;
     int m_nImageHeight = 0;
-    CRaster m_bmpDocument;  // the image as painted, decoded once per document change
+    // The image as painted, decoded once per document change; commands read it as their source when
+    // it is what PaintDocument paints (m_bDocumentIsSource), instead of decoding the image again.
+    std::shared_ptr<const CRaster> m_pDocument = std::make_shared<const CRaster>();
+    bool m_bDocumentIsSource = false;
+    // The result shown before the current one: the next command computes into its memory, which is
+    // mapped already, rather than into a fresh raster. For a new image size one is made meanwhile on
+    // a thread of its own, so that the first command finds one too.
+    CRaster m_bmpSpare;
+    std::unique_ptr<CRasterMaking> m_pMaking;
     CZoom m_zoom = kZoomActual;
     EZoomMode m_eZoomMode = EZoomMode::Shrink;
     bool m_bResultOver = false;

@@ -33,8 +33,7 @@ void Apply(CMainFrame& frame, const CReport& report)
         frame.CreateProgressControl(report.nFirst, report.nSecond);
         break;
     case EReport::Step:
-        for (int i = 0; i < report.nFirst; ++i)
-            frame.StepProgress();
+        frame.StepProgress(report.nFirst);
         break;
     case EReport::DestroyControl:
         frame.DestroyProgressControl();
@@ -65,6 +64,15 @@ struct CFrameProgress::CQueue {
                 ++reports.back().nFirst;
                 return;
             }
+        }
+        // A command that reports a percentage and a step per column: once a percentage has been
+        // shown, steps only move the bar's position and the last percentage sets its fill and text,
+        // so "percentage, n steps" ends in the same state as the whole interleaved run.
+        const std::size_t n = reports.size();
+        if (report.eKind == EReport::Percent && n >= 2 && reports[n - 1].eKind == EReport::Step &&
+            reports[n - 2].eKind == EReport::Percent) {
+            reports[n - 2].fPercent = report.fPercent;
+            return;
         }
         reports.push_back(std::move(report));
     }

@@ -2,8 +2,9 @@
 // CProgress for a command run from the view. Reports may come from the worker thread: they are queued
 // in order and handed to the main frame when its thread calls Deliver, where the frame's throttle
 // decides what is painted. A run of percentages collapses into the last one and a run of steps into a
-// count, so a command that reports every column costs a lock per report. Reports made on the frame's
-// own thread (the thread that created this object) are shown at once.
+// count, and so does a run of both once a percentage came first, so a command that reports every
+// column costs a lock per report and the window a few updates per delivery. Reports made on the
+// frame's own thread (the thread that created this object) are shown at once.
 #include "platform/Progress.h"
 
 #include <atomic>

@@ -4,12 +4,14 @@
 
 #include "dib/Dib.h"
 #include "platform/MessageBox.h"
+#include "platform/Parallel.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 int CheckImageLoaded(int nWidth)
@@ -56,6 +58,16 @@ std::string NoMemoryMessage(int nWidth, int nHeight)
            " image.";
 }
 
+// The memory is already mapped, so clearing it across cores costs a fraction of the page faults
+// of a fresh raster.
+void ClearRaster(CRaster& raster)
+{
+    const int w = raster.Width();
+    ParallelForChunks(0, raster.Height(), RowsPerChunk(w), [&raster, w](int a, int b) {
+        std::memset(raster.row(a).data(), 0, std::size_t(b - a) * std::size_t(w) * sizeof(COLORREF));
+    });
+}
+
 // Destroys the progress control however the command leaves.
 class CProgressControlScope {
 public:
@@ -92,25 +104,43 @@ EFrameResult PrepareImageCommand(const CCommandInfo& command, const CCorvalaDoc&
         return EFrameResult::NoImage;
     if (askParams && !askParams(params, w, h))
         return EFrameResult::Cancelled;
-    job = CFrameJob{&command, std::move(params), w, h};
+    job = CFrameJob{&command, std::move(params), w, h, nullptr};
     return EFrameResult::Done;
 }
 
 CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgress& progress, CRaster& result)
 {
     const CCommandInfo& command = *job.pCommand;
-    const int w = job.nWidth, h = job.nHeight;
-    result.Destroy();
-    if (const auto why = CheckCommandMemory(command, w, h, job.params))
+    const int w = job.nWidth, h = job.nHeight, nRows = h + command.nExtraResultRows;
+    bool bReuse = result.Width() == w && result.Height() == nRows;
+    if (!bReuse)
+        result.Destroy();
+    auto why = CheckCommandMemory(command, w, h, job.params);
+    if (why && bReuse) {
+        // The estimate counts the result raster as new: without the old one the answer is as before.
+        result.Destroy();
+        bReuse = false;
+        why = CheckCommandMemory(command, w, h, job.params);
+    }
+    if (why) {
+        result.Destroy();
         return CCommandStatus::Refused(*why);
+    }
     CCommandStatus status;
     try {
-        CRaster source;
-        if (!PaintDocument(doc, source) || !result.Create(w, h + command.nExtraResultRows))
+        const bool bOwnSource = !job.pSource || job.pSource->Width() != w || job.pSource->Height() != h;
+        CRaster painted;
+        if (bOwnSource && !PaintDocument(doc, painted)) {
+            result.Destroy();
+            return CCommandStatus::Refused(NoMemoryMessage(w, h));
+        }
+        if (bReuse)
+            ClearRaster(result);
+        else if (!result.Create(w, nRows))
             return CCommandStatus::Refused(NoMemoryMessage(w, h));
         CProgressControlScope control(progress, ProgressRangeFor(w, h),
                                       command.eProgressControl != EProgressControl::None);
-        status = command.pfnRun(source, job.params, result, progress);
+        status = command.pfnRun(bOwnSource ? painted : *job.pSource, job.params, result, progress);
     } catch (const std::bad_alloc&) {
         // Estimates are checked before the work; an allocation that still fails is a refusal.
         status = CCommandStatus::Refused(NoMemoryMessage(w, h));

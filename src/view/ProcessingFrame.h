@@ -6,6 +6,7 @@
 #include "view/CommandTable.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // 0 when the width is positive; otherwise warns "Please open any  .bmp file and then run this
@@ -48,6 +49,9 @@ struct CFrameJob {
     CCommandParams params;
     int nWidth = 0;
     int nHeight = 0;
+    // The document as PaintDocument paints it, when the caller keeps one (the view does); the work
+    // paints its own otherwise. Shared, so that it outlives a document change during the run.
+    std::shared_ptr<const CRaster> pSource;
 };
 
 // Frame preparation on the user-interface thread: sets nExtraHeight as the row says, runs the guard and
@@ -55,9 +59,10 @@ struct CFrameJob {
 EFrameResult PrepareImageCommand(const CCommandInfo& command, const CCorvalaDoc& doc, CCommandParams params,
                                  int& nExtraHeight, const AskParamsFn& askParams, CFrameJob& job);
 
-// The work, on any thread: paints the source, computes into `result` (a new raster) and draws the
-// border. Shows no message and leaves "Ready" to FinishImageCommand; the document must not change
-// while it runs.
+// The work, on any thread: paints the source (unless the job brings it), computes into `result` and
+// draws the border. A `result` that already has the result's size is cleared and reused, any other is
+// dropped for a new one. Shows no message and leaves "Ready" to FinishImageCommand; the document must
+// not change while it runs.
 CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgress& progress, CRaster& result);
 
 // Frame ending on the user-interface thread, once the caller has taken the result (or dropped it for a

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 // The commands that ask for their parameters in a dialog after the guard.
@@ -57,6 +58,7 @@ struct CCommandRun {
     CCommandRun(CMainFrame* pFrame, const std::atomic<bool>& cancel) : progress(pFrame, &cancel) {}
     CFrameJob job;
     CFrameProgress progress;
+    std::unique_ptr<CRasterMaking> pMaking;
     CRaster result;
     CCommandStatus status;
 };
@@ -119,12 +121,22 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
             return;
         }
     }
+    if (m_bDocumentIsSource)
+        pRun->job.pSource = m_pDocument;
+    // A spare still being made is taken up by the work, so that this thread does not wait for it.
+    pRun->pMaking = std::move(m_pMaking);
+    pRun->result = std::move(m_bmpSpare);
     // The hourglass only over the view: the menus and the Cancel button stay usable.
     setCursor(Qt::WaitCursor);
     const CCorvalaDoc& doc = m_doc;
-    CommandWorker().Start([pRun, &doc] { pRun->status = RunFrameWork(pRun->job, doc, pRun->progress, pRun->result); },
-                          [pRun] { pRun->progress.Deliver(); },
-                          [this, pRun, nExtraHeight] { TakeCommandResult(*pRun, nExtraHeight); });
+    CommandWorker().Start(
+        [pRun, &doc] {
+            if (pRun->pMaking)
+                pRun->result = std::exchange(pRun->pMaking, nullptr)->Take();
+            pRun->status = RunFrameWork(pRun->job, doc, pRun->progress, pRun->result);
+        },
+        [pRun] { pRun->progress.Deliver(); },
+        [this, pRun, nExtraHeight] { TakeCommandResult(*pRun, nExtraHeight); });
 }
 
 void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
@@ -132,6 +144,7 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
     run.progress.Deliver();
     setCursor(m_hCursor);
     if (run.status.bCancelled) {
+        m_bmpSpare = std::move(run.result);
         if (CMainFrame* pFrame = GetMainFrame())
             pFrame->ShowCancelled();
         return;
@@ -139,6 +152,8 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
     m_nExtraHeight = nExtraHeight;
     std::string strLabel;
     if (run.status.bOk) {
+        // Kept, not freed: the next run reuses its memory.
+        m_bmpSpare = std::move(m_bmpResult);
         m_bmpResult = std::move(run.result);
         strLabel = ::ResultLabel(run.job.pCommand->nId, run.job.params);
     }

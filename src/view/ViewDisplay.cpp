@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <utility>
 
 namespace {
 QScrollArea* ScrollAreaOf(const QWidget* pView)
@@ -162,7 +164,7 @@ void CCorvalaView::OnDraw(QPainter& dc, const QRect& exposed) const
     dc.fillRect(exposed, Qt::white);
     const CViewLayout layout = Layout();
     const double dRatio = DeviceRatio();
-    DrawPane(dc, exposed, layout.image, m_bmpDocument, m_nImageHeight, m_zoom, dRatio, &m_imageCache,
+    DrawPane(dc, exposed, layout.image, *m_pDocument, m_nImageHeight, m_zoom, dRatio, &m_imageCache,
              m_nDocumentSerial);
     if (layout.ePlacement != EPlacement::ImageOnly)
         DrawPane(dc, exposed, layout.result, m_bmpResult, Content().nResultRows, m_zoom, dRatio, &m_resultCache,
@@ -184,14 +186,44 @@ void CCorvalaView::DocumentImageChanged()
 {
     ++m_nDocumentSerial;
     GetImageSize(m_nImageWidth, m_nImageHeight);
-    m_bmpDocument.Destroy();
-    if (m_nImageWidth > 0 && m_bmpDocument.Create(m_nImageWidth, m_nImageHeight)) {
-        m_bmpDocument.FillSolidRect(0, 0, m_nImageWidth, m_nImageHeight, RGB(255, 255, 255));
+    // A run still reading the old picture keeps it alive.
+    m_pDocument.reset();
+    m_bDocumentIsSource = false;
+    auto pPicture = std::make_shared<CRaster>();
+    if (m_nImageWidth > 0 && pPicture->Create(m_nImageWidth, m_nImageHeight)) {
+        pPicture->FillSolidRect(0, 0, m_nImageWidth, m_nImageHeight, RGB(255, 255, 255));
         const RECT rc{0, 0, m_nImageWidth, m_nImageHeight};
-        DibPaint(m_bmpDocument, rc, m_doc.GetImageHandle(), rc, m_doc.GetImagePalette());
+        // A paint that succeeds sets every pixel (an RLE picture's undefined ones to black, as on a
+        // fresh raster), so the white underneath shows only where it failed.
+        m_bDocumentIsSource = DibPaint(*pPicture, rc, m_doc.GetImageHandle(), rc, m_doc.GetImagePalette());
     }
+    m_pDocument = std::move(pPicture);
+    PrepareSpare();
     m_hCursor = m_nImageWidth > 0 ? QCursor(Qt::CrossCursor) : NoImageCursor();
     setCursor(m_hCursor);
+}
+
+void CCorvalaView::PrepareSpare()
+{
+    if (m_pMaking)
+        m_bmpSpare = std::exchange(m_pMaking, nullptr)->Take();
+    const int w = m_nImageWidth, h = m_nImageHeight;
+    if (m_bmpSpare.Width() == w && m_bmpSpare.Height() == h)
+        return;
+    m_bmpSpare.Destroy();
+    if (w <= 0)
+        return;
+    // A fresh raster costs a page fault per 4 KiB, tens of milliseconds at 12 megapixels: spent while
+    // the user looks at the new picture rather than after the key press. Create refuses what the
+    // memory budget does not allow; the command then makes its own.
+    auto pMaking = std::make_unique<CRasterMaking>();
+    CRaster& raster = pMaking->raster;
+    try {
+        pMaking->thread = std::thread([&raster, w, h] { raster.Create(w, h); });
+    } catch (const std::system_error&) {
+        return;
+    }
+    m_pMaking = std::move(pMaking);
 }
 
 void CCorvalaView::OnUpdate()
@@ -203,6 +235,7 @@ void CCorvalaView::OnUpdate()
 void CCorvalaView::OnInitialUpdate()
 {
     m_bmpResult.Destroy();
+    m_bmpSpare.Destroy();
     ++m_nResultSerial;
     m_strResultLabel.clear();
     m_lastClicked.reset();
@@ -309,7 +342,7 @@ std::string CCorvalaView::ReadoutAt(QPointF point) const
         return {};
     std::optional<COLORREF> image, result;
     if (pixel->y < m_nImageHeight)
-        image = m_bmpDocument.GetPixel(pixel->x, pixel->y);
+        image = m_pDocument->GetPixel(pixel->x, pixel->y);
     if (pixel->y < content.nResultRows)
         result = m_bmpResult.GetPixel(pixel->x, pixel->y);
     return FormatPixelReadout(pixel->x, pixel->y, image, result);

@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 // The cursor shape on top of the application's override stack, -1 for none.
@@ -128,4 +132,74 @@ TEST(CommandRun, CancelledSeedDialogLeavesEverythingAsItWas)
     EXPECT_EQ(view.m_bmpResult, MakeUniform(24, 20, RGB(1, 2, 3)));
     EXPECT_EQ(f.frame->StatusPaneText(0), "before");
     EXPECT_EQ(OverrideShape(), -1);
+}
+
+// The window's commands read the picture it decoded for the screen instead of decoding the file again,
+// and compute into the memory of the result before: on every file of the BMP suite that opens (RLE
+// pictures cut short and odd headers among them), twice in a row, as the frame computes on its own.
+TEST(CommandRun, EveryOpenableSuiteFileGivesTheFramesPictureRunAfterRun)
+{
+    std::vector<std::string> files;
+    for (const char* pszFolder : {"bmpsuite/g", "bmpsuite/q"}) {
+        const std::string folder = TestDataPath(pszFolder);
+        if (folder.empty())
+            GTEST_SKIP() << "the BMP suite is not there";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    CFrameFixture f;
+    CMessageBoxRecorder messages;
+    CCorvalaView& view = f.View();
+    const CCommandInfo& invert = *FindCommand(ID_INVERT_COLOURS);
+    const CCommandInfo& average = *FindCommand(ID_NE_AVERAGING);
+    int nOpened = 0;
+    for (const std::string& file : files) {
+        if (!f.frame->OpenDocumentFile(QString::fromStdString(file)))
+            continue;
+        ++nOpened;
+        for (const CCommandInfo* pCommand : {&invert, &average, &invert}) {
+            view.RunRasterCommand(*pCommand);
+            ASSERT_TRUE(WaitForCommand(view)) << file;
+            CCommandParams params;
+            params.settings = view.m_settings;
+            CNullProgress quiet;
+            CRaster expected;
+            int nExtraHeight = 0;
+            ASSERT_EQ(RunImageCommand(*pCommand, f.doc, params, quiet, expected, nExtraHeight).eResult,
+                      EFrameResult::Done)
+                << file;
+            EXPECT_EQ(view.m_bmpResult, expected) << file << " " << pCommand->pszCliName;
+        }
+    }
+    EXPECT_GT(nOpened, 40);
+}
+
+// The raster the view prepares for a newly opened picture's first command: a picture opened while the
+// one for the last is still being made, a command right after opening, and a window closed meanwhile.
+TEST(CommandRun, TheFirstCommandAfterOpeningGetsARasterOfTheNewSize)
+{
+    const std::string large = UniformBmp("prepared-large.bmp", 1500, 1000, RGB(9, 8, 7));
+    const std::string small = UniformBmp("prepared-small.bmp", 41, 29, RGB(90, 80, 70));
+    CMessageBoxRecorder messages;
+    CFrameFixture f;
+    CCorvalaView& view = f.View();
+    for (const std::string& last : {small, large}) {
+        ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(last == small ? large : small)));
+        ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(last)));
+        view.RunRasterCommand(*FindCommand(ID_EDGE_DETECT));
+        ASSERT_TRUE(WaitForCommand(view));
+        CCommandParams params;
+        params.settings = view.m_settings;
+        CNullProgress quiet;
+        CRaster expected;
+        int nExtraHeight = 0;
+        ASSERT_EQ(RunImageCommand(*FindCommand(ID_EDGE_DETECT), f.doc, params, quiet, expected, nExtraHeight).eResult,
+                  EFrameResult::Done);
+        EXPECT_EQ(view.m_bmpResult, expected) << last;
+    }
+    EXPECT_TRUE(messages.messages.empty());
+    CFrameFixture closing;
+    ASSERT_TRUE(closing.frame->OpenDocumentFile(QString::fromStdString(large)));
+    closing.frame.reset();
 }

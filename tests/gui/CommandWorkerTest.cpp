@@ -7,7 +7,9 @@
 #include "res/Resource.h"
 #include "support/TestSupport.h"
 #include "view/CommandTable.h"
+#include "view/CommandWorker.h"
 #include "view/CorvalaView.h"
+#include "view/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -260,4 +262,48 @@ TEST(CommandWorker, FocusReturnsToTheViewAfterThePrintDialog)
         ASSERT_EQ(modals.classes, std::vector<std::string>{"QPrintDialog"});
     }
     EXPECT_TRUE(f.View().hasFocus());
+}
+
+TEST(CommandWorker, TheRunAfterACancelComputesTheFramesPictureInTheMemoryItLeft)
+{
+    CRunFixture f;
+    ASSERT_TRUE(f.StartGated());
+    f.View().CancelCommand();
+    ASSERT_TRUE(WaitForCommand(f.View()));
+    // The cancelled run's half-inverted raster, then the old result, hold the next runs' pictures.
+    const CCommandInfo& invert = *FindCommand(ID_INVERT_COLOURS);
+    CCommandParams params;
+    params.settings = f.View().m_settings;
+    CNullProgress quiet;
+    CRaster expected;
+    int nExtraHeight = 0;
+    ASSERT_EQ(RunImageCommand(invert, f.doc, params, quiet, expected, nExtraHeight).eResult, EFrameResult::Done);
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        f.View().RunRasterCommand(invert);
+        ASSERT_TRUE(WaitForCommand(f.View()));
+        EXPECT_EQ(f.View().m_bmpResult, expected) << nRun;
+    }
+}
+
+TEST(CommandWorker, TheEndOfAStoppedRunDoesNotEndTheNextOne)
+{
+    EnsureApplication();
+    CCommandWorker worker;
+    // Its work ends before Stop joins it, so its wake is still to be read when the next run starts.
+    ASSERT_TRUE(worker.Start([] {}, {}, [] { ADD_FAILURE() << "a stopped run was taken up"; }));
+    worker.Stop();
+    std::atomic<bool> bRelease{false};
+    bool bDone = false;
+    ASSERT_TRUE(worker.Start(
+        [&bRelease] {
+            while (!bRelease)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        {}, [&bDone] { bDone = true; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(bDone);
+    EXPECT_TRUE(worker.IsRunning());
+    bRelease = true;
+    EXPECT_TRUE(WaitUntil([&] { return bDone; }));
+    EXPECT_FALSE(worker.IsRunning());
 }

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 constexpr COLORREF kImage = RGB(200, 30, 40);
 constexpr COLORREF kResult = RGB(20, 40, 220);
@@ -317,6 +319,56 @@ TEST(View, HistogramRowsCountTheImageAndLeaveTheResult)
     EXPECT_EQ(HistogramCounts('r')[GetRValue(kImage)], (20 - 1) * (15 - 1));
     EXPECT_EQ(modals.classes, (std::vector<std::string>{"CHistogramDlg", "CHistogramDlg"}));
     EXPECT_EQ(view.m_bmpResult, MakeUniform(20, 15, kResult));
+}
+
+// Reports from the worker reach the frame collapsed; the bar and pane 0 end as they do when every
+// report is shown on its own.
+TEST(View, QueuedReportsEndAsReportsShownOneByOne)
+{
+    struct {
+        const char* pszCase;
+        void (*report)(CProgress& progress);
+    } cases[] = {
+        {"steps past the end", [](CProgress& p) {
+             p.CreateProgressControl(100, 7);
+             for (int i = 0; i < 40; ++i)
+                 p.StepProgress();
+         }},
+        {"a percentage and a step per column", [](CProgress& p) {
+             p.CreateProgressControl(400, 2);
+             for (int x = 0; x < 150; ++x) {
+                 p.ShowProgressPercent(float(x) / 150.0f * 100.0f);
+                 p.StepProgress();
+             }
+         }},
+        {"steps, then both, then a stage", [](CProgress& p) {
+             p.CreateProgressControl(30, 4);
+             for (int i = 0; i < 5; ++i)
+                 p.StepProgress();
+             for (int x = 0; x < 20; ++x) {
+                 p.StepProgress();
+                 p.ShowProgressPercent(float(x) * 5.0f);
+             }
+             p.SetStatusPaneText("Stage two");
+             for (int i = 0; i < 3; ++i)
+                 p.StepProgress();
+         }},
+    };
+    for (const auto& c : cases) {
+        CFrameFixture direct, queued;
+        CFrameProgress shown(direct.frame.get());
+        c.report(shown);
+        CFrameProgress later(queued.frame.get());
+        std::thread([&] { c.report(later); }).join();
+        later.Deliver();
+        ASSERT_NE(queued.frame->ProgressControl(), nullptr) << c.pszCase;
+        EXPECT_EQ(queued.frame->ProgressControl()->value(), direct.frame->ProgressControl()->value()) << c.pszCase;
+        EXPECT_EQ(queued.frame->StatusPaneText(0), direct.frame->StatusPaneText(0)) << c.pszCase;
+        // The position the next step starts from.
+        direct.frame->StepProgress();
+        queued.frame->StepProgress();
+        EXPECT_EQ(queued.frame->ProgressControl()->value(), direct.frame->ProgressControl()->value()) << c.pszCase;
+    }
 }
 
 TEST(View, FrameProgressForwardsToTheMainFrame)

@@ -1,10 +1,16 @@
+#include "dib/CorvalaDoc.h"
+#include "dib/Myfile.h"
 #include "parallel/CommandImages.h"
 #include "platform/Parallel.h"
 #include "support/TestSupport.h"
+#include "view/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 struct CRun {
@@ -50,6 +56,48 @@ TEST_P(ThreadCountExactness, EveryThreadCountGivesTheOneThreadResult)
             ASSERT_EQ(run.progress.idleMessages, serial.progress.idleMessages) << where;
         }
     }
+}
+
+// The window's way of running a command: the source it keeps and a result raster left from an earlier
+// run, cleared across cores, give the one-thread picture of a fresh frame.
+TEST_P(ThreadCountExactness, TheFrameReusingItsRastersGivesTheFreshOneThreadResult)
+{
+    const CCommandInfo& command = *GetParam();
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("corvala-reuse-" + std::to_string(::getpid()) + ".bmp");
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{97, 71}, std::pair{601, 203}}) {
+        std::string error;
+        ASSERT_TRUE(SaveRasterAsBmp(CommandTestImage(w, h, std::uint32_t(w + 5 * h)), path.string(), error)) << error;
+        CCorvalaDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path.string()));
+        const CFrameJob fresh{&command, SmallRunParams(), w, h, nullptr};
+        CRun serial;
+        {
+            const CThreadCountScope scope(1);
+            serial.status = RunFrameWork(fresh, doc, serial.progress, serial.result);
+        }
+        auto pSource = std::make_shared<CRaster>();
+        ASSERT_TRUE(PaintDocument(doc, *pSource));
+        CFrameJob reusing = fresh;
+        reusing.pSource = pSource;
+        for (const int nThreads : {1, 2, 3, 7}) {
+            const std::string where = std::to_string(w) + "x" + std::to_string(h) + " on " +
+                                      std::to_string(nThreads) + " threads";
+            const CThreadCountScope scope(nThreads);
+            CRun run;
+            run.result = MakeUniform(w, h + command.nExtraResultRows, RGB(9, 200, 77));
+            run.status = RunFrameWork(reusing, doc, run.progress, run.result);
+            ASSERT_EQ(run.status.bOk, serial.status.bOk) << where;
+            ASSERT_EQ(run.status.strMessage, serial.status.strMessage) << where;
+            if (serial.status.bOk) {
+                ASSERT_TRUE(run.result == serial.result) << where;
+            }
+            ASSERT_EQ(run.progress.texts, serial.progress.texts) << where;
+            ASSERT_EQ(run.progress.percents, serial.progress.percents) << where;
+            ASSERT_EQ(run.progress.nSteps, serial.progress.nSteps) << where;
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCommands, ThreadCountExactness, testing::ValuesIn(PictureCommands()),

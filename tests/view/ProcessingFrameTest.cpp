@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -183,4 +184,48 @@ TEST_F(CFrameTest, CancelRequestedDuringTheRunKeepsThePreviousResultAndSaysNothi
         EXPECT_EQ(progress.nControlsCreated, progress.nControlsDestroyed) << nId;
     }
     EXPECT_TRUE(boxes.messages.empty());
+}
+
+TEST_F(CFrameTest, TheWorkReusesOnlyARasterOfTheResultsSizeAndReadsOnlyAMatchingSource)
+{
+    Open(MakeUniform(9, 7, RGB(10, 20, 30)));
+    const CCommandInfo& invert = *FindCommand(ID_INVERT_COLOURS);
+    auto Work = [&](std::shared_ptr<const CRaster> pSource, CRaster& result) {
+        CRecordingProgress progress;
+        return RunFrameWork(CFrameJob{&invert, {}, 9, 7, std::move(pSource)}, m_doc, progress, result);
+    };
+    CRaster ofDocument, ofKept;
+    ASSERT_TRUE(Work(nullptr, ofDocument).bOk);
+    auto pPicture = std::make_shared<CRaster>(MakeUniform(9, 7, RGB(200, 100, 0)));
+    pPicture->SetPixel(4, 3, RGB(250, 150, 60));
+    const std::shared_ptr<const CRaster> pKept = pPicture;
+    ASSERT_TRUE(Work(pKept, ofKept).bOk);
+    EXPECT_NE(ofKept, ofDocument); // the kept source is what the work reads
+
+    struct {
+        const char* pszCase;
+        CRaster before;
+        std::shared_ptr<const CRaster> pSource;
+        const CRaster& expected;
+    } cases[] = {
+        {"a left-over result of the same size", MakeUniform(9, 7, RGB(1, 2, 3)), nullptr, ofDocument},
+        {"a raster of another size", MakeUniform(4, 40, RGB(1, 2, 3)), nullptr, ofDocument},
+        {"the kept source and a left-over result", MakeUniform(9, 7, RGB(1, 2, 3)), pKept, ofKept},
+        // A source that does not have the document's size is not read: the work paints its own.
+        {"a stale source", CRaster(), std::make_shared<const CRaster>(MakeUniform(5, 5, 0)), ofDocument},
+    };
+    for (auto& c : cases) {
+        CRaster result = c.before;
+        EXPECT_TRUE(Work(c.pSource, result).bOk) << c.pszCase;
+        EXPECT_EQ(result, c.expected) << c.pszCase;
+    }
+
+    // Refused before the work starts: a left-over raster does not survive as a result.
+    CRaster result = MakeUniform(9, 7, RGB(1, 2, 3));
+    SetMemoryBudgetForTesting(100);
+    const CCommandStatus refused = Work(nullptr, result);
+    SetMemoryBudgetForTesting(std::nullopt);
+    EXPECT_FALSE(refused.bOk);
+    EXPECT_FALSE(refused.strMessage.empty());
+    EXPECT_TRUE(result.IsEmpty());
 }
