@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 bool CCostSum::TryAddCounts(std::uint64_t nSteps, std::uint64_t nOnes)
 {
@@ -105,13 +106,17 @@ struct CCostSums {
     std::vector<std::uint8_t> quarters[4];
 };
 
-void TallyColumn(const CGrid& grid, int x, CCostSums& tally)
+CColumnCounts CountColumn(const CGrid& grid, int x)
+{
+    return CountColumn(grid.Column(x - 1), grid.Column(x), grid.Column(x + 1), grid.Height());
+}
+
+void TallyColumn(const CGrid& grid, int x, const CColumnCounts& n, CCostSums& tally)
 {
     const int h = grid.Height();
     const std::uint8_t* L = grid.Column(x - 1);
     const std::uint8_t* M = grid.Column(x);
     const std::uint8_t* R = grid.Column(x + 1);
-    const CColumnCounts n = CountColumn(L, M, R, h);
     // Smaller steps and whole ones of each sum.
     const std::uint64_t counts[4][2] = {
         {n.n2, n.n3}, {n.n1, n.n0}, {0, std::uint64_t(n.n0) + n.n1 + n.nCorner}, {0, n.nEmpty}};
@@ -136,9 +141,18 @@ void TallyColumn(const CGrid& grid, int x, CCostSums& tally)
 
 double ChromosomeCost(const CGrid& grid)
 {
+    // The columns' counts are independent whole numbers, so they are taken on any thread; the sums
+    // then take them in column order.
+    constexpr int kColumnsPerChunk = 64;
+    const int w = grid.Width();
+    std::vector<CColumnCounts> counts(std::size_t(std::max(w - 4, 0)));
+    ParallelForChunks(2, w - 2, kColumnsPerChunk, [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            counts[std::size_t(x - 2)] = CountColumn(grid, x);
+    });
     CCostSums tally(grid.Height());
-    for (int x = 2; x <= grid.Width() - 3; ++x)
-        TallyColumn(grid, x, tally);
+    for (int x = 2; x <= w - 3; ++x)
+        TallyColumn(grid, x, counts[std::size_t(x - 2)], tally);
     const float fA = tally.sums[0].Value(), fB = tally.sums[1].Value(), fC = tally.sums[2].Value(),
                 fD = tally.sums[3].Value();
     return 6.75 * fA + 1.25 * fB + 6.25 * fC + 4.0 * fD;
@@ -173,12 +187,9 @@ void ComputeSelectionBounds(CPopulation& population)
 
 void EvaluatePopulation(CPopulation& population)
 {
-    // Each cost reads only its own grid.
-    ParallelForChunks(0, int(population.size()), 1,
-                      [&](int a, int b) {
-                          for (int i = a; i < b; ++i)
-                              population[std::size_t(i)].dCost = ChromosomeCost(population[std::size_t(i)].grid);
-                      });
+    // Each cost runs across threads itself: a population is often smaller than the cores.
+    for (Chromosome& c : population)
+        c.dCost = ChromosomeCost(c.grid);
     SortByCostDescending(population);
     ComputeSelectionBounds(population);
 }

@@ -21,6 +21,7 @@ class CRandomDraws final : public CDrawSource {
 public:
     explicit CRandomDraws(CRandom& random) : m_random(random) {}
     double Uniform() override { return m_random.Uniform(); }
+    CRandom& Generator() { return m_random; }
 
 private:
     CRandom& m_random;

@@ -3,6 +3,7 @@
 
 #include "genetic/CostSum.h"
 
+#include "platform/Parallel.h"
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,12 @@ TEST(GeneticCost, LargeSumsRoundAsSinglePrecision)
     for (int x = 0; x < grid.Width(); x += 2)
         for (int y = 0; y < grid.Height(); y += 2)
             grid.At(x, y) ^= 1;
-    EXPECT_EQ(ChromosomeCost(grid), ReferenceCost(grid));
+    // Columns are counted on several threads and summed in order: every count gives the same float.
+    const double dExpected = ReferenceCost(grid);
+    for (int nThreads : {1, 2, 3, 7}) {
+        const CThreadCountScope scope(nThreads);
+        EXPECT_EQ(ChromosomeCost(grid), dExpected) << nThreads << " threads";
+    }
 }
 
 TEST(GeneticCostSum, MatchesFloatAdditionsWhereTheyRound)
