@@ -31,13 +31,12 @@ std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSett
     progress.SetStatusPaneText("Intial Population Generation going on..");
     EvaluatePopulation(current);
 
-    CPopulation next = run.nGenerations >= 2 ? MakePopulation(run.nGenerationSize, w, h) : CPopulation();
     for (int g = 2; g <= run.nGenerations; ++g) {
         if (progress.IsCancelRequested())
             return std::nullopt;
         progress.ShowProgressPercent(float(g) * 100.0f / float(run.nGenerations));
         progress.StepProgress();
-        if (!GenerationStep(current, next, run.dCrossover, run.dMutation, draws, progress))
+        if (!GenerationStep(current, run.dCrossover, run.dMutation, draws, progress))
             return std::nullopt;
     }
     if (progress.IsCancelRequested())

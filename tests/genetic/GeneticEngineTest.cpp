@@ -221,9 +221,8 @@ TEST(GeneticEngine, GenerationStepDrawOrder)
             for (int x = 0; x <= 3; ++x)
                 for (int y = 0; y <= 3; ++y)
                     std::swap(first.At(x, y), second.At(x, y));
-        CPopulation next = MakePopulation(2, 8, 8);
         CScriptedDraws draws(c.draws);
-        GenerationStep(current, next, c.dCrossover, 0.01, draws);
+        GenerationStep(current, c.dCrossover, 0.01, draws);
         EXPECT_EQ(draws.Left(), 0u);
         const std::multiset<std::string> expected = {GridText(first), GridText(second)};
         const std::multiset<std::string> actual = {GridText(current[0].grid), GridText(current[1].grid)};
