@@ -187,9 +187,12 @@ void ComputeSelectionBounds(CPopulation& population)
 
 void EvaluatePopulation(CPopulation& population)
 {
-    // Each cost runs across threads itself: a population is often smaller than the cores.
-    for (Chromosome& c : population)
-        c.dCost = ChromosomeCost(c.grid);
+    // Each cost reads only its own grid, and counts its columns across threads itself: a population is
+    // often smaller than the cores, but a map whose sums add cell by cell is serial for a while.
+    ParallelForChunks(0, int(population.size()), 1, [&](int a, int b) {
+        for (int i = a; i < b; ++i)
+            population[std::size_t(i)].dCost = ChromosomeCost(population[std::size_t(i)].grid);
+    });
     SortByCostDescending(population);
     ComputeSelectionBounds(population);
 }
