@@ -111,7 +111,23 @@ CColumnCounts CountColumn(const CGrid& grid, int x)
     return CountColumn(grid.Column(x - 1), grid.Column(x), grid.Column(x + 1), grid.Height());
 }
 
-void TallyColumn(const CGrid& grid, int x, const CColumnCounts& n, CCostSums& tally)
+// B's increments of a column: 1.0 for an empty cell with no neighbour, 0.5 for one with one.
+CHalvesRun HalvesRunOf(const CGrid& grid, int x)
+{
+    const std::uint8_t* L = grid.Column(x - 1);
+    const std::uint8_t* M = grid.Column(x);
+    const std::uint8_t* R = grid.Column(x + 1);
+    CHalvesRun run;
+    for (int y = 2; y <= grid.Height() - 3; ++y) {
+        const unsigned k = L[y - 1] + L[y] + L[y + 1] + M[y - 1] + M[y + 1] + R[y - 1] + R[y] + R[y + 1];
+        const unsigned empty = M[y] ^ 1u;
+        run.Add(empty & unsigned(k == 0), empty & unsigned(k == 1));
+    }
+    return run;
+}
+
+// pRun: B's run of the column where it is known.
+void TallyColumn(const CGrid& grid, int x, const CColumnCounts& n, const CHalvesRun* pRun, CCostSums& tally)
 {
     const int h = grid.Height();
     const std::uint8_t* L = grid.Column(x - 1);
@@ -122,8 +138,12 @@ void TallyColumn(const CGrid& grid, int x, const CColumnCounts& n, CCostSums& ta
         {n.n2, n.n3}, {n.n1, n.n0}, {0, std::uint64_t(n.n0) + n.n1 + n.nCorner}, {0, n.nEmpty}};
     bool bSlow[4];
     bool bAnySlow = false;
-    for (int t = 0; t < 4; ++t)
-        bAnySlow |= bSlow[t] = !tally.sums[t].TryAddCounts(counts[t][0], counts[t][1]);
+    for (int t = 0; t < 4; ++t) {
+        bSlow[t] = !tally.sums[t].TryAddCounts(counts[t][0], counts[t][1]);
+        if (t == 1 && bSlow[t] && pRun)
+            bSlow[t] = !tally.sums[t].TryAddHalvesRun(*pRun);
+        bAnySlow |= bSlow[t];
+    }
     if (!bAnySlow)
         return;
     for (int y = 2; y <= h - 3; ++y) {
@@ -151,8 +171,21 @@ double ChromosomeCost(const CGrid& grid)
             counts[std::size_t(x - 2)] = CountColumn(grid, x);
     });
     CCostSums tally(grid.Height());
-    for (int x = 2; x <= w - 3; ++x)
-        TallyColumn(grid, x, counts[std::size_t(x - 2)], tally);
+    // Once B reaches 2^23, where its 0.5s round by parity, the rest of its columns are run across
+    // threads too.
+    std::vector<CHalvesRun> runs;
+    int xRuns = w;
+    for (int x = 2; x <= w - 3; ++x) {
+        if (x < xRuns && tally.sums[1].Value() >= 8388608.0f) {
+            xRuns = x;
+            runs.resize(std::size_t(w - 2 - x));
+            ParallelForChunks(x, w - 2, kColumnsPerChunk, [&](int x0, int x1) {
+                for (int i = x0; i < x1; ++i)
+                    runs[std::size_t(i - xRuns)] = HalvesRunOf(grid, i);
+            });
+        }
+        TallyColumn(grid, x, counts[std::size_t(x - 2)], x >= xRuns ? &runs[std::size_t(x - xRuns)] : nullptr, tally);
+    }
     const float fA = tally.sums[0].Value(), fB = tally.sums[1].Value(), fC = tally.sums[2].Value(),
                 fD = tally.sums[3].Value();
     return 6.75 * fA + 1.25 * fB + 6.25 * fC + 4.0 * fD;
