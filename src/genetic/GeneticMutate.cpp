@@ -213,9 +213,15 @@ void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
                        dr = r >> 1 | rDown;
             return m & ((ul & (dm | ur | um)) | (um & dr));
         };
+        // todo: the positions after the last rewrite that match. A rewrite at j reaches rows up to j + 1,
+        // so only j + 1 and j + 2 are tested again, and a match beyond them reads its cells from the
+        // state before that rewrite (lr, mr, rr): the walk can go on before the rewrite is done, and
+        // the chain from one match to the next is halved.
         Word todo = matches() & positions;
+        Word lr = l, mr = m, rr = r;
         while (todo) {
             const int j = std::countr_zero(todo);
+            const Word above = (~Word(0) << j) << 1;
             if (j == 0 || j == 63) {
                 L[k] = l, M[k] = m, R[k] = r;
                 const int y = 64 * k + j;
@@ -225,15 +231,23 @@ void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
                 FlipThreeRows(R, y, nFlips >> 6);
                 l = L[k], m = M[k], r = R[k];
                 neighbours();
-            } else {
-                const int s = j - 1;
-                const unsigned nFlips = outcomes.Flips(unsigned(l >> s & 7u) | unsigned(m >> s & 7u) << 3 |
-                                                       unsigned(r >> s & 7u) << 6);
-                l ^= Word(nFlips & 7u) << s;
-                m ^= Word((nFlips >> 3) & 7u) << s;
-                r ^= Word(nFlips >> 6) << s;
+                todo = matches() & positions & above;
+                lr = l, mr = m, rr = r;
+                continue;
             }
-            todo = matches() & positions & ((~Word(0) << j) << 1);
+            const int s = j - 1;
+            const unsigned nFlips =
+                outcomes.Flips(unsigned(lr >> s & 7u) | unsigned(mr >> s & 7u) << 3 | unsigned(rr >> s & 7u) << 6);
+            lr = l, mr = m, rr = r;
+            l ^= Word(nFlips & 7u) << s;
+            m ^= Word((nFlips >> 3) & 7u) << s;
+            r ^= Word(nFlips >> 6) << s;
+            const Word near = matches() & positions & (Word(6) << j);
+            todo &= above << 2;
+            if (near) [[unlikely]] {
+                todo |= near;
+                lr = l, mr = m, rr = r;
+            }
         }
         L[k] = l, M[k] = m, R[k] = r;
     }
