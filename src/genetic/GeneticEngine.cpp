@@ -182,18 +182,20 @@ bool GenerationStep(CPopulation& population, double dCrossover, double dMutation
     if (n == 0)
         return true;
     const std::vector<CPairPlan> pairs = DrawPairs(population, dCrossover, draws);
-    // The new maps are built and mutated packed, so no map is copied cell by cell, and once packed
-    // the old maps are free to take the new ones.
+    // The new maps are built and mutated packed, so no map is copied cell by cell; once every one is
+    // packed, the old maps are free to take the new ones.
     std::vector<CPackedGrid> packed(n);
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
+    const auto pack = [&](std::size_t p) {
         PackGrid(population[std::size_t(pairs[p].a)].grid, packed[2 * p]);
         PackGrid(population[std::size_t(pairs[p].b)].grid, packed[2 * p + 1]);
         if (pairs[p].rect)
             ExchangeRectangle(packed[2 * p], packed[2 * p + 1], *pairs[p].rect);
-    }
+    };
     // A slot without a partner takes an empty map.
     for (std::size_t i = 2 * pairs.size(); i < n; ++i)
         PackGrid(CGrid(population[i].grid.Width(), population[i].grid.Height()), packed[i]);
+    if (!pairs.empty())
+        pack(0);
     const auto finish = [&](std::size_t i) {
         UnpackGrid(packed[i], population[i].grid);
         population[i].dCost = ChromosomeCost(population[i].grid);
@@ -202,11 +204,15 @@ bool GenerationStep(CPopulation& population, double dCrossover, double dMutation
     for (std::size_t i = 0; i < n; ++i) {
         if (progress.IsCancelRequested())
             return false;
-        // The walk is serial; meanwhile the map before it is unpacked and costed on the other threads.
+        // The walk is serial; meanwhile the other threads pack the other pairs (during the first walk)
+        // or unpack and cost the map before it.
         ParallelForChunks(0, 2, 1, [&](int a, int) {
             if (a == 0)
                 mutation.Mutate(packed[i]);
-            else if (i > 0)
+            else if (i == 0)
+                for (std::size_t p = 1; p < pairs.size(); ++p)
+                    pack(p);
+            else
                 finish(i - 1);
         });
     }
