@@ -4,9 +4,9 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
-#include <cassert>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -25,8 +25,9 @@ Word Load8(const std::uint8_t* p)
     return v;
 }
 
-// Eight cells of 0 or 1 into the low eight bits: byte i lands alone on bit 56 + i of the product.
-Word PackEight(Word cells) { return (cells * 0x0102040810204080ull) >> 56; }
+// Eight cells into the low eight bits: with each byte 0 or 1, byte i lands alone on bit 56 + i of the
+// product.
+Word PackEight(Word cells) { return ((cells & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56; }
 
 constexpr std::array<Word, 256> MakeSpread()
 {
@@ -78,10 +79,10 @@ struct CRewrite {
 constexpr unsigned kL0 = 1u << 0, kL1 = 1u << 1, kM0 = 1u << 3, kM1 = 1u << 4, kM2 = 1u << 5, kR0 = 1u << 6,
                    kR2 = 1u << 8;
 constexpr CRewrite kRewrites[4][3] = {
-    {{kM0, kL0}, {kR2, kM2}, {}},
-    {{kL1, kL0}, {kL0, kR0}, {}},
-    {{kL1, kL0}, {kM0, kL0}, {}},
-    {{0, kM0}, {0, kM1}, {0, kL0}},
+    {{kM0, kL0}, {kR2, kM2}, {}},   // E(x-1,y-1) E(x,y) E(x,y+1)
+    {{kL1, kL0}, {kL0, kR0}, {}},   // E(x-1,y-1) E(x,y) E(x+1,y-1)
+    {{kL1, kL0}, {kM0, kL0}, {}},   // E(x,y) E(x,y-1) E(x+1,y+1)
+    {{0, kM0}, {0, kM1}, {0, kL0}}, // E(x-1,y-1) E(x,y-1) E(x,y)
 };
 
 // The pattern (0 to 3 for 1 to 4) of a matching neighbourhood, in the order the algorithm tests them.

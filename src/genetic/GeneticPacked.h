@@ -21,7 +21,7 @@ public:
 
 private:
     int m_nWidth = 0, m_nHeight = 0, m_nWords = 0;
-    std::vector<Word> m_words;
+    std::vector<Word, CUninitialisedAllocator<Word>> m_words;
 };
 
 // Both across threads, in strips of columns.
