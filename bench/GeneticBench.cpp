@@ -74,3 +74,21 @@ static void BM_GeneticMutate(benchmark::State& state)
     SetPixelsPerIteration(state, double(kSide) * kSide);
 }
 BENCHMARK(BM_GeneticMutate)->Unit(benchmark::kMillisecond);
+
+// One generation from the evaluated initial population: selection, crossover, the serial mutation
+// walks and the costs.
+static void BM_GeneticGenerationStep(benchmark::State& state)
+{
+    CPopulation initial = InitialPopulation();
+    EvaluatePopulation(initial);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CPopulation population = initial;
+        CRandom random(3);
+        CRandomDraws draws(random);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(GenerationStep(population, 0.8, 0.01, draws));
+    }
+    SetPixelsPerIteration(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_GeneticGenerationStep)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,30 @@
 // does not depend on their order; only the few columns where it does are added one by one.
 #include <cstdint>
 
+// What a column's increments of 0.5 and 1.0 do to a sum in [2^23, 2^24), where the floats are the
+// integers: 1.0 adds 1, and 0.5, a tie, adds 1 to an odd sum and nothing to an even one. The column
+// adds a whole number that depends only on the parity it starts from, so columns can be run apart.
+class CHalvesRun {
+public:
+    // The next increment: bOne for 1.0, bHalf for 0.5, neither for none.
+    void Add(unsigned bOne, unsigned bHalf)
+    {
+        m_nAdded[0] += bOne | (bHalf & m_nParity[0]);
+        m_nAdded[1] += bOne | (bHalf & m_nParity[1]);
+        m_nParity[0] = (m_nParity[0] ^ bOne) & (bHalf ^ 1u);
+        m_nParity[1] = (m_nParity[1] ^ bOne) & (bHalf ^ 1u);
+        m_nIncrements += bOne | bHalf;
+    }
+    // What the column adds to a sum of that parity, and the most it could add.
+    std::uint32_t Added(unsigned nParity) const { return m_nAdded[nParity]; }
+    std::uint32_t Increments() const { return m_nIncrements; }
+
+private:
+    std::uint32_t m_nAdded[2] = {0, 0};
+    unsigned m_nParity[2] = {0, 1};
+    std::uint32_t m_nIncrements = 0;
+};
+
 class CCostSum {
 public:
     // nStepQuarters: the smaller increment in quarters, 3 (0.75), 2 (0.5) or 4 (no smaller increment).
@@ -13,6 +37,17 @@ public:
     // Adds nSteps smaller increments and nOnes increments of 1.0, in some order, when every order gives
     // the same float; otherwise changes nothing and returns false.
     bool TryAddCounts(std::uint64_t nSteps, std::uint64_t nOnes);
+    // Adds a column of 0.5s and 1.0s when the sum (of 0.5 steps) is in [2^23, 2^24) and stays below 2^24
+    // however the column adds; otherwise changes nothing and returns false.
+    bool TryAddHalvesRun(const CHalvesRun& run)
+    {
+        constexpr float k2p23 = 8388608.0f, k2p24 = 16777216.0f;
+        if (m_nStepQuarters != 2 || m_fSum < k2p23 || double(m_fSum) + run.Increments() >= double(k2p24))
+            return false;
+        const std::uint32_t nSum = std::uint32_t(m_fSum);
+        m_fSum = float(nSum + run.Added(nSum & 1u));
+        return true;
+    }
     // Adds each increment (given in quarters, 0 for none) in turn.
     void AddEach(const std::uint8_t* pQuarters, int nCount)
     {

@@ -4,6 +4,9 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 CGeneticRun GeneticRunFrom(const CGeneticSettings& settings, int nFormula)
 {
@@ -31,13 +34,12 @@ std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSett
     progress.SetStatusPaneText("Intial Population Generation going on..");
     EvaluatePopulation(current);
 
-    CPopulation next = run.nGenerations >= 2 ? MakePopulation(run.nGenerationSize, w, h) : CPopulation();
     for (int g = 2; g <= run.nGenerations; ++g) {
         if (progress.IsCancelRequested())
             return std::nullopt;
         progress.ShowProgressPercent(float(g) * 100.0f / float(run.nGenerations));
         progress.StepProgress();
-        if (!GenerationStep(current, next, run.dCrossover, run.dMutation, draws, progress))
+        if (!GenerationStep(current, run.dCrossover, run.dMutation, draws, progress))
             return std::nullopt;
     }
     if (progress.IsCancelRequested())
@@ -45,14 +47,29 @@ std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSett
     return std::move(current[FittestIndex(current)]);
 }
 
+static_assert(std::endian::native == std::endian::little, "DrawEdgeMap takes row y + r from byte r");
+
 void DrawEdgeMap(const CGrid& grid, CRaster& result)
 {
     const int w = std::min(grid.Width(), result.Width()), h = std::min(grid.Height(), result.Height());
-    // Tiles of columns keep both the column-major grid and the row-major raster in cache.
-    // Tiles write separate pixels, so they run across threads.
+    // Tiles of columns keep both the column-major grid and the row-major raster in cache, and write
+    // separate pixels, so they run across threads. Eight rows of a column are read at once, so that
+    // each row of the tile is one straight loop.
     constexpr int kTile = 64;
     ParallelForChunks(0, w - 1, kTile, [&](int x0, int x1) {
-        for (int y = 0; y <= h - 2; ++y) {
+        std::uint64_t eight[kTile];
+        const int nColumns = x1 - x0;
+        int y = 0;
+        for (; y + 7 <= h - 2; y += 8) {
+            for (int i = 0; i < nColumns; ++i)
+                std::memcpy(&eight[i], grid.Column(x0 + i) + y, sizeof eight[i]);
+            for (int r = 0; r < 8; ++r) {
+                COLORREF* out = result.row(y + r).data() + x0;
+                for (int i = 0; i < nColumns; ++i)
+                    out[i] = (eight[i] >> (8 * r)) & 0xFFu ? RGB(0, 0, 0) : RGB(255, 255, 255);
+            }
+        }
+        for (; y <= h - 2; ++y) {
             COLORREF* out = result.row(y).data();
             for (int x = x0; x < x1; ++x)
                 out[x] = grid.Column(x)[y] ? RGB(0, 0, 0) : RGB(255, 255, 255);

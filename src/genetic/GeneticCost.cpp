@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 bool CCostSum::TryAddCounts(std::uint64_t nSteps, std::uint64_t nOnes)
 {
@@ -105,20 +106,44 @@ struct CCostSums {
     std::vector<std::uint8_t> quarters[4];
 };
 
-void TallyColumn(const CGrid& grid, int x, CCostSums& tally)
+CColumnCounts CountColumn(const CGrid& grid, int x)
+{
+    return CountColumn(grid.Column(x - 1), grid.Column(x), grid.Column(x + 1), grid.Height());
+}
+
+// B's increments of a column: 1.0 for an empty cell with no neighbour, 0.5 for one with one.
+CHalvesRun HalvesRunOf(const CGrid& grid, int x)
+{
+    const std::uint8_t* L = grid.Column(x - 1);
+    const std::uint8_t* M = grid.Column(x);
+    const std::uint8_t* R = grid.Column(x + 1);
+    CHalvesRun run;
+    for (int y = 2; y <= grid.Height() - 3; ++y) {
+        const unsigned k = L[y - 1] + L[y] + L[y + 1] + M[y - 1] + M[y + 1] + R[y - 1] + R[y] + R[y + 1];
+        const unsigned empty = M[y] ^ 1u;
+        run.Add(empty & unsigned(k == 0), empty & unsigned(k == 1));
+    }
+    return run;
+}
+
+// pRun: B's run of the column where it is known.
+void TallyColumn(const CGrid& grid, int x, const CColumnCounts& n, const CHalvesRun* pRun, CCostSums& tally)
 {
     const int h = grid.Height();
     const std::uint8_t* L = grid.Column(x - 1);
     const std::uint8_t* M = grid.Column(x);
     const std::uint8_t* R = grid.Column(x + 1);
-    const CColumnCounts n = CountColumn(L, M, R, h);
     // Smaller steps and whole ones of each sum.
     const std::uint64_t counts[4][2] = {
         {n.n2, n.n3}, {n.n1, n.n0}, {0, std::uint64_t(n.n0) + n.n1 + n.nCorner}, {0, n.nEmpty}};
     bool bSlow[4];
     bool bAnySlow = false;
-    for (int t = 0; t < 4; ++t)
-        bAnySlow |= bSlow[t] = !tally.sums[t].TryAddCounts(counts[t][0], counts[t][1]);
+    for (int t = 0; t < 4; ++t) {
+        bSlow[t] = !tally.sums[t].TryAddCounts(counts[t][0], counts[t][1]);
+        if (t == 1 && bSlow[t] && pRun)
+            bSlow[t] = !tally.sums[t].TryAddHalvesRun(*pRun);
+        bAnySlow |= bSlow[t];
+    }
     if (!bAnySlow)
         return;
     for (int y = 2; y <= h - 3; ++y) {
@@ -136,9 +161,31 @@ void TallyColumn(const CGrid& grid, int x, CCostSums& tally)
 
 double ChromosomeCost(const CGrid& grid)
 {
+    // The columns' counts are independent whole numbers, so they are taken on any thread; the sums
+    // then take them in column order.
+    constexpr int kColumnsPerChunk = 64;
+    const int w = grid.Width();
+    std::vector<CColumnCounts> counts(std::size_t(std::max(w - 4, 0)));
+    ParallelForChunks(2, w - 2, kColumnsPerChunk, [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            counts[std::size_t(x - 2)] = CountColumn(grid, x);
+    });
     CCostSums tally(grid.Height());
-    for (int x = 2; x <= grid.Width() - 3; ++x)
-        TallyColumn(grid, x, tally);
+    // Once B reaches 2^23, where its 0.5s round by parity, the rest of its columns are run across
+    // threads too.
+    std::vector<CHalvesRun> runs;
+    int xRuns = w;
+    for (int x = 2; x <= w - 3; ++x) {
+        if (x < xRuns && tally.sums[1].Value() >= 8388608.0f) {
+            xRuns = x;
+            runs.resize(std::size_t(w - 2 - x));
+            ParallelForChunks(x, w - 2, kColumnsPerChunk, [&](int x0, int x1) {
+                for (int i = x0; i < x1; ++i)
+                    runs[std::size_t(i - xRuns)] = HalvesRunOf(grid, i);
+            });
+        }
+        TallyColumn(grid, x, counts[std::size_t(x - 2)], x >= xRuns ? &runs[std::size_t(x - xRuns)] : nullptr, tally);
+    }
     const float fA = tally.sums[0].Value(), fB = tally.sums[1].Value(), fC = tally.sums[2].Value(),
                 fD = tally.sums[3].Value();
     return 6.75 * fA + 1.25 * fB + 6.25 * fC + 4.0 * fD;
@@ -173,12 +220,12 @@ void ComputeSelectionBounds(CPopulation& population)
 
 void EvaluatePopulation(CPopulation& population)
 {
-    // Each cost reads only its own grid.
-    ParallelForChunks(0, int(population.size()), 1,
-                      [&](int a, int b) {
-                          for (int i = a; i < b; ++i)
-                              population[std::size_t(i)].dCost = ChromosomeCost(population[std::size_t(i)].grid);
-                      });
+    // Each cost reads only its own grid, and counts its columns across threads itself: a population is
+    // often smaller than the cores, but a map whose sums add cell by cell is serial for a while.
+    ParallelForChunks(0, int(population.size()), 1, [&](int a, int b) {
+        for (int i = a; i < b; ++i)
+            population[std::size_t(i)].dCost = ChromosomeCost(population[std::size_t(i)].grid);
+    });
     SortByCostDescending(population);
     ComputeSelectionBounds(population);
 }

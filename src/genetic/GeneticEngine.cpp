@@ -1,13 +1,26 @@
 #include "genetic/GeneticEngine.h"
 
+#include "genetic/GeneticPacked.h"
+
 #include "edge/EdgeResponse.h"
 #include "platform/Kernels.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
-#include <cstring>
+#include <optional>
+
+namespace {
+// Columns cleared on one thread.
+constexpr int kClearColumns = 256;
+} // namespace
+
+CGrid::CGrid(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight), m_cells(std::size_t(nWidth) * nHeight)
+{
+    ParallelForChunks(0, nWidth, kClearColumns, [&](int x0, int x1) {
+        std::fill(Column(x0), Column(x1), kNone);
+    });
+}
 
 CPopulation MakePopulation(int n, int nWidth, int nHeight)
 {
@@ -117,127 +130,95 @@ int SelectParent(const CPopulation& population, CDrawSource& draws)
     return 0;
 }
 
+CCrossoverRect DrawCrossover(int nWidth, int nHeight, CDrawSource& draws)
+{
+    CCrossoverRect rect;
+    rect.x1 = int(draws.Uniform() * 1000.0) % nWidth;
+    rect.x2 = int(draws.Uniform() * 1000.0) % nWidth;
+    rect.y1 = int(draws.Uniform() * 1000.0) % nHeight;
+    rect.y2 = int(draws.Uniform() * 1000.0) % nHeight;
+    if (rect.x1 > rect.x2)
+        std::swap(rect.x1, rect.x2);
+    if (rect.y1 > rect.y2)
+        std::swap(rect.y1, rect.y2);
+    return rect;
+}
+
 void Crossover(CGrid& first, CGrid& second, CDrawSource& draws)
 {
-    const int w = first.Width(), h = first.Height();
-    int x1 = int(draws.Uniform() * 1000.0) % w;
-    int x2 = int(draws.Uniform() * 1000.0) % w;
-    int y1 = int(draws.Uniform() * 1000.0) % h;
-    int y2 = int(draws.Uniform() * 1000.0) % h;
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    if (y2 - y1 < 2)
+    const CCrossoverRect rect = DrawCrossover(first.Width(), first.Height(), draws);
+    if (rect.y2 - rect.y1 < 2)
         return;
-    for (int x = x1; x <= x2 - 2; ++x)
-        std::swap_ranges(first.Column(x) + y1, first.Column(x) + y2 - 1, second.Column(x) + y1);
+    for (int x = rect.x1; x <= rect.x2 - 2; ++x)
+        std::swap_ranges(first.Column(x) + rect.y1, first.Column(x) + rect.y2 - 1, second.Column(x) + rect.y1);
 }
 
 namespace {
-static_assert(std::endian::native == std::endian::little, "NextMatch takes the first byte from the low end");
+// A pair of the new generation: its parents and, when they cross, the rectangle they exchange.
+struct CPairPlan {
+    int a = 0, b = 0;
+    std::optional<CCrossoverRect> rect;
+};
 
-std::uint64_t Load8(const std::uint8_t* p)
+// Selection and crossover draw before every mutation draw, so the whole plan is drawn first.
+std::vector<CPairPlan> DrawPairs(const CPopulation& current, double dCrossover, CDrawSource& draws)
 {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The first y in [y, yEnd) where some pattern matches, or yEnd. Cells are 0 or 1, so eight positions
-// are tested at once with byte-wise logic on the live cells.
-int NextMatch(const std::uint8_t* L, const std::uint8_t* M, const std::uint8_t* R, int y, int yEnd)
-{
-    for (; y + 8 <= yEnd; y += 8) {
-        const std::uint64_t up = Load8(M + y - 1), upLeft = Load8(L + y - 1);
-        const std::uint64_t any = Load8(M + y) & ((upLeft & (Load8(M + y + 1) | Load8(R + y - 1) | up)) |
-                                                  (up & Load8(R + y + 1)));
-        if (any)
-            return y + (std::countr_zero(any) >> 3);
+    std::vector<CPairPlan> pairs(current.size() / 2);
+    const CGrid& grid = current[0].grid;
+    for (CPairPlan& pair : pairs) {
+        pair.a = SelectParent(current, draws);
+        pair.b = SelectParent(current, draws);
+        if (draws.Uniform() <= dCrossover)
+            pair.rect = DrawCrossover(grid.Width(), grid.Height(), draws);
     }
-    for (; y < yEnd; ++y)
-        if (M[y] && ((L[y - 1] && (M[y + 1] || R[y - 1] || M[y - 1])) || (M[y - 1] && R[y + 1])))
-            return y;
-    return yEnd;
-}
-
-template <class Draws>
-void MutateColumn(std::uint8_t* L, std::uint8_t* M, std::uint8_t* R, int h, double dMutation, Draws& draws)
-{
-    for (int y = NextMatch(L, M, R, 1, h - 1); y <= h - 2; y = NextMatch(L, M, R, y + 1, h - 1)) {
-        if (L[y - 1] && M[y + 1]) {
-            if (draws.Uniform() <= dMutation)
-                M[y - 1] = 1, L[y - 1] = 0;
-            else
-                R[y + 1] = 1, M[y + 1] = 0;
-        } else if (L[y - 1] && R[y - 1]) {
-            if (draws.Uniform() <= dMutation)
-                L[y] = 1, L[y - 1] = 0;
-            else
-                L[y - 1] = 1, R[y - 1] = 0;
-        } else if (M[y - 1] && R[y + 1]) {
-            if (draws.Uniform() <= dMutation)
-                L[y] = 1, L[y - 1] = 0;
-            else
-                M[y - 1] = 1, L[y - 1] = 0;
-        } else {
-            // Pattern 4 (E(-1,-1), E(0,-1), E(0,0)) compares the draw in single precision.
-            const float r = float(draws.Uniform());
-            if (r <= 0.3f)
-                M[y - 1] = 0;
-            else if (r < 0.6f)
-                M[y] = 0;
-            else
-                L[y - 1] = 0;
-        }
-    }
-}
-
-template <class Draws>
-bool MutateAll(CPopulation& population, double dMutation, Draws& draws, const CProgress& progress)
-{
-    for (Chromosome& c : population) {
-        if (progress.IsCancelRequested())
-            return false;
-        CGrid& grid = c.grid;
-        for (int x = 1; x <= grid.Width() - 2; ++x)
-            MutateColumn(grid.Column(x - 1), grid.Column(x), grid.Column(x + 1), grid.Height(), dMutation, draws);
-    }
-    return true;
+    return pairs;
 }
 } // namespace
 
-bool Mutate(CPopulation& population, double dMutation, CDrawSource& draws, const CProgress& progress)
+bool GenerationStep(CPopulation& population, double dCrossover, double dMutation, CDrawSource& draws,
+                    const CProgress& progress)
 {
-    // The run's own generator is called directly: a virtual call at every match would cost about as
-    // much as the rewrite itself.
-    if (auto* pRandom = dynamic_cast<CRandomDraws*>(&draws))
-        return MutateAll(population, dMutation, *pRandom, progress);
-    return MutateAll(population, dMutation, draws, progress);
-}
-
-bool GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, double dMutation,
-                    CDrawSource& draws, const CProgress& progress)
-{
-    assert(next.size() == current.size());
-    const std::size_t n = current.size();
-    std::size_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        const int a = SelectParent(current, draws);
-        const int b = SelectParent(current, draws);
-        const double r = draws.Uniform();
-        next[i].grid.CopyFrom(current[a].grid);
-        next[i + 1].grid.CopyFrom(current[b].grid);
-        if (r <= dCrossover)
-            Crossover(next[i].grid, next[i + 1].grid, draws);
+    const std::size_t n = population.size();
+    if (n == 0)
+        return true;
+    const std::vector<CPairPlan> pairs = DrawPairs(population, dCrossover, draws);
+    // The new maps are built and mutated packed, so no map is copied cell by cell; once every one is
+    // packed, the old maps are free to take the new ones.
+    std::vector<CPackedGrid> packed(n);
+    const auto pack = [&](std::size_t p) {
+        PackGrid(population[std::size_t(pairs[p].a)].grid, packed[2 * p]);
+        PackGrid(population[std::size_t(pairs[p].b)].grid, packed[2 * p + 1]);
+        if (pairs[p].rect)
+            ExchangeRectangle(packed[2 * p], packed[2 * p + 1], *pairs[p].rect);
+    };
+    // A slot without a partner takes an empty map.
+    for (std::size_t i = 2 * pairs.size(); i < n; ++i)
+        PackGrid(CGrid(population[i].grid.Width(), population[i].grid.Height()), packed[i]);
+    if (!pairs.empty())
+        pack(0);
+    const auto finish = [&](std::size_t i) {
+        UnpackGrid(packed[i], population[i].grid);
+        population[i].dCost = ChromosomeCost(population[i].grid);
+    };
+    CPackedMutation mutation(draws, dMutation);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (progress.IsCancelRequested())
+            return false;
+        // The walk is serial; meanwhile the other threads pack the other pairs (during the first walk)
+        // or unpack and cost the map before it.
+        ParallelForChunks(0, 2, 1, [&](int a, int) {
+            if (a == 0)
+                mutation.Mutate(packed[i]);
+            else if (i == 0)
+                for (std::size_t p = 1; p < pairs.size(); ++p)
+                    pack(p);
+            else
+                finish(i - 1);
+        });
     }
-    // A slot without a partner keeps the empty map it was created with.
-    for (; i < n; ++i)
-        std::fill_n(next[i].grid.data(), std::size_t(next[i].grid.Width()) * next[i].grid.Height(), CGrid::kNone);
-    if (!Mutate(next, dMutation, draws, progress))
-        return false;
-    current.swap(next);
-    EvaluatePopulation(current);
+    finish(n - 1);
+    SortByCostDescending(population);
+    ComputeSelectionBounds(population);
     return true;
 }
 

@@ -7,6 +7,10 @@
 #include "platform/Raster.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // Where the uniform draws r (0 <= r < 1) come from. Tests script exact values through it.
@@ -21,9 +25,35 @@ class CRandomDraws final : public CDrawSource {
 public:
     explicit CRandomDraws(CRandom& random) : m_random(random) {}
     double Uniform() override { return m_random.Uniform(); }
+    CRandom& Generator() { return m_random; }
 
 private:
     CRandom& m_random;
+};
+
+// A vector's allocator that leaves new elements uninitialised, so that large buffers are first written
+// (and their pages first touched) by the threads that fill them.
+template <class T>
+struct CUninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = CUninitialisedAllocator<U>;
+    };
+    CUninitialisedAllocator() = default;
+    template <class U>
+    CUninitialisedAllocator(const CUninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 
 // An edge map of w x h one-byte cells, 1 for an edge and 0 for none, stored column by column so that
@@ -34,7 +64,8 @@ public:
     static constexpr std::uint8_t kNone = 0;
 
     CGrid() = default;
-    CGrid(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight), m_cells(std::size_t(nWidth) * nHeight) {}
+    // Every cell 0, cleared across threads.
+    CGrid(int nWidth, int nHeight);
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
@@ -50,7 +81,7 @@ public:
 private:
     int m_nWidth = 0;
     int m_nHeight = 0;
-    std::vector<std::uint8_t> m_cells;
+    std::vector<std::uint8_t, CUninitialisedAllocator<std::uint8_t>> m_cells;
 };
 
 struct Chromosome {
@@ -96,19 +127,24 @@ void EvaluatePopulation(CPopulation& population);
 // The roulette wheel: one draw gives c = trunc(r x 100); scanning i down from n-1 to 1, the first i with
 // bound[i-1] < c <= bound[i] is chosen, otherwise 0.
 int SelectParent(const CPopulation& population, CDrawSource& draws);
-// Four draws (x1, x2 mod w, y1, y2 mod h, each from r x 1000); exchanges the cells of
-// [x1, x2-2] x [y1, y2-2] between the two grids.
+// Crossover's rectangle: x1 <= x2 and y1 <= y2; the cells [x1, x2-2] x [y1, y2-2] are exchanged (none
+// when y2 - y1 < 2).
+struct CCrossoverRect {
+    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+// Four draws: x1, x2 mod w, y1, y2 mod h, each from r x 1000, put in order.
+CCrossoverRect DrawCrossover(int nWidth, int nHeight, CDrawSource& draws);
+// The four draws and the exchange of the rectangle's cells between the two grids.
 void Crossover(CGrid& first, CGrid& second, CDrawSource& draws);
 // Chromosome by chromosome, at each position x = 1..w-2 (outer), y = 1..h-2 (inner), rewrites in place
 // the first of the four three-cell patterns that matches, with one draw; other positions take none.
 // Polls for a cancel request between chromosomes and returns false at one (the rest left unmutated).
 bool Mutate(CPopulation& population, double dMutation, CDrawSource& draws,
             const CProgress& progress = CNullProgress());
-// Selection, copying, crossover and mutation into `next` (n chromosomes of the same size), which then
-// becomes the current population; evaluates it. `next` receives the old grids for reuse. False when
-// it stopped at a cancel request, leaving the populations unusable.
-bool GenerationStep(CPopulation& current, CPopulation& next, double dCrossover, double dMutation,
-                    CDrawSource& draws, const CProgress& progress = CNullProgress());
+// Selection, crossover and mutation of a new generation, which replaces the population's maps and is
+// evaluated. False when it stopped at a cancel request, leaving the population unusable.
+bool GenerationStep(CPopulation& population, double dCrossover, double dMutation, CDrawSource& draws,
+                    const CProgress& progress = CNullProgress());
 
 // The fittest of an evaluated (sorted) population: the last record, whose cost is the lowest.
 std::size_t FittestIndex(const CPopulation& population);

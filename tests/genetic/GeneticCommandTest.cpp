@@ -175,7 +175,8 @@ TEST(GeneticCommand, DrawsBlackOnWhiteLeavingTheLastRowAndColumn)
 
 TEST(GeneticCommand, DrawEdgeMapMatchesTheCells)
 {
-    for (const auto& size : {std::pair{1, 1}, {3, 1}, {1, 3}, {5, 4}, {66, 3}, {130, 7}}) {
+    // Heights from 10 up read eight rows of a column at once, with rows left over.
+    for (const auto& size : {std::pair{1, 1}, {3, 1}, {1, 3}, {5, 4}, {66, 3}, {130, 7}, {9, 10}, {67, 26}, {130, 17}}) {
         const auto [w, h] = size;
         CRandom random(w * 7 + h);
         CGrid grid(w, h);

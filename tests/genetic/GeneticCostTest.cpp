@@ -3,6 +3,7 @@
 
 #include "genetic/CostSum.h"
 
+#include "platform/Parallel.h"
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,16 @@ TEST(GeneticCost, LargeSumsRoundAsSinglePrecision)
     for (int x = 0; x < grid.Width(); x += 2)
         for (int y = 0; y < grid.Height(); y += 2)
             grid.At(x, y) ^= 1;
-    EXPECT_EQ(ChromosomeCost(grid), ReferenceCost(grid));
+    // A sparse map takes B past 2^23, where its 0.5s round by the parity they meet.
+    const CGrid sparse = RandomGrid(3400, 3300, 3, 12);
+    // Columns are counted on several threads and summed in order: every count gives the same float.
+    for (const CGrid* pGrid : {static_cast<const CGrid*>(&grid), &sparse}) {
+        const double dExpected = ReferenceCost(*pGrid);
+        for (int nThreads : {1, 2, 3, 7}) {
+            const CThreadCountScope scope(nThreads);
+            EXPECT_EQ(ChromosomeCost(*pGrid), dExpected) << pGrid->Width() << " wide, " << nThreads << " threads";
+        }
+    }
 }
 
 TEST(GeneticCostSum, MatchesFloatAdditionsWhereTheyRound)
@@ -144,7 +154,11 @@ TEST(GeneticCostSum, MatchesFloatAdditionsWhereTheyRound)
                     nOnes += q == 4;
                     fPlain = fPlain + (q == 4 ? 1.0 : q == 3 ? 0.75 : q == 2 ? 0.5 : 0.0);
                 }
-                if (!sum.TryAddCounts(nSteps, nOnes))
+                // Where the counts cannot say, 0.5 steps go by the parity they meet, else one by one.
+                CHalvesRun run;
+                for (const std::uint8_t q : column)
+                    run.Add(unsigned(q == 4), unsigned(q == 2));
+                if (!sum.TryAddCounts(nSteps, nOnes) && !(c.nStepQuarters == 2 && sum.TryAddHalvesRun(run)))
                     sum.AddEach(column.data(), int(column.size()));
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(sum.Value()), std::bit_cast<std::uint32_t>(fPlain))
                     << "step " << c.nStepQuarters << " from " << dStart << ", column " << nColumn << ": "

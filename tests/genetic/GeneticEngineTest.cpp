@@ -2,13 +2,16 @@
 #include "ScriptedDraws.h"
 
 #include "edge/EdgeResponse.h"
+#include "genetic/GeneticPacked.h"
 #include "support/TestSupport.h"
 #include "command/ViewSettings.h"
+#include "platform/Parallel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 namespace {
 CRaster RandomRaster(int w, int h, std::uint32_t nSeed)
@@ -20,6 +23,59 @@ CRaster RandomRaster(int w, int h, std::uint32_t nSeed)
         for (int x = 0; x < w; ++x)
             raster.SetPixel(x, y, RGB(random.rand() % 256, random.rand() % 256, random.rand() % 256));
     return raster;
+}
+
+CGrid RandomGrid(int w, int h, int nPercent, CRandom& random)
+{
+    CGrid grid(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            grid.At(x, y) = random.rand() % 100 < nPercent ? CGrid::kEdge : CGrid::kNone;
+    return grid;
+}
+
+// Hands out the generator's draws through the general interface.
+class CForwardedDraws final : public CDrawSource {
+public:
+    explicit CForwardedDraws(CRandom& random) : m_random(random) {}
+    double Uniform() override { return m_random.Uniform(); }
+
+private:
+    CRandom& m_random;
+};
+
+// The plain in-place walk with every pattern tested cell by cell.
+void ReferenceMutate(CGrid& g, double pm, CRandom& random)
+{
+    auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
+    auto set = [&](int x, int y, bool bEdge) { g.At(x, y) = bEdge ? CGrid::kEdge : CGrid::kNone; };
+    for (int x = 1; x <= g.Width() - 2; ++x)
+        for (int y = 1; y <= g.Height() - 2; ++y) {
+            if (E(x, y) && E(x - 1, y - 1) && E(x, y + 1)) {
+                if (random.Uniform() <= pm)
+                    set(x, y - 1, true), set(x - 1, y - 1, false);
+                else
+                    set(x + 1, y + 1, true), set(x, y + 1, false);
+            } else if (E(x - 1, y - 1) && E(x, y) && E(x + 1, y - 1)) {
+                if (random.Uniform() <= pm)
+                    set(x - 1, y, true), set(x - 1, y - 1, false);
+                else
+                    set(x - 1, y - 1, true), set(x + 1, y - 1, false);
+            } else if (E(x, y) && E(x, y - 1) && E(x + 1, y + 1)) {
+                if (random.Uniform() <= pm)
+                    set(x - 1, y, true), set(x - 1, y - 1, false);
+                else
+                    set(x, y - 1, true), set(x - 1, y - 1, false);
+            } else if (E(x - 1, y - 1) && E(x, y - 1) && E(x, y)) {
+                const float r = float(random.Uniform());
+                if (r <= 0.3f)
+                    set(x, y - 1, false);
+                else if (r < 0.6f)
+                    set(x, y, false);
+                else
+                    set(x - 1, y - 1, false);
+            }
+        }
 }
 
 CGrid Filled(int w, int h, std::uint8_t value)
@@ -100,6 +156,31 @@ TEST(GeneticEngine, CrossoverExchangesTheDrawnRectangle)
     }
 }
 
+TEST(GeneticEngine, PackedMapsExchangeTheCellsCrossoverExchanges)
+{
+    // Rectangles that start, end or lie at the ends of the packed words, and round trips of odd heights.
+    const CCrossoverRect rects[] = {{0, 5, 0, 64}, {1, 3, 63, 66}, {2, 7, 10, 140}, {0, 9, 62, 64},
+                                    {3, 3, 0, 150}, {4, 8, 127, 130}, {0, 2, 0, 1}};
+    CRandom cells(3);
+    for (const CCrossoverRect& rect : rects) {
+        CGrid first = RandomGrid(9, 150, 50, cells), second = RandomGrid(9, 150, 50, cells);
+        CPackedGrid packedFirst, packedSecond;
+        PackGrid(first, packedFirst);
+        PackGrid(second, packedSecond);
+        ExchangeRectangle(packedFirst, packedSecond, rect);
+        for (int x = rect.x1; x <= rect.x2 - 2; ++x)
+            for (int y = rect.y1; y <= rect.y2 - 2; ++y)
+                std::swap(first.At(x, y), second.At(x, y));
+        CGrid unpackedFirst(9, 150), unpackedSecond(9, 150);
+        UnpackGrid(packedFirst, unpackedFirst);
+        UnpackGrid(packedSecond, unpackedSecond);
+        const std::string where = std::to_string(rect.x1) + ".." + std::to_string(rect.x2) + " x " +
+                                  std::to_string(rect.y1) + ".." + std::to_string(rect.y2);
+        EXPECT_EQ(GridText(unpackedFirst), GridText(first)) << where;
+        EXPECT_EQ(GridText(unpackedSecond), GridText(second)) << where;
+    }
+}
+
 TEST(GeneticEngine, MutatePatterns)
 {
     // 3 x 3 grids are visited at (1, 1) only; pm is 0.01.
@@ -137,59 +218,94 @@ TEST(GeneticEngine, MutatePatterns)
 
 TEST(GeneticEngine, MutateMatchesThePlainLoop)
 {
-    // The plain in-place walk with every pattern tested cell by cell.
-    auto reference = [](CGrid& g, double pm, CRandom& random) {
-        auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
-        auto set = [&](int x, int y, bool bEdge) { g.At(x, y) = bEdge ? CGrid::kEdge : CGrid::kNone; };
-        for (int x = 1; x <= g.Width() - 2; ++x)
-            for (int y = 1; y <= g.Height() - 2; ++y) {
-                if (E(x, y) && E(x - 1, y - 1) && E(x, y + 1)) {
-                    if (random.Uniform() <= pm)
-                        set(x, y - 1, true), set(x - 1, y - 1, false);
-                    else
-                        set(x + 1, y + 1, true), set(x, y + 1, false);
-                } else if (E(x - 1, y - 1) && E(x, y) && E(x + 1, y - 1)) {
-                    if (random.Uniform() <= pm)
-                        set(x - 1, y, true), set(x - 1, y - 1, false);
-                    else
-                        set(x - 1, y - 1, true), set(x + 1, y - 1, false);
-                } else if (E(x, y) && E(x, y - 1) && E(x + 1, y + 1)) {
-                    if (random.Uniform() <= pm)
-                        set(x - 1, y, true), set(x - 1, y - 1, false);
-                    else
-                        set(x, y - 1, true), set(x - 1, y - 1, false);
-                } else if (E(x - 1, y - 1) && E(x, y - 1) && E(x, y)) {
-                    const float r = float(random.Uniform());
-                    if (r <= 0.3f)
-                        set(x, y - 1, false);
-                    else if (r < 0.6f)
-                        set(x, y, false);
-                    else
-                        set(x - 1, y - 1, false);
+    // Heights around multiples of 64 put matches at the ends of the packed words; pm 1 leaves one
+    // outcome for patterns 1 to 3.
+    const std::pair<int, int> sizes[] = {{3, 3},  {5, 12}, {12, 5},  {17, 30}, {40, 41}, {6, 63},
+                                         {5, 64}, {7, 65}, {4, 66}, {9, 127}, {6, 129}, {5, 200}};
+    for (const auto& [w, h] : sizes)
+        for (int nPercent : {5, 30, 60, 90})
+            for (double dMutation : {0.01, 0.3, 1.0}) {
+                const std::string where = std::to_string(w) + " x " + std::to_string(h) + ", " +
+                                          std::to_string(nPercent) + "%, pm " + std::to_string(dMutation);
+                CRandom cells(std::uint32_t(w * h + nPercent));
+                CPopulation population(2);
+                for (Chromosome& c : population)
+                    c.grid = RandomGrid(w, h, nPercent, cells);
+                CPopulation expected = population, forwarded = population;
+                CRandom referenceRandom(5), random(5), forwardedRandom(5);
+                for (Chromosome& c : expected)
+                    ReferenceMutate(c.grid, dMutation, referenceRandom);
+                CRandomDraws draws(random);
+                Mutate(population, dMutation, draws);
+                // Any other draw source takes the general path.
+                CForwardedDraws otherDraws(forwardedRandom);
+                Mutate(forwarded, dMutation, otherDraws);
+                for (int c = 0; c < 2; ++c) {
+                    EXPECT_EQ(GridText(population[c].grid), GridText(expected[c].grid)) << where;
+                    EXPECT_EQ(GridText(forwarded[c].grid), GridText(expected[c].grid)) << where;
+                }
+                const int nNext = referenceRandom.rand();
+                EXPECT_EQ(random.rand(), nNext) << "draws taken, " << where;
+                EXPECT_EQ(forwardedRandom.rand(), nNext) << "draws taken, " << where;
+            }
+}
+
+TEST(GeneticEngine, GenerationStepMatchesThePlainGeneration)
+{
+    // Copies of the parents, crossover of the copies and the plain mutation, on every thread count;
+    // an odd population leaves one slot without a partner.
+    const auto reference = [](CPopulation& population, double dCrossover, double dMutation, CRandom& random) {
+        CRandomDraws draws(random);
+        const std::size_t n = population.size();
+        CPopulation next(n);
+        std::size_t i = 0;
+        for (; i + 1 < n; i += 2) {
+            const int a = SelectParent(population, draws), b = SelectParent(population, draws);
+            const double r = draws.Uniform();
+            next[i].grid = population[std::size_t(a)].grid;
+            next[i + 1].grid = population[std::size_t(b)].grid;
+            if (r <= dCrossover)
+                Crossover(next[i].grid, next[i + 1].grid, draws);
+        }
+        for (; i < n; ++i)
+            next[i].grid = CGrid(population[0].grid.Width(), population[0].grid.Height());
+        for (Chromosome& c : next)
+            ReferenceMutate(c.grid, dMutation, random);
+        population = std::move(next);
+        EvaluatePopulation(population);
+    };
+    const std::pair<int, int> sizes[] = {{7, 70}, {66, 130}, {130, 66}, {300, 9}};
+    for (const auto& [w, h] : sizes)
+        for (int n : {2, 3, 4})
+            for (double dCrossover : {0.8, 1.0}) {
+                CRandom cells(std::uint32_t(w + h + n));
+                CPopulation start = CPopulation(std::size_t(n));
+                for (std::size_t c = 0; c < start.size(); ++c)
+                    start[c].grid = RandomGrid(w, h, 25 + 20 * int(c), cells);
+                EvaluatePopulation(start);
+                CPopulation expected = start;
+                CRandom referenceRandom(9);
+                for (int g = 0; g < 4; ++g)
+                    reference(expected, dCrossover, 0.05, referenceRandom);
+                for (int nThreads : {1, 2, 3, 7}) {
+                    const std::string where = std::to_string(w) + " x " + std::to_string(h) + ", n " +
+                                              std::to_string(n) + ", pc " + std::to_string(dCrossover) + ", " +
+                                              std::to_string(nThreads) + " threads";
+                    const CThreadCountScope scope(nThreads);
+                    CPopulation population = start;
+                    CRandom random(9);
+                    CRandomDraws draws(random);
+                    for (int g = 0; g < 4; ++g)
+                        ASSERT_TRUE(GenerationStep(population, dCrossover, 0.05, draws)) << where;
+                    for (std::size_t c = 0; c < population.size(); ++c) {
+                        EXPECT_EQ(GridText(population[c].grid), GridText(expected[c].grid)) << where << ", " << c;
+                        EXPECT_EQ(population[c].dCost, expected[c].dCost) << where << ", " << c;
+                        EXPECT_EQ(population[c].nBound, expected[c].nBound) << where << ", " << c;
+                    }
+                    CRandom copy = referenceRandom;
+                    EXPECT_EQ(random.rand(), copy.rand()) << "draws taken, " << where;
                 }
             }
-    };
-    for (const auto& size : {std::pair{3, 3}, {5, 12}, {12, 5}, {17, 30}, {40, 41}})
-        for (int nPercent : {5, 30, 60, 90}) {
-            const auto [w, h] = size;
-            CRandom cells(std::uint32_t(w * h + nPercent));
-            CPopulation population(2);
-            for (Chromosome& c : population) {
-                c.grid = CGrid(w, h);
-                for (int x = 0; x < w; ++x)
-                    for (int y = 0; y < h; ++y)
-                        c.grid.At(x, y) = cells.rand() % 100 < nPercent ? CGrid::kEdge : CGrid::kNone;
-            }
-            CPopulation expected = population;
-            CRandom referenceRandom(5), random(5);
-            for (Chromosome& c : expected)
-                reference(c.grid, 0.3, referenceRandom);
-            CRandomDraws draws(random);
-            Mutate(population, 0.3, draws);
-            for (int c = 0; c < 2; ++c)
-                EXPECT_EQ(GridText(population[c].grid), GridText(expected[c].grid)) << w << " x " << h << ", " << nPercent;
-            EXPECT_EQ(random.rand(), referenceRandom.rand()) << "draws taken, " << w << " x " << h << ", " << nPercent;
-        }
 }
 
 TEST(GeneticEngine, GenerationStepDrawOrder)
@@ -221,9 +337,8 @@ TEST(GeneticEngine, GenerationStepDrawOrder)
             for (int x = 0; x <= 3; ++x)
                 for (int y = 0; y <= 3; ++y)
                     std::swap(first.At(x, y), second.At(x, y));
-        CPopulation next = MakePopulation(2, 8, 8);
         CScriptedDraws draws(c.draws);
-        GenerationStep(current, next, c.dCrossover, 0.01, draws);
+        GenerationStep(current, c.dCrossover, 0.01, draws);
         EXPECT_EQ(draws.Left(), 0u);
         const std::multiset<std::string> expected = {GridText(first), GridText(second)};
         const std::multiset<std::string> actual = {GridText(current[0].grid), GridText(current[1].grid)};
