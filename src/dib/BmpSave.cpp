@@ -76,7 +76,7 @@ HDIB DibFromRaster(const CRaster& raster, int nRows)
     const std::optional<CBmpLayout> layout = LayoutOf(raster, nRows);
     if (!layout)
         return nullptr;
-    CBlockOwner owner(GlobalAlloc(std::size_t(kInfoHeaderBytes + layout->nPixelBytes)));
+    CBlockOwner owner(GlobalAllocForOverwrite(std::size_t(kInfoHeaderBytes + layout->nPixelBytes)));
     if (!owner.Get())
         return nullptr;
     const CBlockLock lock(owner.Get());
