@@ -85,6 +85,7 @@ bool CFile::Close()
 {
     const bool bClosed = !m_pFile || std::fclose(m_pFile) == 0;
     m_pFile = nullptr;
+    m_nWritten = m_nQueued = 0;
     return bClosed;
 }
 
@@ -152,7 +153,22 @@ std::size_t CFile::ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nCou
 
 bool CFile::Write(const void* pBuffer, std::size_t nCount)
 {
-    return m_pFile && std::fwrite(pBuffer, 1, nCount, m_pFile) == nCount;
+    if (!m_pFile || std::fwrite(pBuffer, 1, nCount, m_pFile) != nCount)
+        return false;
+    m_nWritten += nCount;
+    return m_nWritten - m_nQueued < kWritebackStep || StartWriteback();
+}
+
+bool CFile::StartWriteback()
+{
+    if (std::fflush(m_pFile) != 0)
+        return false;
+    // Only a hint (a pipe or a device may refuse it): the disk starts on these bytes while the
+    // caller makes the next ones, and the closing fsync waits for less.
+    (void)::sync_file_range(fileno(m_pFile), off64_t(m_nQueued), off64_t(m_nWritten - m_nQueued),
+                            SYNC_FILE_RANGE_WRITE);
+    m_nQueued = m_nWritten;
+    return true;
 }
 
 bool CFile::Flush(bool bToDisk)
