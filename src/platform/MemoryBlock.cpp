@@ -39,8 +39,7 @@ std::uint8_t* MapZeroed(std::size_t nBytes, std::size_t& nMapped)
         ::munmap(base, head);
     if (reserve - head > length)
         ::munmap(base + head + length, reserve - head - length);
-    // Only a hint: without huge pages the block works the same, in small pages.
-    (void)::madvise(base + head, length, MADV_HUGEPAGE);
+    AdviseHugePages(base + head, length);
     nMapped = length;
     return base + head;
 }
@@ -82,6 +81,17 @@ HGLOBAL Allocate(std::size_t nBytes, bool bZero)
     return block.release();
 }
 } // namespace
+
+void AdviseHugePages(void* p, std::size_t nBytes)
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    if (nBytes < kHugePage || begin > UINTPTR_MAX - nBytes)
+        return;
+    const std::uintptr_t first = RoundUp(begin, kHugePage), last = (begin + nBytes) / kHugePage * kHugePage;
+    // Without huge pages the memory works the same, in small pages.
+    if (first < last)
+        (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 HGLOBAL GlobalAlloc(std::size_t nBytes) { return Allocate(nBytes, true); }
 HGLOBAL GlobalAllocForOverwrite(std::size_t nBytes) { return Allocate(nBytes, false); }
