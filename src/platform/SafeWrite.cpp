@@ -145,8 +145,9 @@ bool RenameIntoPlace(const std::string& strTemporary, CContext& c)
             ::close(replaced);
         return c.Fail("Cannot save", error);
     }
-    ReleaseReplacedFile(replaced);
+    // After the directory's sync, which would otherwise wait for the freeing in the journal.
     SyncDirectory(c.strDirectory);
+    ReleaseReplacedFile(replaced);
     return true;
 }
 
