@@ -35,7 +35,7 @@ public:
 
 private:
     // Every few megabytes written are handed to the disk at once instead of all at the fsync.
-    static constexpr std::uint64_t kWritebackStep = std::uint64_t(4) << 20;
+    static constexpr std::uint64_t kWritebackStep = std::uint64_t(2) << 20;
     bool StartWriteback();
 
     std::FILE* m_pFile = nullptr;
