@@ -29,7 +29,7 @@ std::uint8_t* MapZeroed(std::size_t nBytes, std::size_t& nMapped)
         return nullptr;
     const std::size_t length = RoundUp(nBytes, kHugePage);
     const std::size_t reserve = length + kHugePage;
-    void* p = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
     auto* base = static_cast<std::uint8_t*>(p);
