@@ -133,7 +133,7 @@ std::size_t CFile::ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nCou
     auto* p = static_cast<std::uint8_t*>(pBuffer);
     if (nCount < kSplitFrom || ThreadCount() == 1)
         return ReadFully(fd, nOffset, p, nCount);
-    // Piece i covers [Start(i), Start(i + 1)): the first ends at the buffer's first boundary.
+    // Piece i covers [start(i), start(i + 1)): the first ends at the buffer's first boundary.
     const std::size_t lead = (kPiece - reinterpret_cast<std::uintptr_t>(p) % kPiece) % kPiece;
     const std::size_t pieces = 1 + (nCount - lead + kPiece - 1) / kPiece;
     auto start = [&](std::size_t i) { return i == 0 ? 0 : std::min(nCount, lead + (i - 1) * kPiece); };
