@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,6 +115,31 @@ TEST(FileWrite, LargeWritesKeepTheirBytesInOrder)
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_TRUE(read == bytes);
+}
+
+// A pipe refuses the hint that hands bytes to the disk; the writes must go through all the same.
+TEST(FileWrite, LargeWritesThroughAPipeArriveWhole)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::vector<std::uint8_t> bytes = Pattern((std::size_t(5) << 20) + 11);
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] {
+        std::uint8_t chunk[65536];
+        for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+            received.insert(received.end(), chunk, chunk + n);
+        ::close(fds[0]);
+    });
+    {
+        CFile file;
+        EXPECT_TRUE(file.AttachForWriting(fds[1]));
+        EXPECT_TRUE(file.Write(bytes.data(), std::size_t(3) << 20));
+        EXPECT_TRUE(file.Write(bytes.data() + (std::size_t(3) << 20), bytes.size() - (std::size_t(3) << 20)));
+        EXPECT_TRUE(file.Flush(false));
+        EXPECT_TRUE(file.Close());
+    }
+    reader.join();
+    EXPECT_TRUE(received == bytes);
 }
 
 TEST(MemoryBlock, SmallAndPictureSizedBlocksAreZeroAndWhole)
