@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
 constexpr std::size_t kInfoHeaderBytes = 40;
@@ -76,7 +76,7 @@ HDIB DibFromRaster(const CRaster& raster, int nRows)
     const std::optional<CBmpLayout> layout = LayoutOf(raster, nRows);
     if (!layout)
         return nullptr;
-    CBlockOwner owner(GlobalAlloc(std::size_t(kInfoHeaderBytes + layout->nPixelBytes)));
+    CBlockOwner owner(GlobalAllocForOverwrite(std::size_t(kInfoHeaderBytes + layout->nPixelBytes)));
     if (!owner.Get())
         return nullptr;
     const CBlockLock lock(owner.Get());
@@ -97,9 +97,10 @@ bool SaveRasterAsBmp(const CRaster& raster, const std::string& strPath, std::str
     constexpr std::uint64_t kBufferBytes = std::uint64_t(4) << 20;
     const int nBatchRows =
         int(std::clamp<std::uint64_t>(kBufferBytes / layout->nStride, 1, std::uint64_t(layout->nRows)));
-    std::vector<std::uint8_t> buffer;
+    // Left unfilled: every byte written is encoded first.
+    std::unique_ptr<std::uint8_t[]> buffer;
     try {
-        buffer.resize(std::size_t(std::uint64_t(nBatchRows) * layout->nStride));
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(std::uint64_t(nBatchRows) * layout->nStride));
     } catch (const std::bad_alloc&) {
         strError = "Not enough memory to save the picture.";
         return false;
@@ -115,8 +116,8 @@ bool SaveRasterAsBmp(const CRaster& raster, const std::string& strPath, std::str
                 return false;
             for (int r0 = 0; r0 < layout->nRows; r0 += nBatchRows) {
                 const int r1 = std::min(layout->nRows, r0 + nBatchRows);
-                EncodeFileRows(raster, *layout, r0, r1, buffer.data());
-                if (!file.Write(buffer.data(), std::size_t(std::uint64_t(r1 - r0) * layout->nStride)))
+                EncodeFileRows(raster, *layout, r0, r1, buffer.get());
+                if (!file.Write(buffer.get(), std::size_t(std::uint64_t(r1 - r0) * layout->nStride)))
                     return false;
             }
             return true;

@@ -1,5 +1,7 @@
 #include "dib/DibDecode.h"
 
+#include "platform/Kernels.h"
+
 #include <bit>
 #include <cstring>
 
@@ -41,6 +43,7 @@ CDibDecoder::CDibDecoder(const CDibFormat& format, const std::uint8_t* pTable) :
 }
 
 namespace {
+CORVALA_KERNEL_CLONES
 void Decode24(const std::uint8_t* p, int nCount, COLORREF* pOut)
 {
     for (int i = 0; i < nCount; ++i, p += 3)
@@ -48,6 +51,7 @@ void Decode24(const std::uint8_t* p, int nCount, COLORREF* pOut)
 }
 
 // Stored blue, green, red, unused is 0xXXRRGGBB little-endian; byte-swapped and shifted it is 0x00BBGGRR.
+CORVALA_KERNEL_CLONES
 void DecodePlain32(const std::uint8_t* p, int nCount, COLORREF* pOut)
 {
     for (int i = 0; i < nCount; ++i) {

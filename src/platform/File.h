@@ -27,13 +27,20 @@ public:
     std::size_t Read(void* pBuffer, std::size_t nCount);
     // Bytes read at nOffset without moving the file position (fewer at the end or on an error).
     std::size_t ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t nCount);
-    // True only when every byte was written.
+    // True only when every byte was written. Large amounts start on their way to the disk as they
+    // go; Flush(true) still waits for them all.
     bool Write(const void* pBuffer, std::size_t nCount);
     // Flushes the library's buffer, and with bToDisk the system's cache too; false on any error.
     bool Flush(bool bToDisk = true);
 
 private:
+    // Every few megabytes written are handed to the disk at once instead of all at the fsync.
+    static constexpr std::uint64_t kWritebackStep = std::uint64_t(2) << 20;
+    bool StartWriteback();
+
     std::FILE* m_pFile = nullptr;
+    std::uint64_t m_nWritten = 0;   // bytes written since the file was opened or attached
+    std::uint64_t m_nQueued = 0;    // of those, the ones already handed to the disk
     std::string m_strOpenFailure;
 };
 

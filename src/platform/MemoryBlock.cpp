@@ -5,11 +5,62 @@
 #include <cassert>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
+
+namespace {
+// Blocks of a picture's size come straight from the system in huge pages: they arrive zero-filled
+// (no second pass over them), and a 48 MB block is touched in two dozen page faults instead of
+// twelve thousand. AddressSanitizer builds keep them on the heap, where an overrun is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeBlocks = false;
+#else
+constexpr bool kMapLargeBlocks = true;
+#endif
+constexpr std::size_t kMapFrom = std::size_t(4) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t RoundUp(std::size_t n, std::size_t nStep) { return (n + nStep - 1) / nStep * nStep; }
+
+// nBytes of zeros at a huge-page boundary, or nullptr. The mapping is over-allocated by one huge
+// page and trimmed, since mmap only promises page alignment.
+std::uint8_t* MapZeroed(std::size_t nBytes, std::size_t& nMapped)
+{
+    if (nBytes > SIZE_MAX - 2 * kHugePage)
+        return nullptr;
+    const std::size_t length = RoundUp(nBytes, kHugePage);
+    const std::size_t reserve = length + kHugePage;
+    void* p = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    auto* base = static_cast<std::uint8_t*>(p);
+    const std::size_t head = RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage) -
+                             reinterpret_cast<std::uintptr_t>(base);
+    if (head > 0)
+        ::munmap(base, head);
+    if (reserve - head > length)
+        ::munmap(base + head + length, reserve - head - length);
+    AdviseHugePages(base + head, length);
+    nMapped = length;
+    return base + head;
+}
+} // namespace
 
 struct CMemoryBlock {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint8_t* pBytes = nullptr;
     std::size_t nSize = 0;
+    std::size_t nMapped = 0;   // the mapping's length when the bytes were mapped, else 0
     int nLocks = 0;
+
+    CMemoryBlock() = default;
+    CMemoryBlock(const CMemoryBlock&) = delete;
+    CMemoryBlock& operator=(const CMemoryBlock&) = delete;
+    ~CMemoryBlock()
+    {
+        if (nMapped > 0)
+            ::munmap(pBytes, nMapped);
+        else
+            delete[] pBytes;
+    }
 };
 
 namespace {
@@ -20,15 +71,27 @@ HGLOBAL Allocate(std::size_t nBytes, bool bZero)
     auto block = std::unique_ptr<CMemoryBlock>(new (std::nothrow) CMemoryBlock);
     if (!block)
         return nullptr;
-    if (nBytes > 0) {
-        block->bytes.reset(bZero ? new (std::nothrow) std::uint8_t[nBytes]() : new (std::nothrow) std::uint8_t[nBytes]);
-        if (!block->bytes)
-            return nullptr;
-    }
+    if (kMapLargeBlocks && nBytes >= kMapFrom)
+        block->pBytes = MapZeroed(nBytes, block->nMapped);
+    else if (nBytes > 0)
+        block->pBytes = bZero ? new (std::nothrow) std::uint8_t[nBytes]() : new (std::nothrow) std::uint8_t[nBytes];
+    if (nBytes > 0 && !block->pBytes)
+        return nullptr;
     block->nSize = nBytes;
     return block.release();
 }
 } // namespace
+
+void AdviseHugePages(void* p, std::size_t nBytes)
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    if (nBytes < kHugePage || begin > UINTPTR_MAX - nBytes)
+        return;
+    const std::uintptr_t first = RoundUp(begin, kHugePage), last = (begin + nBytes) / kHugePage * kHugePage;
+    // Without huge pages the memory works the same, in small pages.
+    if (first < last)
+        (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 HGLOBAL GlobalAlloc(std::size_t nBytes) { return Allocate(nBytes, true); }
 HGLOBAL GlobalAllocForOverwrite(std::size_t nBytes) { return Allocate(nBytes, false); }
@@ -40,7 +103,7 @@ std::uint8_t* GlobalLock(HGLOBAL hBlock)
     ++hBlock->nLocks;
     // A zero-sized block still locks to a valid, distinct pointer.
     static std::uint8_t empty;
-    return hBlock->nSize == 0 ? &empty : hBlock->bytes.get();
+    return hBlock->nSize == 0 ? &empty : hBlock->pBytes;
 }
 
 void GlobalUnlock(HGLOBAL hBlock)

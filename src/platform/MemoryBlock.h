@@ -18,6 +18,10 @@ void GlobalUnlock(HGLOBAL hBlock);
 std::size_t GlobalSize(HGLOBAL hBlock);
 void GlobalFree(HGLOBAL hBlock);
 
+// Asks for huge pages for the whole 2 MiB pages inside [p, p + nBytes) of memory not yet touched:
+// a picture-sized buffer then costs a few dozen page faults instead of thousands. Only a hint.
+void AdviseHugePages(void* p, std::size_t nBytes);
+
 // Owns a block and frees it when it goes.
 class CBlockOwner {
 public:

@@ -1,5 +1,6 @@
 #include "platform/Raster.h"
 
+#include "platform/MemoryBlock.h"
 #include "platform/MemoryBudget.h"
 
 #include <algorithm>
@@ -11,7 +12,10 @@ bool CRaster::Create(int nWidth, int nHeight)
     if (nWidth <= 0 || nHeight <= 0 || !FitsMemoryBudget(std::uint64_t(nWidth) * std::uint64_t(nHeight), sizeof(COLORREF)))
         return false;
     try {
-        m_pixels.assign(std::size_t(nWidth) * std::size_t(nHeight), 0);
+        const std::size_t count = std::size_t(nWidth) * std::size_t(nHeight);
+        m_pixels.reserve(count);
+        AdviseHugePages(m_pixels.data(), count * sizeof(COLORREF));
+        m_pixels.assign(count, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }

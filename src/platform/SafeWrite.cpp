@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -114,14 +116,38 @@ std::string TemporaryPath(const CContext& c)
     return (std::filesystem::path(c.strDirectory) / leaf).string();
 }
 
+// The replaced file's pages and blocks are freed when its last reference goes, which takes tens of
+// milliseconds for a picture-sized file. A reference held across the rename and dropped on a thread
+// of its own keeps that out of the save.
+int HoldReplacedFile(const CWriteTarget& target)
+{
+    return target.bExists ? ::open(target.strPath.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+}
+
+void ReleaseReplacedFile(int fd)
+{
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 bool RenameIntoPlace(const std::string& strTemporary, CContext& c)
 {
+    const int replaced = HoldReplacedFile(c.target);
     if (std::rename(strTemporary.c_str(), c.target.strPath.c_str()) != 0) {
         const int error = errno;
         ::unlink(strTemporary.c_str());
+        if (replaced >= 0)
+            ::close(replaced);
         return c.Fail("Cannot save", error);
     }
+    // After the directory's sync, which would otherwise wait for the freeing in the journal.
     SyncDirectory(c.strDirectory);
+    ReleaseReplacedFile(replaced);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,33 @@ TEST(FileCodingExactness, SavesAreThePlainFileForEveryThreadCount)
                 ASSERT_TRUE(SaveRasterAsBmp(raster, path.string(), strError, nRows)) << strError;
                 ASSERT_TRUE(ReadAll(path) == expected) << w << "x" << h << " rows " << nRows << ", " << nThreads;
             }
+        }
+    }
+    fs::remove(path);
+}
+
+// A file read whole is its bytes behind the file header, for every thread count; the largest is
+// read in pieces across threads.
+TEST(FileCodingExactness, ReadsAreTheFileBytesForEveryThreadCount)
+{
+    const fs::path path = fs::temp_directory_path() / ("corvala-read-" + std::to_string(::getpid()) + ".bmp");
+    for (const auto& [w, h] : {std::pair{5, 3}, std::pair{1001, 1500}, std::pair{1999, 1501}}) {
+        const CRaster raster = CommandTestImage(w, h, std::uint32_t(w ^ h));
+        const std::vector<std::uint8_t> file = PlainBmpFile(raster, h);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        }
+        for (const int nThreads : kThreadCounts) {
+            const CThreadCountScope scope(nThreads);
+            CFile in;
+            ASSERT_TRUE(in.Open(path.string(), CFile::modeRead));
+            const CBlockOwner dib(ReadBmpFile(in));
+            ASSERT_NE(dib.Get(), nullptr);
+            const CBlockLock lock(dib.Get());
+            ASSERT_EQ(lock.Size(), file.size() - 14);
+            ASSERT_TRUE(std::equal(lock.Bytes(), lock.Bytes() + lock.Size(), file.begin() + 14))
+                << w << "x" << h << " on " << nThreads;
         }
     }
     fs::remove(path);
