@@ -108,7 +108,7 @@ std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight)
     if (!planes)
         return std::nullopt;
     const std::uint64_t nTables = CWatershedTables::BytesFor(MostLabels(nWidth, nHeight));
-    const std::uint64_t nColumnScratch = std::uint64_t(nHeight) * 4 + DiffusionScratchBytes(nHeight);
+    const std::uint64_t nColumnScratch = std::uint64_t(nHeight) * 4 + DiffusionScratchBytes(nWidth, nHeight);
     return *planes + nTables + nColumnScratch;
 }
 
