@@ -1,6 +1,7 @@
 #include "segmentation/WatershedBoundaries.h"
 
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 
@@ -9,10 +10,32 @@ constexpr std::uint32_t kUpperNeighbour = 1;
 constexpr std::int32_t kDead = -1;  // the record's two labels are one region now
 constexpr std::int32_t kSame = -2;  // the record keeps its label pair
 constexpr std::int32_t kMoved = -3; // a label of the record went to its root
+constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
 constexpr std::size_t kClearAhead = 4096; // slots
-// A pair and its record; at most a record (five arrays) and its list node; and a share of the lists
-// of merging records (16 + 16 bytes each), which have more than 5 pairs.
-constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 5 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary;
+// A pair, its record and its place in a band's list of pairs counted apart; at most a record (seven
+// arrays) and its list node; and a share of the lists of merging records (16 + 16 bytes each), which
+// have more than 5 pairs.
+constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 4 + 7 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary;
+// Per label: whether it moved, its list, and its places in the lists of moved and listed labels.
+constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 4 + 4;
+// Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
+// lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
+// order of the scan.
+constexpr int kPairBandColumns = 64;
+constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
+
+// body(c, r0, r1) over the chunks [r0, r1) of n records, across threads.
+template <class Body>
+void ForEachRecordChunk(std::size_t n, Body&& body)
+{
+    const int nChunks = int((n + kRecordsPerChunk - 1) / kRecordsPerChunk);
+    ParallelForChunks(0, nChunks, 1, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c)
+            body(c, std::size_t(c) * kRecordsPerChunk, std::min(n, std::size_t(c + 1) * kRecordsPerChunk));
+    });
+}
+
+int RecordChunkCount(std::size_t n) { return int((n + kRecordsPerChunk - 1) / kRecordsPerChunk); }
 
 // A pixel pair across a boundary: (cell << 1) | 1 for the upper neighbour, 0 for the left one, and
 // the labels of the cell and of its neighbour.
@@ -21,7 +44,7 @@ struct CPairOfColumn {
     std::int32_t p, q;
 };
 
-// Calls take(pairs, n) for every column x = 1..w-1 with its pairs across a boundary, in scan order.
+// Calls take(x, pairs, n) for every column x = 1..w-1 with its pairs across a boundary, in scan order.
 // The pairs are gathered without branches, so that finding them costs no mispredictions.
 template <class F>
 void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
@@ -40,7 +63,7 @@ void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
             pairs[n] = CPairOfColumn{nCell | kUpperNeighbour, l[y], l[y - 1]};
             n += l[y] != l[y - 1];
         }
-        take(pairs.data(), n);
+        take(x, pairs.data(), n);
     }
 }
 
@@ -83,7 +106,7 @@ void CBoundaryPairs::Reset() { m_state = EState::kUnlisted; }
 void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord* pSlots, std::size_t nSlots)
 {
     const float* pG = G.data();
-    ForEachBoundaryColumn(L, [&](const CPairOfColumn* pPairs, std::size_t n) {
+    ForEachBoundaryColumn(L, [&](int, const CPairOfColumn* pPairs, std::size_t n) {
         for (std::size_t e = 0; e < n; ++e)
             AddBoundaryPairTo(pSlots, nSlots, pPairs[e].p, pPairs[e].q, pG[pPairs[e].nPair >> 1]);
     });
@@ -113,17 +136,19 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
                                   std::uint64_t nBytesInUse)
 {
     std::size_t nPairs = 0;
-    ForEachBoundaryColumn(L, [&](const CPairOfColumn*, std::size_t n) { nPairs += n; });
+    ForEachBoundaryColumn(L, [&](int, const CPairOfColumn*, std::size_t n) { nPairs += n; });
     const std::size_t nWords = nSlots / 64 + 1;
-    if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * 5 + nWords * 8, 1))
+    if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * kBytesPerLabel + nWords * 8, 1))
         return false;
     ClearWithRoom(m_pairs, nPairs);
-    for (auto* pList : {&m_pairRecord, &m_larger, &m_smaller, &m_count, &m_next})
+    for (auto* pList : {&m_pairRecord, &m_larger, &m_smaller, &m_count, &m_next, &m_firstBand, &m_lastBand})
         ClearWithRoom(*pList, nPairs);
     ClearWithRoom(m_nodes, nPairs);
     ClearWithRoom(m_sum, nPairs);
     m_labelMoved.assign(nLabels, 0);
     m_labelList.assign(nLabels, -1);
+    ClearWithRoom(m_movedLabels, nLabels);
+    ClearWithRoom(m_listedLabels, nLabels);
     m_slotUsed.assign(nWords, 0);
     return true;
 }
@@ -133,7 +158,13 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
 void CBoundaryPairs::ListPairs(const CIntPlane& L, const CFloatPlane& G)
 {
     const float* pG = G.data();
-    ForEachBoundaryColumn(L, [&](const CPairOfColumn* pPairs, std::size_t n) {
+    const std::size_t nBands = std::size_t(L.Width() - 1) / kPairBandColumns + 1;
+    m_bandBegin.assign(nBands, 0);
+    m_bandEnd.assign(nBands, 0);
+    ForEachBoundaryColumn(L, [&](int x, const CPairOfColumn* pPairs, std::size_t n) {
+        const int nBand = x / kPairBandColumns;
+        if (x == 1 || x % kPairBandColumns == 0)
+            m_bandBegin[std::size_t(nBand)] = m_pairs.size();
         for (std::size_t e = 0; e < n; ++e) {
             const CPairOfColumn& pair = pPairs[e];
             const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
@@ -142,12 +173,16 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, const CFloatPlane& G)
             if (r == nNew) {
                 m_larger.push_back(a), m_smaller.push_back(b);
                 m_count.push_back(0), m_sum.push_back(0.0f), m_next.push_back(0);
+                m_firstBand.push_back(nBand);
+                m_lastBand.push_back(nBand);
             }
+            m_lastBand[std::size_t(r)] = nBand;
             m_pairs.push_back(pair.nPair);
             m_pairRecord.push_back(r);
             ++m_count[std::size_t(r)];
             m_sum[std::size_t(r)] += pG[pair.nPair >> 1];
         }
+        m_bandEnd[std::size_t(nBand)] = m_pairs.size();
     });
     ForgetLists();
 }
@@ -169,77 +204,146 @@ std::int32_t CBoundaryPairs::FindOrList(std::int32_t a, std::int32_t b, std::int
         }
         return node.nRecord;
     }
+    if (nFirst < 0)
+        m_listedLabels.push_back(a);
     m_nodes.push_back(CListNode{b, nNew, nFirst});
     nFirst = std::int32_t(m_nodes.size()) - 1;
     return nNew;
 }
 
-// Empties the lists; every list hangs under the larger label of a record.
 void CBoundaryPairs::ForgetLists()
 {
-    for (const std::int32_t a : m_larger)
+    for (const std::int32_t a : m_listedLabels)
         m_labelList[std::size_t(a)] = -1;
+    m_listedLabels.clear();
     m_nodes.clear();
 }
 
 // Relabels the records with the roots and joins those that now hold the same pair. A joined record
 // stands at the place of its earliest part, whose first pair is the earliest of all. A record whose
-// pair did not change, and whose larger label no moved record now has, can join no other.
+// pair did not change, and whose larger label no moved record now has, can join no other: only the
+// records of those labels are looked up, in order, and the rest go across threads.
 void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
 {
     const std::size_t nRecords = m_larger.size();
-    for (std::size_t r = 0; r < nRecords; ++r) {
-        const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
-        const std::int32_t a = std::max(p, q), b = std::min(p, q);
-        m_next[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
-        if (m_next[r] == kMoved)
-            m_labelMoved[std::size_t(a)] = 1;
-        m_larger[r] = a, m_smaller[r] = b;
+    const int nChunks = RecordChunkCount(nRecords);
+    std::vector<std::vector<std::int32_t>> chunkLists(static_cast<std::size_t>(nChunks));
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        std::vector<std::int32_t>& moved = chunkLists[std::size_t(c)];
+        for (std::size_t r = r0; r < r1; ++r) {
+            const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
+            const std::int32_t a = std::max(p, q), b = std::min(p, q);
+            m_next[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
+            if (m_next[r] == kMoved)
+                moved.push_back(a);
+            m_larger[r] = a, m_smaller[r] = b;
+        }
+    });
+    for (std::vector<std::int32_t>& moved : chunkLists) {
+        for (const std::int32_t a : moved)
+            if (!m_labelMoved[std::size_t(a)]) {
+                m_labelMoved[std::size_t(a)] = 1;
+                m_movedLabels.push_back(a);
+            }
+        moved.clear();
     }
-    std::size_t nKept = 0;
-    for (std::size_t r = 0; r < nRecords; ++r) {
-        if (m_next[r] == kDead)
-            continue;
-        const std::int32_t a = m_larger[r], b = m_smaller[r];
-        if (m_next[r] == kMoved || m_labelMoved[std::size_t(a)]) {
-            const std::int32_t nJoined = FindOrList(a, b, std::int32_t(nKept));
-            if (nJoined != std::int32_t(nKept)) {
-                m_next[r] = nJoined;
-                continue;
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        std::vector<std::int32_t>& candidates = chunkLists[std::size_t(c)];
+        for (std::size_t r = r0; r < r1; ++r)
+            if (m_next[r] != kDead && m_labelMoved[std::size_t(m_larger[r])])
+                candidates.push_back(std::int32_t(r));
+    });
+    for (const std::vector<std::int32_t>& candidates : chunkLists)
+        for (const std::int32_t r : candidates) {
+            const std::size_t nRecord = std::size_t(r);
+            const std::int32_t t = FindOrList(m_larger[nRecord], m_smaller[nRecord], r);
+            if (t != r) {
+                m_next[nRecord] = kJoinedTo - t;
+                m_firstBand[std::size_t(t)] = std::min(m_firstBand[std::size_t(t)], m_firstBand[nRecord]);
+                m_lastBand[std::size_t(t)] = std::max(m_lastBand[std::size_t(t)], m_lastBand[nRecord]);
             }
         }
-        // Record r becomes record nKept <= r, whose own fields have been read.
-        m_next[r] = std::int32_t(nKept);
-        m_larger[nKept] = a, m_smaller[nKept] = b;
+    for (const std::int32_t a : m_movedLabels)
+        m_labelMoved[std::size_t(a)] = 0;
+    m_movedLabels.clear();
+    ForgetLists();
+
+    // The kept records are numbered in order, and a joined record takes the number of the one it
+    // joins.
+    std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0);
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        std::size_t nKept = 0;
+        for (std::size_t r = r0; r < r1; ++r)
+            nKept += m_next[r] == kSame || m_next[r] == kMoved;
+        firstNumber[std::size_t(c) + 1] = nKept;
+    });
+    for (std::size_t c = 1; c < firstNumber.size(); ++c)
+        firstNumber[c] += firstNumber[c - 1];
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        std::int32_t nNumber = std::int32_t(firstNumber[std::size_t(c)]);
+        for (std::size_t r = r0; r < r1; ++r)
+            if (m_next[r] == kSame || m_next[r] == kMoved)
+                m_next[r] = nNumber++;
+    });
+    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            if (m_next[r] <= kJoinedTo)
+                m_next[r] = m_next[std::size_t(kJoinedTo - m_next[r])];
+    });
+    // Record r becomes record m_next[r] <= r, whose own fields have been read; a joined record maps
+    // to a number already passed.
+    std::size_t nKept = 0;
+    for (std::size_t r = 0; r < nRecords; ++r) {
+        if (m_next[r] != std::int32_t(nKept))
+            continue;
+        m_larger[nKept] = m_larger[r], m_smaller[nKept] = m_smaller[r];
+        m_firstBand[nKept] = m_firstBand[r], m_lastBand[nKept] = m_lastBand[r];
         ++nKept;
     }
-    m_larger.resize(nKept), m_smaller.resize(nKept);
-    for (const std::int32_t a : m_larger)
-        m_labelMoved[std::size_t(a)] = 0;
-    ForgetLists();
-    m_count.assign(nKept, 0);
-    m_sum.assign(nKept, 0.0f);
+    for (auto* pList : {&m_larger, &m_smaller, &m_firstBand, &m_lastBand})
+        pList->resize(nKept);
 }
 
 // The pairs in scan order, each counted for its record's new index; pairs inside one region go.
+// Each band drops and counts its own pairs; the records that reach beyond one band are counted
+// after, in band order.
 void CBoundaryPairs::CountListedPairs(const CFloatPlane& G)
 {
     const float* pG = G.data();
-    std::size_t nKept = 0;
-    for (std::size_t e = 0; e < m_pairs.size(); ++e) {
-        const std::int32_t r = m_next[std::size_t(m_pairRecord[e])];
-        if (r == kDead)
-            continue;
-        const std::uint32_t nPair = m_pairs[e];
-        m_pairs[nKept] = nPair;
-        m_pairRecord[nKept] = r;
-        ++nKept;
-        ++m_count[std::size_t(r)];
-        m_sum[std::size_t(r)] += pG[nPair >> 1];
-    }
-    m_pairs.resize(nKept);
-    m_pairRecord.resize(nKept);
-    m_next.resize(m_larger.size());
+    const std::size_t nRecords = m_larger.size();
+    m_count.assign(nRecords, 0);
+    m_sum.assign(nRecords, 0.0f);
+    const int nBands = int(m_bandBegin.size());
+    std::vector<std::vector<std::uint32_t>> apart(static_cast<std::size_t>(nBands));
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            std::vector<std::uint32_t>& pairsApart = apart[std::size_t(k)];
+            std::size_t nKept = m_bandBegin[std::size_t(k)];
+            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
+                const std::int32_t r = m_next[std::size_t(m_pairRecord[e])];
+                if (r == kDead)
+                    continue;
+                const std::uint32_t nPair = m_pairs[e];
+                m_pairs[nKept] = nPair;
+                m_pairRecord[nKept] = r;
+                if (m_firstBand[std::size_t(r)] == m_lastBand[std::size_t(r)]) {
+                    ++m_count[std::size_t(r)];
+                    m_sum[std::size_t(r)] += pG[nPair >> 1];
+                } else {
+                    pairsApart.push_back(std::uint32_t(nKept));
+                }
+                ++nKept;
+            }
+            m_bandEnd[std::size_t(k)] = nKept;
+        }
+    });
+    for (const std::vector<std::uint32_t>& pairsApart : apart)
+        for (const std::uint32_t e : pairsApart) {
+            const std::size_t r = std::size_t(m_pairRecord[e]);
+            ++m_count[r];
+            m_sum[r] += pG[m_pairs[e] >> 1];
+        }
+    m_next.resize(nRecords);
 }
 
 // Each record, in order, in the first free slot from 5 x its larger label on; none is free past

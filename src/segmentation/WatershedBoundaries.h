@@ -67,14 +67,20 @@ private:
     void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, std::vector<CBoundaryRecord>* pMerging);
 
     EState m_state = EState::kUnlisted;
+    // The pairs in scan order, in bands of kPairBandColumns columns: band k holds m_bandBegin[k] to
+    // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
     std::vector<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
     std::vector<std::int32_t> m_pairRecord; // the record each pair counts for
-    // Records, in the order of their first pair.
+    std::vector<std::size_t> m_bandBegin, m_bandEnd;
+    // Records, in the order of their first pair, with the first and last bands of their pairs.
     std::vector<std::int32_t> m_larger, m_smaller;
     std::vector<std::int32_t> m_count;
     std::vector<float> m_sum;
+    std::vector<std::int32_t> m_firstBand, m_lastBand;
     std::vector<std::int32_t> m_next; // while regrouping: what a record becomes at the next level
     std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
+    std::vector<std::int32_t> m_movedLabels; // the labels marked so
+    std::vector<std::int32_t> m_listedLabels; // the labels with a list
     std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
     std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
     // While records are found or regrouped: those that another may join, listed under their larger

@@ -96,7 +96,9 @@ void CheckMergeLevels()
     struct Case {
         int w, h, nLabels, nBlock;
     } cases[] = {{2, 2, 3, 1}, {3, 1, 2, 1}, {1, 3, 2, 1}, {5, 4, 4, 2},  {17, 9, 6, 3},
-                 {40, 31, 30, 4}, {64, 48, 40, 6}, {40, 60, 300, 1}, {90, 70, 200, 1}, {90, 70, 200, 3}};
+                 {40, 31, 30, 4}, {64, 48, 40, 6}, {40, 60, 300, 1}, {90, 70, 200, 1}, {90, 70, 200, 3},
+                 // Boundaries across several bands of 64 columns of pairs.
+                 {203, 37, 400, 5}, {150, 30, 300, 1}};
     std::mt19937 random(23);
     for (const Case& c : cases) {
         CIntPlane L, refL;
