@@ -184,11 +184,22 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
     if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
         return false;
     LabelCatchmentBasins(M, G, L, tables);
+    const std::uint64_t nBytesInUse = WatershedWorkingBytes(L.Width(), L.Height()).value_or(0);
     for (int k = 1; k <= kMergeLevels; ++k) {
         if (progress.IsCancelRequested())
             return false;
-        DiffuseWithinRegions(S, M, L);
-        if (!GradientMagnitude(M, G, progress))
+        // The level's boundary records need only L and the roots of the level before, and the
+        // diffusion and the gradient no tables: the two go side by side.
+        bool bGradient = true;
+        ParallelForChunks(0, 2, 1, [&](int nTask, int) {
+            if (nTask == 0) {
+                DiffuseWithinRegions(S, M, L);
+                bGradient = GradientMagnitude(M, G, progress);
+            } else {
+                tables.PrepareBoundaries(L, nBytesInUse);
+            }
+        });
+        if (!bGradient)
             return false;
         MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
     }

@@ -101,7 +101,11 @@ void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t
     record.fGradientSum += g;
 }
 
-void CBoundaryPairs::Reset() { m_state = EState::kUnlisted; }
+void CBoundaryPairs::Reset()
+{
+    m_state = EState::kUnlisted;
+    m_bPrepared = false;
+}
 
 void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord* pSlots, std::size_t nSlots)
 {
@@ -112,24 +116,40 @@ void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord
     });
 }
 
-bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
-                             std::size_t nSlots, std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging)
+void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
+                             std::uint64_t nBytesInUse)
 {
+    if (m_bPrepared)
+        return;
+    m_bPrepared = true;
     if (m_state == EState::kUnlisted) {
         m_state = ReserveLists(L, roots.size(), nSlots, nBytesInUse) ? EState::kListed : EState::kPlain;
         if (m_state == EState::kListed)
-            ListPairs(L, G);
+            ListPairs(L);
     } else if (m_state == EState::kListed) {
         RegroupRecords(roots);
-        CountListedPairs(G);
+        CountListedPairs();
     }
+    if (m_state == EState::kListed)
+        PlaceRecords(nSlots, nullptr);
+}
+
+bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
+                             std::size_t nSlots, std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging)
+{
+    Prepare(L, roots, nSlots, nBytesInUse);
+    m_bPrepared = false;
     if (m_state == EState::kPlain)
         return false;
-    PlaceRecords(nSlots, nullptr, &merging);
+    SumListedPairs(G);
+    merging.clear();
+    for (const auto& [nSlot, r] : m_mergingSlots)
+        merging.push_back(CBoundaryRecord{m_larger[std::size_t(r)], m_smaller[std::size_t(r)], m_count[std::size_t(r)],
+                                          m_sum[std::size_t(r)]});
     return true;
 }
 
-void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots) { PlaceRecords(nSlots, pSlots, nullptr); }
+void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots) { PlaceRecords(nSlots, pSlots); }
 
 // Room for every pair and, at worst, a record for each; when that does not fit, every level scans L.
 bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots,
@@ -155,9 +175,8 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
 
 // The first level: every pair with the record of its label pair, a new one at the pair's first
 // occurrence.
-void CBoundaryPairs::ListPairs(const CIntPlane& L, const CFloatPlane& G)
+void CBoundaryPairs::ListPairs(const CIntPlane& L)
 {
-    const float* pG = G.data();
     const std::size_t nBands = std::size_t(L.Width() - 1) / kPairBandColumns + 1;
     m_bandBegin.assign(nBands, 0);
     m_bandEnd.assign(nBands, 0);
@@ -180,7 +199,6 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, const CFloatPlane& G)
             m_pairs.push_back(pair.nPair);
             m_pairRecord.push_back(r);
             ++m_count[std::size_t(r)];
-            m_sum[std::size_t(r)] += pG[pair.nPair >> 1];
         }
         m_bandEnd[std::size_t(nBand)] = m_pairs.size();
     });
@@ -304,53 +322,67 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
         pList->resize(nKept);
 }
 
-// The pairs in scan order, each counted for its record's new index; pairs inside one region go.
-// Each band drops and counts its own pairs; the records that reach beyond one band are counted
-// after, in band order.
-void CBoundaryPairs::CountListedPairs(const CFloatPlane& G)
+// local(e, r) for every pair e of a record r whose pairs lie in one band, across threads, band by
+// band; then apart(e, r) for the pairs of the other records, in scan order.
+template <class Local, class Apart>
+void CBoundaryPairs::ForEachBandPair(Local&& local, Apart&& apart)
 {
-    const float* pG = G.data();
-    const std::size_t nRecords = m_larger.size();
-    m_count.assign(nRecords, 0);
-    m_sum.assign(nRecords, 0.0f);
     const int nBands = int(m_bandBegin.size());
-    std::vector<std::vector<std::uint32_t>> apart(static_cast<std::size_t>(nBands));
+    std::vector<std::vector<std::uint32_t>> pairsApart(static_cast<std::size_t>(nBands));
     ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k)
+            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
+                const std::size_t r = std::size_t(m_pairRecord[e]);
+                if (m_firstBand[r] == m_lastBand[r])
+                    local(e, r);
+                else
+                    pairsApart[std::size_t(k)].push_back(std::uint32_t(e));
+            }
+    });
+    for (const std::vector<std::uint32_t>& band : pairsApart)
+        for (const std::uint32_t e : band)
+            apart(std::size_t(e), std::size_t(m_pairRecord[e]));
+}
+
+// The pairs, each going to its record's new index, and counted; pairs inside one region go. Each band
+// drops its own pairs.
+void CBoundaryPairs::CountListedPairs()
+{
+    const std::size_t nRecords = m_larger.size();
+    ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
-            std::vector<std::uint32_t>& pairsApart = apart[std::size_t(k)];
             std::size_t nKept = m_bandBegin[std::size_t(k)];
             for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
                 const std::int32_t r = m_next[std::size_t(m_pairRecord[e])];
                 if (r == kDead)
                     continue;
-                const std::uint32_t nPair = m_pairs[e];
-                m_pairs[nKept] = nPair;
+                m_pairs[nKept] = m_pairs[e];
                 m_pairRecord[nKept] = r;
-                if (m_firstBand[std::size_t(r)] == m_lastBand[std::size_t(r)]) {
-                    ++m_count[std::size_t(r)];
-                    m_sum[std::size_t(r)] += pG[nPair >> 1];
-                } else {
-                    pairsApart.push_back(std::uint32_t(nKept));
-                }
                 ++nKept;
             }
             m_bandEnd[std::size_t(k)] = nKept;
         }
     });
-    for (const std::vector<std::uint32_t>& pairsApart : apart)
-        for (const std::uint32_t e : pairsApart) {
-            const std::size_t r = std::size_t(m_pairRecord[e]);
-            ++m_count[r];
-            m_sum[r] += pG[m_pairs[e] >> 1];
-        }
     m_next.resize(nRecords);
+    m_count.assign(nRecords, 0);
+    const auto count = [&](std::size_t, std::size_t r) { ++m_count[r]; };
+    ForEachBandPair(count, count);
+}
+
+// Every record's gradient sum, over its pairs in scan order.
+void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
+{
+    const float* pG = G.data();
+    m_sum.assign(m_larger.size(), 0.0f);
+    const auto add = [&](std::size_t e, std::size_t r) { m_sum[r] += pG[m_pairs[e] >> 1]; };
+    ForEachBandPair(add, add);
 }
 
 // Each record, in order, in the first free slot from 5 x its larger label on; none is free past
 // the last slot, and the record is dropped for this level. Writes the records into pTable, when
 // given: records come roughly in slot order, so the table is cleared just ahead of them, and its
-// lines come in as one stream, not a miss a record. Lists the merging records in pMerging, when given.
-void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, std::vector<CBoundaryRecord>* pMerging)
+// lines come in as one stream, not a miss a record. Lists the merging records' slots in slot order.
+void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
 {
     std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
     std::uint64_t* pUsed = m_slotUsed.data();
@@ -374,11 +406,5 @@ void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, s
     }
     if (pTable)
         std::fill(pTable + nCleared, pTable + nSlots, CBoundaryRecord{});
-    if (!pMerging)
-        return;
     std::sort(m_mergingSlots.begin(), m_mergingSlots.end());
-    pMerging->clear();
-    for (const auto& [nSlot, r] : m_mergingSlots)
-        pMerging->push_back(CBoundaryRecord{m_larger[std::size_t(r)], m_smaller[std::size_t(r)],
-                                            m_count[std::size_t(r)], m_sum[std::size_t(r)]});
 }

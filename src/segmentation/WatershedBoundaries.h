@@ -52,6 +52,10 @@ public:
     // records of more than kShortestMergingBoundary pairs, in slot order.
     bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
                  std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging);
+    // The part of the next Collect that needs no gradients: the records, their counts and their slots.
+    // It may run while G is still being computed; Collect then only adds the gradients up.
+    void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
+                 std::uint64_t nBytesInUse);
     // Writes the whole table (pSlots) of the last Collect.
     void WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots);
 
@@ -59,14 +63,18 @@ private:
     enum class EState { kUnlisted, kListed, kPlain };
 
     bool ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots, std::uint64_t nBytesInUse);
-    void ListPairs(const CIntPlane& L, const CFloatPlane& G);
+    void ListPairs(const CIntPlane& L);
     std::int32_t FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew);
     void ForgetLists();
     void RegroupRecords(const std::vector<std::int32_t>& roots);
-    void CountListedPairs(const CFloatPlane& G);
-    void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, std::vector<CBoundaryRecord>* pMerging);
+    void CountListedPairs();
+    void SumListedPairs(const CFloatPlane& G);
+    template <class Local, class Apart>
+    void ForEachBandPair(Local&& local, Apart&& apart);
+    void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable);
 
     EState m_state = EState::kUnlisted;
+    bool m_bPrepared = false; // Prepare ran for the next Collect
     // The pairs in scan order, in bands of kPairBandColumns columns: band k holds m_bandBegin[k] to
     // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
     std::vector<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
