@@ -12,10 +12,10 @@ constexpr std::int32_t kSame = -2;  // the record keeps its label pair
 constexpr std::int32_t kMoved = -3; // a label of the record went to its root
 constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
 constexpr std::size_t kClearAhead = 4096; // slots
-// A pair, its record and its place in a band's list of pairs counted apart; at most a record (seven
+// A pair, its record and its place in a band's list of pairs counted apart; at most a record (eight
 // arrays) and its list node; and a share of the lists of merging records (16 + 16 bytes each), which
 // have more than 5 pairs.
-constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 4 + 7 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary;
+constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 4 + 8 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary;
 // Per label: whether it moved, its list, and its places in the lists of moved and listed labels.
 constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 4 + 4;
 // Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
@@ -23,6 +23,9 @@ constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 4 + 4;
 // order of the scan.
 constexpr int kPairBandColumns = 64;
 constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
+constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
+constexpr std::uint32_t kRecordBits = kApart - 1;
+constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
 
 // body(c, r0, r1) over the chunks [r0, r1) of n records, across threads.
 template <class Body>
@@ -128,7 +131,7 @@ void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>
             ListPairs(L);
     } else if (m_state == EState::kListed) {
         RegroupRecords(roots);
-        CountListedPairs();
+        RenumberListedPairs(true);
     }
     if (m_state == EState::kListed)
         PlaceRecords(nSlots, nullptr);
@@ -161,8 +164,11 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
     if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * kBytesPerLabel + nWords * 8, 1))
         return false;
     ClearWithRoom(m_pairs, nPairs);
-    for (auto* pList : {&m_pairRecord, &m_larger, &m_smaller, &m_count, &m_next, &m_firstBand, &m_lastBand})
+    for (auto* pList : {&m_larger, &m_smaller, &m_count, &m_change})
         ClearWithRoom(*pList, nPairs);
+    ClearWithRoom(m_pairRecord, nPairs);
+    ClearWithRoom(m_next, nPairs);
+    ClearWithRoom(m_span, nPairs);
     ClearWithRoom(m_nodes, nPairs);
     ClearWithRoom(m_sum, nPairs);
     m_labelMoved.assign(nLabels, 0);
@@ -192,17 +198,17 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L)
             if (r == nNew) {
                 m_larger.push_back(a), m_smaller.push_back(b);
                 m_count.push_back(0), m_sum.push_back(0.0f), m_next.push_back(0);
-                m_firstBand.push_back(nBand);
-                m_lastBand.push_back(nBand);
+                m_span.push_back(CSpan{nBand, nBand});
             }
-            m_lastBand[std::size_t(r)] = nBand;
+            m_span[std::size_t(r)].nLast = nBand;
             m_pairs.push_back(pair.nPair);
-            m_pairRecord.push_back(r);
+            m_pairRecord.push_back(std::uint32_t(r));
             ++m_count[std::size_t(r)];
         }
         m_bandEnd[std::size_t(nBand)] = m_pairs.size();
     });
     ForgetLists();
+    RenumberListedPairs(false);
 }
 
 // The record listed under a with smaller label b, or nNew, listed so, when there is none. A found
@@ -245,14 +251,15 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
 {
     const std::size_t nRecords = m_larger.size();
     const int nChunks = RecordChunkCount(nRecords);
+    m_change.resize(nRecords);
     std::vector<std::vector<std::int32_t>> chunkLists(static_cast<std::size_t>(nChunks));
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
         std::vector<std::int32_t>& moved = chunkLists[std::size_t(c)];
         for (std::size_t r = r0; r < r1; ++r) {
             const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
             const std::int32_t a = std::max(p, q), b = std::min(p, q);
-            m_next[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
-            if (m_next[r] == kMoved)
+            m_change[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
+            if (m_change[r] == kMoved)
                 moved.push_back(a);
             m_larger[r] = a, m_smaller[r] = b;
         }
@@ -268,17 +275,20 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
         std::vector<std::int32_t>& candidates = chunkLists[std::size_t(c)];
         for (std::size_t r = r0; r < r1; ++r)
-            if (m_next[r] != kDead && m_labelMoved[std::size_t(m_larger[r])])
+            if (m_change[r] != kDead && m_labelMoved[std::size_t(m_larger[r])])
                 candidates.push_back(std::int32_t(r));
     });
+    // A joined record hands its pairs, and so its count and bands, to the one it joins.
     for (const std::vector<std::int32_t>& candidates : chunkLists)
         for (const std::int32_t r : candidates) {
             const std::size_t nRecord = std::size_t(r);
             const std::int32_t t = FindOrList(m_larger[nRecord], m_smaller[nRecord], r);
             if (t != r) {
-                m_next[nRecord] = kJoinedTo - t;
-                m_firstBand[std::size_t(t)] = std::min(m_firstBand[std::size_t(t)], m_firstBand[nRecord]);
-                m_lastBand[std::size_t(t)] = std::max(m_lastBand[std::size_t(t)], m_lastBand[nRecord]);
+                m_change[nRecord] = kJoinedTo - t;
+                m_count[std::size_t(t)] += m_count[nRecord];
+                CSpan& span = m_span[std::size_t(t)];
+                span.nFirst = std::min(span.nFirst, m_span[nRecord].nFirst);
+                span.nLast = std::max(span.nLast, m_span[nRecord].nLast);
             }
         }
     for (const std::int32_t a : m_movedLabels)
@@ -288,85 +298,74 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
 
     // The kept records are numbered in order, and a joined record takes the number of the one it
     // joins.
+    const auto kept = [&](std::size_t r) { return m_change[r] == kSame || m_change[r] == kMoved; };
     std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0);
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
         std::size_t nKept = 0;
         for (std::size_t r = r0; r < r1; ++r)
-            nKept += m_next[r] == kSame || m_next[r] == kMoved;
+            nKept += kept(r);
         firstNumber[std::size_t(c) + 1] = nKept;
     });
     for (std::size_t c = 1; c < firstNumber.size(); ++c)
         firstNumber[c] += firstNumber[c - 1];
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        std::int32_t nNumber = std::int32_t(firstNumber[std::size_t(c)]);
+        std::uint32_t nNumber = std::uint32_t(firstNumber[std::size_t(c)]);
         for (std::size_t r = r0; r < r1; ++r)
-            if (m_next[r] == kSame || m_next[r] == kMoved)
-                m_next[r] = nNumber++;
+            if (kept(r))
+                m_next[r] = nNumber++ | (m_span[r].nFirst == m_span[r].nLast ? 0 : kApart);
+            else if (m_change[r] == kDead)
+                m_next[r] = kGone;
     });
     ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r)
-            if (m_next[r] <= kJoinedTo)
-                m_next[r] = m_next[std::size_t(kJoinedTo - m_next[r])];
+            if (m_change[r] <= kJoinedTo)
+                m_next[r] = m_next[std::size_t(kJoinedTo - m_change[r])];
     });
-    // Record r becomes record m_next[r] <= r, whose own fields have been read; a joined record maps
-    // to a number already passed.
+    // Record r becomes record nKept <= r, whose own fields have been read.
     std::size_t nKept = 0;
     for (std::size_t r = 0; r < nRecords; ++r) {
-        if (m_next[r] != std::int32_t(nKept))
+        if (!kept(r))
             continue;
         m_larger[nKept] = m_larger[r], m_smaller[nKept] = m_smaller[r];
-        m_firstBand[nKept] = m_firstBand[r], m_lastBand[nKept] = m_lastBand[r];
+        m_span[nKept] = m_span[r];
+        m_count[nKept] = m_count[r];
         ++nKept;
     }
-    for (auto* pList : {&m_larger, &m_smaller, &m_firstBand, &m_lastBand})
-        pList->resize(nKept);
+    m_larger.resize(nKept), m_smaller.resize(nKept), m_span.resize(nKept), m_count.resize(nKept);
 }
 
-// local(e, r) for every pair e of a record r whose pairs lie in one band, across threads, band by
-// band; then apart(e, r) for the pairs of the other records, in scan order.
-template <class Local, class Apart>
-void CBoundaryPairs::ForEachBandPair(Local&& local, Apart&& apart)
+// Marks the pairs of records in more than one band and lists them by band. With bRenumber, every
+// pair first goes to its record's new index, and the pairs inside one region go, each band dropping
+// its own.
+void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
 {
-    const int nBands = int(m_bandBegin.size());
-    std::vector<std::vector<std::uint32_t>> pairsApart(static_cast<std::size_t>(nBands));
-    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
-        for (int k = k0; k < k1; ++k)
-            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
-                const std::size_t r = std::size_t(m_pairRecord[e]);
-                if (m_firstBand[r] == m_lastBand[r])
-                    local(e, r);
-                else
-                    pairsApart[std::size_t(k)].push_back(std::uint32_t(e));
-            }
-    });
-    for (const std::vector<std::uint32_t>& band : pairsApart)
-        for (const std::uint32_t e : band)
-            apart(std::size_t(e), std::size_t(m_pairRecord[e]));
-}
-
-// The pairs, each going to its record's new index, and counted; pairs inside one region go. Each band
-// drops its own pairs.
-void CBoundaryPairs::CountListedPairs()
-{
-    const std::size_t nRecords = m_larger.size();
+    m_apart.resize(m_bandBegin.size());
     ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
+            std::vector<std::uint32_t>& apart = m_apart[std::size_t(k)];
+            apart.clear();
             std::size_t nKept = m_bandBegin[std::size_t(k)];
             for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
-                const std::int32_t r = m_next[std::size_t(m_pairRecord[e])];
-                if (r == kDead)
-                    continue;
+                const std::uint32_t nOld = m_pairRecord[e] & kRecordBits;
+                std::uint32_t r = nOld;
+                if (bRenumber) {
+                    r = m_next[nOld];
+                    if (r == kGone)
+                        continue;
+                } else if (m_span[nOld].nFirst != m_span[nOld].nLast) {
+                    r |= kApart;
+                }
                 m_pairs[nKept] = m_pairs[e];
                 m_pairRecord[nKept] = r;
+                if (r & kApart)
+                    apart.push_back(std::uint32_t(nKept));
                 ++nKept;
             }
             m_bandEnd[std::size_t(k)] = nKept;
         }
     });
-    m_next.resize(nRecords);
-    m_count.assign(nRecords, 0);
-    const auto count = [&](std::size_t, std::size_t r) { ++m_count[r]; };
-    ForEachBandPair(count, count);
+    if (bRenumber)
+        m_next.resize(m_larger.size());
 }
 
 // Every record's gradient sum, over its pairs in scan order.
@@ -374,8 +373,17 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
 {
     const float* pG = G.data();
     m_sum.assign(m_larger.size(), 0.0f);
-    const auto add = [&](std::size_t e, std::size_t r) { m_sum[r] += pG[m_pairs[e] >> 1]; };
-    ForEachBandPair(add, add);
+    ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k)
+            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
+                const std::uint32_t r = m_pairRecord[e];
+                if (!(r & kApart))
+                    m_sum[r] += pG[m_pairs[e] >> 1];
+            }
+    });
+    for (const std::vector<std::uint32_t>& apart : m_apart)
+        for (const std::uint32_t e : apart)
+            m_sum[m_pairRecord[e] & kRecordBits] += pG[m_pairs[e] >> 1];
 }
 
 // Each record, in order, in the first free slot from 5 x its larger label on; none is free past

@@ -67,10 +67,8 @@ private:
     std::int32_t FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew);
     void ForgetLists();
     void RegroupRecords(const std::vector<std::int32_t>& roots);
-    void CountListedPairs();
+    void RenumberListedPairs(bool bRenumber);
     void SumListedPairs(const CFloatPlane& G);
-    template <class Local, class Apart>
-    void ForEachBandPair(Local&& local, Apart&& apart);
     void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable);
 
     EState m_state = EState::kUnlisted;
@@ -78,14 +76,23 @@ private:
     // The pairs in scan order, in bands of kPairBandColumns columns: band k holds m_bandBegin[k] to
     // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
     std::vector<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
-    std::vector<std::int32_t> m_pairRecord; // the record each pair counts for
+    // The record each pair counts for, with the top bit set when the record has pairs in more than
+    // one band: those pairs are also listed in m_apart, by band, and counted after the others.
+    std::vector<std::uint32_t> m_pairRecord;
     std::vector<std::size_t> m_bandBegin, m_bandEnd;
+    std::vector<std::vector<std::uint32_t>> m_apart;
     // Records, in the order of their first pair, with the first and last bands of their pairs.
+    struct CSpan {
+        std::int32_t nFirst, nLast;
+    };
     std::vector<std::int32_t> m_larger, m_smaller;
     std::vector<std::int32_t> m_count;
     std::vector<float> m_sum;
-    std::vector<std::int32_t> m_firstBand, m_lastBand;
-    std::vector<std::int32_t> m_next; // while regrouping: what a record becomes at the next level
+    std::vector<CSpan> m_span;
+    std::vector<std::int32_t> m_change; // while regrouping: how a record changes at the next level
+    // After regrouping: the record's new index, with the top bit as in m_pairRecord; all ones when
+    // its labels became one region.
+    std::vector<std::uint32_t> m_next;
     std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
     std::vector<std::int32_t> m_movedLabels; // the labels marked so
     std::vector<std::int32_t> m_listedLabels; // the labels with a list
