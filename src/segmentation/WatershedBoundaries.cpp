@@ -4,6 +4,9 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <unordered_map>
 
 namespace {
 constexpr std::uint32_t kUpperNeighbour = 1;
@@ -13,11 +16,14 @@ constexpr std::int32_t kMoved = -3; // a label of the record went to its root
 constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
 constexpr std::size_t kClearAhead = 4096; // slots
 // A pair, its record and its place in a band's list of pairs counted apart; at most a record (eight
-// arrays) and its list node; and a share of the lists of merging records (16 + 16 bytes each), which
-// have more than 5 pairs.
-constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 4 + 8 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary;
-// Per label: whether it moved, its list, and its places in the lists of moved and listed labels.
-constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 4 + 4;
+// arrays) and its list node; a share of the lists of merging records (16 + 16 bytes each), which
+// have more than 5 pairs; and, while the bands list them, at most a band's record (five arrays) and
+// four slots of its table (12 bytes each).
+constexpr std::uint64_t kBytesPerListedPair =
+    4 + 4 + 4 + 8 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary + 5 * 4 + 4 * 12;
+// Per label: whether it moved, its list, its places in the lists of moved and listed labels, and
+// its first and last bands.
+constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 4 + 4 + 8;
 // Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
 // lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
 // order of the scan.
@@ -47,14 +53,15 @@ struct CPairOfColumn {
     std::int32_t p, q;
 };
 
-// Calls take(x, pairs, n) for every column x = 1..w-1 with its pairs across a boundary, in scan order.
-// The pairs are gathered without branches, so that finding them costs no mispredictions.
+// Calls take(x, pairs, n) for every column x = x0..x1-1 (within 1..w-1) with its pairs across a
+// boundary, in scan order. The pairs are gathered without branches, so that finding them costs no
+// mispredictions.
 template <class F>
-void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
+void ForEachBoundaryColumn(const CIntPlane& L, int x0, int x1, F&& take)
 {
     const int w = L.Width(), h = L.Height();
     std::vector<CPairOfColumn> pairs(2 * std::size_t(h) + 2);
-    for (int x = 1; x < w; ++x) {
+    for (int x = std::max(1, x0); x < std::min(w, x1); ++x) {
         const std::int32_t* pLeft = L.Column(x - 1);
         const std::int32_t* l = L.Column(x);
         const std::uint32_t nColumn = std::uint32_t(x) * std::uint32_t(h);
@@ -67,6 +74,76 @@ void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
             n += l[y] != l[y - 1];
         }
         take(x, pairs.data(), n);
+    }
+}
+
+template <class F>
+void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
+{
+    ForEachBoundaryColumn(L, 1, L.Width(), take);
+}
+
+int PairBandCount(const CIntPlane& L) { return (std::max(1, L.Width()) - 1) / kPairBandColumns + 1; }
+
+// A band's own records while it lists its pairs: open addressing on the label pair.
+class CBandRecords {
+public:
+    void Start(std::size_t nPairs)
+    {
+        std::size_t nSize = 16;
+        while (nSize < 2 * nPairs)
+            nSize *= 2;
+        m_keys.assign(nSize, 0);
+        m_index.resize(nSize);
+        m_nMask = nSize - 1;
+    }
+
+    // The band's index of the record of a > b, a new one when it has none.
+    std::int32_t FindOrAdd(std::int32_t a, std::int32_t b)
+    {
+        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b); // a > 0: never 0
+        std::size_t i = std::size_t((nKey * 0x9E3779B97F4A7C15ull) >> 40) & m_nMask;
+        while (m_keys[i] != 0) {
+            if (m_keys[i] == nKey)
+                return m_index[i];
+            i = (i + 1) & m_nMask;
+        }
+        m_keys[i] = nKey;
+        m_index[i] = std::int32_t(larger.size());
+        larger.push_back(a), smaller.push_back(b), count.push_back(0);
+        return m_index[i];
+    }
+    void Forget()
+    {
+        std::vector<std::uint64_t>().swap(m_keys);
+        std::vector<std::int32_t>().swap(m_index);
+    }
+
+    std::vector<std::int32_t> larger, smaller, count;
+    std::vector<std::int32_t> global; // each record's index in the whole list
+    std::vector<std::int32_t> interesting; // records that an earlier band may hold, or a later one
+    std::vector<std::int32_t> newBefore;   // for each of those, the others before it
+    std::vector<std::pair<std::int32_t, std::int32_t>> earlier; // records found in an earlier band: global, count
+
+private:
+    std::vector<std::uint64_t> m_keys;
+    std::vector<std::int32_t> m_index;
+    std::size_t m_nMask = 0;
+};
+
+void LowerTo(std::int32_t& n, std::int32_t v)
+{
+    std::atomic_ref<std::int32_t> ref(n);
+    std::int32_t nOld = ref.load(std::memory_order_relaxed);
+    while (v < nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
+    }
+}
+
+void RaiseTo(std::int32_t& n, std::int32_t v)
+{
+    std::atomic_ref<std::int32_t> ref(n);
+    std::int32_t nOld = ref.load(std::memory_order_relaxed);
+    while (v > nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
     }
 }
 
@@ -128,7 +205,7 @@ void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>
     if (m_state == EState::kUnlisted) {
         m_state = ReserveLists(L, roots.size(), nSlots, nBytesInUse) ? EState::kListed : EState::kPlain;
         if (m_state == EState::kListed)
-            ListPairs(L);
+            ListPairs(L, roots.size());
     } else if (m_state == EState::kListed) {
         RegroupRecords(roots);
         RenumberListedPairs(true);
@@ -158,8 +235,24 @@ void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots) { P
 bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots,
                                   std::uint64_t nBytesInUse)
 {
+    // Each band counts its pairs, and the bands then take their places in the list.
+    const int nBands = PairBandCount(L);
+    m_bandBegin.assign(std::size_t(nBands), 0);
+    m_bandEnd.assign(std::size_t(nBands), 0);
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            std::size_t nBandPairs = 0;
+            ForEachBoundaryColumn(L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
+                                  [&](int, const CPairOfColumn*, std::size_t n) { nBandPairs += n; });
+            m_bandEnd[std::size_t(k)] = nBandPairs;
+        }
+    });
     std::size_t nPairs = 0;
-    ForEachBoundaryColumn(L, [&](int, const CPairOfColumn*, std::size_t n) { nPairs += n; });
+    for (std::size_t k = 0; k < m_bandBegin.size(); ++k) {
+        m_bandBegin[k] = nPairs;
+        nPairs += m_bandEnd[k];
+        m_bandEnd[k] = nPairs;
+    }
     const std::size_t nWords = nSlots / 64 + 1;
     if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * kBytesPerLabel + nWords * 8, 1))
         return false;
@@ -180,34 +273,118 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
 }
 
 // The first level: every pair with the record of its label pair, a new one at the pair's first
-// occurrence.
-void CBoundaryPairs::ListPairs(const CIntPlane& L)
+// occurrence. Each band lists its pairs with records of its own, across threads; then, band after
+// band, a record whose two labels both reach an earlier band is looked up among those that earlier
+// bands handed on (the records whose labels both reach a later band), and the others are new: they
+// are numbered after all the records of the bands before, in the order of their first pair.
+void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
 {
-    const std::size_t nBands = std::size_t(L.Width() - 1) / kPairBandColumns + 1;
-    m_bandBegin.assign(nBands, 0);
-    m_bandEnd.assign(nBands, 0);
-    ForEachBoundaryColumn(L, [&](int x, const CPairOfColumn* pPairs, std::size_t n) {
-        const int nBand = x / kPairBandColumns;
-        if (x == 1 || x % kPairBandColumns == 0)
-            m_bandBegin[std::size_t(nBand)] = m_pairs.size();
-        for (std::size_t e = 0; e < n; ++e) {
-            const CPairOfColumn& pair = pPairs[e];
-            const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
-            const std::int32_t nNew = std::int32_t(m_larger.size());
-            const std::int32_t r = FindOrList(a, b, nNew);
-            if (r == nNew) {
-                m_larger.push_back(a), m_smaller.push_back(b);
-                m_count.push_back(0), m_sum.push_back(0.0f), m_next.push_back(0);
-                m_span.push_back(CSpan{nBand, nBand});
-            }
-            m_span[std::size_t(r)].nLast = nBand;
-            m_pairs.push_back(pair.nPair);
-            m_pairRecord.push_back(std::uint32_t(r));
-            ++m_count[std::size_t(r)];
+    const int nBands = int(m_bandBegin.size());
+    const std::size_t nPairs = m_bandEnd.back();
+    m_pairs.resize(nPairs);
+    m_pairRecord.resize(nPairs);
+    std::vector<std::int32_t> firstBand(nLabels, INT_MAX), lastBand(nLabels, -1);
+    std::vector<CBandRecords> bands(static_cast<std::size_t>(nBands));
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            CBandRecords& band = bands[std::size_t(k)];
+            band.Start(m_bandEnd[std::size_t(k)] - m_bandBegin[std::size_t(k)]);
+            std::size_t e = m_bandBegin[std::size_t(k)];
+            ForEachBoundaryColumn(L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
+                                  [&](int, const CPairOfColumn* pPairs, std::size_t n) {
+                                      for (std::size_t i = 0; i < n; ++i) {
+                                          const CPairOfColumn& pair = pPairs[i];
+                                          const std::int32_t j = band.FindOrAdd(std::max(pair.p, pair.q),
+                                                                                std::min(pair.p, pair.q));
+                                          ++band.count[std::size_t(j)];
+                                          m_pairs[e] = pair.nPair;
+                                          m_pairRecord[e] = std::uint32_t(j);
+                                          ++e;
+                                      }
+                                  });
+            band.Forget();
+            for (std::size_t j = 0; j < band.larger.size(); ++j)
+                for (const std::int32_t nLabel : {band.larger[j], band.smaller[j]}) {
+                    LowerTo(firstBand[std::size_t(nLabel)], k);
+                    RaiseTo(lastBand[std::size_t(nLabel)], k);
+                }
         }
-        m_bandEnd[std::size_t(nBand)] = m_pairs.size();
     });
-    ForgetLists();
+    const auto reachesEarlier = [&](std::int32_t a, std::int32_t b, int k) {
+        return firstBand[std::size_t(a)] < k && firstBand[std::size_t(b)] < k;
+    };
+    const auto reachesLater = [&](std::int32_t a, std::int32_t b, int k) {
+        return lastBand[std::size_t(a)] > k && lastBand[std::size_t(b)] > k;
+    };
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            CBandRecords& band = bands[std::size_t(k)];
+            std::int32_t nSurelyNew = 0;
+            for (std::size_t j = 0; j < band.larger.size(); ++j) {
+                const bool bEarlier = reachesEarlier(band.larger[j], band.smaller[j], k);
+                if (bEarlier || reachesLater(band.larger[j], band.smaller[j], k)) {
+                    band.interesting.push_back(std::int32_t(j));
+                    band.newBefore.push_back(nSurelyNew);
+                }
+                nSurelyNew += !bEarlier;
+            }
+        }
+    });
+    std::unordered_map<std::uint64_t, std::int32_t> handedOn;
+    std::vector<std::int32_t> firstNew(static_cast<std::size_t>(nBands), 0);
+    std::int32_t nRecords = 0;
+    for (int k = 0; k < nBands; ++k) {
+        CBandRecords& band = bands[std::size_t(k)];
+        band.global.assign(band.larger.size(), -1);
+        std::int32_t nMaybe = 0, nFoundNew = 0;
+        for (std::size_t i = 0; i < band.interesting.size(); ++i) {
+            const std::size_t j = std::size_t(band.interesting[i]);
+            const std::int32_t a = band.larger[j], b = band.smaller[j];
+            const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+            const bool bEarlier = reachesEarlier(a, b, k);
+            if (bEarlier) {
+                ++nMaybe;
+                if (const auto it = handedOn.find(nKey); it != handedOn.end()) {
+                    band.global[j] = it->second;
+                    band.earlier.emplace_back(it->second, band.count[j]);
+                    continue;
+                }
+            }
+            const std::int32_t nId = nRecords + band.newBefore[i] + nFoundNew;
+            nFoundNew += bEarlier;
+            if (reachesLater(a, b, k))
+                handedOn.emplace(nKey, nId);
+        }
+        firstNew[std::size_t(k)] = nRecords;
+        nRecords += std::int32_t(band.larger.size()) - nMaybe + nFoundNew;
+    }
+    for (auto* pList : {&m_larger, &m_smaller, &m_count})
+        pList->resize(std::size_t(nRecords));
+    m_span.resize(std::size_t(nRecords));
+    m_sum.assign(std::size_t(nRecords), 0.0f);
+    m_next.assign(std::size_t(nRecords), 0);
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            CBandRecords& band = bands[std::size_t(k)];
+            std::int32_t nId = firstNew[std::size_t(k)];
+            for (std::size_t j = 0; j < band.larger.size(); ++j) {
+                if (band.global[j] >= 0)
+                    continue;
+                const std::size_t r = std::size_t(nId);
+                band.global[j] = nId++;
+                m_larger[r] = band.larger[j], m_smaller[r] = band.smaller[j];
+                m_count[r] = band.count[j];
+                m_span[r] = CSpan{k, k};
+            }
+            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e)
+                m_pairRecord[e] = std::uint32_t(band.global[m_pairRecord[e]]);
+        }
+    });
+    for (int k = 0; k < nBands; ++k)
+        for (const auto& [nId, nCount] : bands[std::size_t(k)].earlier) {
+            m_count[std::size_t(nId)] += nCount;
+            m_span[std::size_t(nId)].nLast = k;
+        }
     RenumberListedPairs(false);
 }
 

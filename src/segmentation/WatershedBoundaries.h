@@ -63,7 +63,7 @@ private:
     enum class EState { kUnlisted, kListed, kPlain };
 
     bool ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots, std::uint64_t nBytesInUse);
-    void ListPairs(const CIntPlane& L);
+    void ListPairs(const CIntPlane& L, std::size_t nLabels);
     std::int32_t FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew);
     void ForgetLists();
     void RegroupRecords(const std::vector<std::int32_t>& roots);
