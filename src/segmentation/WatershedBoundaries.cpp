@@ -90,28 +90,27 @@ class CBandRecords {
 public:
     void Start(std::size_t nPairs)
     {
-        std::size_t nSize = 16;
-        while (nSize < 2 * nPairs)
-            nSize *= 2;
-        m_keys.assign(nSize, 0);
-        m_index.resize(nSize);
-        m_nMask = nSize - 1;
+        larger.reserve(nPairs / 2), smaller.reserve(nPairs / 2), count.reserve(nPairs / 2);
+        Resize(1024);
     }
 
     // The band's index of the record of a > b, a new one when it has none.
     std::int32_t FindOrAdd(std::int32_t a, std::int32_t b)
     {
         const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b); // a > 0: never 0
-        std::size_t i = std::size_t((nKey * 0x9E3779B97F4A7C15ull) >> 40) & m_nMask;
+        std::size_t i = Home(nKey);
         while (m_keys[i] != 0) {
             if (m_keys[i] == nKey)
                 return m_index[i];
             i = (i + 1) & m_nMask;
         }
-        m_keys[i] = nKey;
-        m_index[i] = std::int32_t(larger.size());
+        const std::int32_t j = std::int32_t(larger.size());
         larger.push_back(a), smaller.push_back(b), count.push_back(0);
-        return m_index[i];
+        m_keys[i] = nKey;
+        m_index[i] = j;
+        if (2 * larger.size() > m_nMask)
+            Resize(2 * (m_nMask + 1));
+        return j;
     }
     void Forget()
     {
@@ -126,6 +125,26 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> earlier; // records found in an earlier band: global, count
 
 private:
+    // Eight slots from 8 a on, by the low bits of b: labels are numbered in column order, so the
+    // labels of the columns in hand, and their slots, stay close together.
+    std::size_t Home(std::uint64_t nKey) const { return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & m_nMask; }
+
+    // A table of nSize (a power of 2) slots with the records so far, at most half full.
+    void Resize(std::size_t nSize)
+    {
+        m_keys.assign(nSize, 0);
+        m_index.resize(nSize);
+        m_nMask = nSize - 1;
+        for (std::size_t j = 0; j < larger.size(); ++j) {
+            const std::uint64_t nKey = std::uint64_t(std::uint32_t(larger[j])) << 32 | std::uint32_t(smaller[j]);
+            std::size_t i = Home(nKey);
+            while (m_keys[i] != 0)
+                i = (i + 1) & m_nMask;
+            m_keys[i] = nKey;
+            m_index[i] = std::int32_t(j);
+        }
+    }
+
     std::vector<std::uint64_t> m_keys;
     std::vector<std::int32_t> m_index;
     std::size_t m_nMask = 0;
