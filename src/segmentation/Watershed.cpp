@@ -189,14 +189,16 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
         if (progress.IsCancelRequested())
             return false;
         // The level's boundary records need only L and the roots of the level before, and the
-        // diffusion and the gradient no tables: the two go side by side.
+        // diffusion and the gradient no tables: the two go side by side. The records, the longer
+        // and more serial part, come first, which the calling thread takes: a thread that picks the
+        // other up while it waits for a loop of its own is then kept only by loops that others help.
         bool bGradient = true;
         ParallelForChunks(0, 2, 1, [&](int nTask, int) {
             if (nTask == 0) {
+                tables.PrepareBoundaries(L, nBytesInUse);
+            } else {
                 DiffuseWithinRegions(S, M, L);
                 bGradient = GradientMagnitude(M, G, progress);
-            } else {
-                tables.PrepareBoundaries(L, nBytesInUse);
             }
         });
         if (!bGradient)
