@@ -40,6 +40,7 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
     auto sizes = SmallSizes();
     sizes.push_back({200, 3});
     sizes.push_back({3, 200});
+    sizes.push_back({530, 700}); // two bands of columns, with descents from one into the other
     for (auto [w, h] : sizes)
         for (int nLevels : {1, 3, 1000}) {
             CFloatPlane G;
