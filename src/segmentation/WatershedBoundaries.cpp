@@ -90,7 +90,7 @@ class CBandRecords {
 public:
     void Start(std::size_t nPairs)
     {
-        larger.reserve(nPairs / 2), smaller.reserve(nPairs / 2), count.reserve(nPairs / 2);
+        larger.reserve(nPairs / 2), smaller.reserve(nPairs / 2);
         Resize(1024);
     }
 
@@ -105,7 +105,7 @@ public:
             i = (i + 1) & m_nMask;
         }
         const std::int32_t j = std::int32_t(larger.size());
-        larger.push_back(a), smaller.push_back(b), count.push_back(0);
+        larger.push_back(a), smaller.push_back(b);
         m_keys[i] = nKey;
         m_index[i] = j;
         if (2 * larger.size() > m_nMask)
@@ -308,20 +308,26 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
         for (int k = k0; k < k1; ++k) {
             CBandRecords& band = bands[std::size_t(k)];
             band.Start(m_bandEnd[std::size_t(k)] - m_bandBegin[std::size_t(k)]);
-            std::size_t e = m_bandBegin[std::size_t(k)];
+            const std::size_t eBegin = m_bandBegin[std::size_t(k)], eEnd = m_bandEnd[std::size_t(k)];
+            std::uint32_t* pOutPairs = m_pairs.data() + eBegin;
+            std::uint32_t* pOutRecords = m_pairRecord.data() + eBegin;
             ForEachBoundaryColumn(L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
-                                  [&](int, const CPairOfColumn* pPairs, std::size_t n) {
+                                  [&band, &pOutPairs, &pOutRecords](int, const CPairOfColumn* pPairs, std::size_t n) {
+                                      std::uint32_t* pToPairs = pOutPairs;
+                                      std::uint32_t* pToRecords = pOutRecords;
                                       for (std::size_t i = 0; i < n; ++i) {
-                                          const CPairOfColumn& pair = pPairs[i];
-                                          const std::int32_t j = band.FindOrAdd(std::max(pair.p, pair.q),
-                                                                                std::min(pair.p, pair.q));
-                                          ++band.count[std::size_t(j)];
-                                          m_pairs[e] = pair.nPair;
-                                          m_pairRecord[e] = std::uint32_t(j);
-                                          ++e;
+                                          const CPairOfColumn pair = pPairs[i];
+                                          pToPairs[i] = pair.nPair;
+                                          pToRecords[i] = std::uint32_t(
+                                              band.FindOrAdd(std::max(pair.p, pair.q), std::min(pair.p, pair.q)));
                                       }
+                                      pOutPairs += n, pOutRecords += n;
                                   });
             band.Forget();
+            band.count.assign(band.larger.size(), 0);
+            std::int32_t* pCount = band.count.data();
+            for (std::size_t e = eBegin; e < eEnd; ++e)
+                ++pCount[m_pairRecord[e]];
             for (std::size_t j = 0; j < band.larger.size(); ++j)
                 for (const std::int32_t nLabel : {band.larger[j], band.smaller[j]}) {
                     LowerTo(firstBand[std::size_t(nLabel)], k);
@@ -540,19 +546,25 @@ void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
         for (int k = k0; k < k1; ++k) {
             std::vector<std::uint32_t>& apart = m_apart[std::size_t(k)];
             apart.clear();
+            // Plain pointers: the stores would otherwise make the compiler reload every vector's.
+            std::uint32_t* pPairs = m_pairs.data();
+            std::uint32_t* pRecords = m_pairRecord.data();
+            const std::uint32_t* pNext = m_next.data();
+            const CSpan* pSpans = m_span.data();
             std::size_t nKept = m_bandBegin[std::size_t(k)];
-            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
-                const std::uint32_t nOld = m_pairRecord[e] & kRecordBits;
+            const std::size_t eEnd = m_bandEnd[std::size_t(k)];
+            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < eEnd; ++e) {
+                const std::uint32_t nOld = pRecords[e] & kRecordBits;
                 std::uint32_t r = nOld;
                 if (bRenumber) {
-                    r = m_next[nOld];
+                    r = pNext[nOld];
                     if (r == kGone)
                         continue;
-                } else if (m_span[nOld].nFirst != m_span[nOld].nLast) {
+                } else if (pSpans[nOld].nFirst != pSpans[nOld].nLast) {
                     r |= kApart;
                 }
-                m_pairs[nKept] = m_pairs[e];
-                m_pairRecord[nKept] = r;
+                pPairs[nKept] = pPairs[e];
+                pRecords[nKept] = r;
                 if (r & kApart)
                     apart.push_back(std::uint32_t(nKept));
                 ++nKept;
@@ -570,11 +582,14 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
     const float* pG = G.data();
     m_sum.assign(m_larger.size(), 0.0f);
     ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
+        const std::uint32_t* pPairs = m_pairs.data();
+        const std::uint32_t* pRecords = m_pairRecord.data();
+        float* pSums = m_sum.data();
         for (int k = k0; k < k1; ++k)
             for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
-                const std::uint32_t r = m_pairRecord[e];
+                const std::uint32_t r = pRecords[e];
                 if (!(r & kApart))
-                    m_sum[r] += pG[m_pairs[e] >> 1];
+                    pSums[r] += pG[pPairs[e] >> 1];
             }
     });
     for (const std::vector<std::uint32_t>& apart : m_apart)
