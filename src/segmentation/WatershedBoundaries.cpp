@@ -15,20 +15,21 @@ constexpr std::int32_t kSame = -2;  // the record keeps its label pair
 constexpr std::int32_t kMoved = -3; // a label of the record went to its root
 constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
 constexpr std::size_t kClearAhead = 4096; // slots
-// A pair, its record and its place in a band's list of pairs counted apart; at most a record (eight
-// arrays) and its list node; a share of the lists of merging records (16 + 16 bytes each), which
-// have more than 5 pairs; and, while the bands list them, at most a band's record (five arrays) and
-// four slots of its table (12 bytes each).
+// A pair, its record and its place in a band's list of pairs counted apart; at most a record
+// (thirteen arrays, five of them for regrouping into); a share of the lists of merging records
+// (16 + 16 bytes each), which have more than 5 pairs; and, while the bands list the pairs or the
+// records are looked up, at most a band's record (five arrays) and four slots of its table (12
+// bytes each).
 constexpr std::uint64_t kBytesPerListedPair =
-    4 + 4 + 4 + 8 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary + 5 * 4 + 4 * 12;
-// Per label: whether it moved, its list, its places in the lists of moved and listed labels, and
-// its first and last bands.
-constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 4 + 4 + 8;
+    4 + 4 + 4 + 13 * 4 + (16 + 16) / kShortestMergingBoundary + 5 * 4 + 4 * 12;
+// Per label: whether it moved, its place in the list of moved labels, and its first and last bands.
+constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 8;
 // Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
 // lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
 // order of the scan.
 constexpr int kPairBandColumns = 64;
 constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
+constexpr std::size_t kJoinParts = 64;
 constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
 constexpr std::uint32_t kRecordBits = kApart - 1;
 constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
@@ -85,11 +86,13 @@ void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
 
 int PairBandCount(const CIntPlane& L) { return (std::max(1, L.Width()) - 1) / kPairBandColumns + 1; }
 
-// A band's own records while it lists its pairs: open addressing on the label pair.
+// Records found by their label pair, in the order first seen: a band's own while it lists its pairs,
+// or a part's while records are regrouped. Open addressing on the label pair.
 class CBandRecords {
 public:
-    void Start(std::size_t nPairs)
+    void Start(std::size_t nPairs, bool bScatter = false)
     {
+        m_bScatter = bScatter;
         larger.reserve(nPairs / 2), smaller.reserve(nPairs / 2);
         Resize(1024);
     }
@@ -125,9 +128,15 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> earlier; // records found in an earlier band: global, count
 
 private:
-    // Eight slots from 8 a on, by the low bits of b: labels are numbered in column order, so the
-    // labels of the columns in hand, and their slots, stay close together.
-    std::size_t Home(std::uint64_t nKey) const { return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & m_nMask; }
+    // In a band, eight slots from 8 a on, by the low bits of b: labels are numbered in column order,
+    // so the labels of the columns in hand, and their slots, stay close together. Records of labels
+    // a part gets, every kJoinParts-th, are scattered instead.
+    std::size_t Home(std::uint64_t nKey) const
+    {
+        if (m_bScatter)
+            return std::size_t((nKey * 0x9E3779B97F4A7C15ull) >> 32) & m_nMask;
+        return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & m_nMask;
+    }
 
     // A table of nSize (a power of 2) slots with the records so far, at most half full.
     void Resize(std::size_t nSize)
@@ -148,6 +157,7 @@ private:
     std::vector<std::uint64_t> m_keys;
     std::vector<std::int32_t> m_index;
     std::size_t m_nMask = 0;
+    bool m_bScatter = false;
 };
 
 void LowerTo(std::int32_t& n, std::int32_t v)
@@ -281,12 +291,9 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
     ClearWithRoom(m_pairRecord, nPairs);
     ClearWithRoom(m_next, nPairs);
     ClearWithRoom(m_span, nPairs);
-    ClearWithRoom(m_nodes, nPairs);
     ClearWithRoom(m_sum, nPairs);
     m_labelMoved.assign(nLabels, 0);
-    m_labelList.assign(nLabels, -1);
     ClearWithRoom(m_movedLabels, nLabels);
-    ClearWithRoom(m_listedLabels, nLabels);
     m_slotUsed.assign(nWords, 0);
     return true;
 }
@@ -413,38 +420,6 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
     RenumberListedPairs(false);
 }
 
-// The record listed under a with smaller label b, or nNew, listed so, when there is none. A found
-// record moves to the front: the pairs of one boundary come together, so it is likely the next.
-std::int32_t CBoundaryPairs::FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew)
-{
-    std::int32_t& nFirst = m_labelList[std::size_t(a)];
-    std::int32_t nBefore = -1;
-    for (std::int32_t nNode = nFirst; nNode >= 0; nBefore = nNode, nNode = m_nodes[std::size_t(nNode)].nNext) {
-        CListNode& node = m_nodes[std::size_t(nNode)];
-        if (node.nSmaller != b)
-            continue;
-        if (nBefore >= 0) {
-            m_nodes[std::size_t(nBefore)].nNext = node.nNext;
-            node.nNext = nFirst;
-            nFirst = nNode;
-        }
-        return node.nRecord;
-    }
-    if (nFirst < 0)
-        m_listedLabels.push_back(a);
-    m_nodes.push_back(CListNode{b, nNew, nFirst});
-    nFirst = std::int32_t(m_nodes.size()) - 1;
-    return nNew;
-}
-
-void CBoundaryPairs::ForgetLists()
-{
-    for (const std::int32_t a : m_listedLabels)
-        m_labelList[std::size_t(a)] = -1;
-    m_listedLabels.clear();
-    m_nodes.clear();
-}
-
 // Relabels the records with the roots and joins those that now hold the same pair. A joined record
 // stands at the place of its earliest part, whose first pair is the earliest of all. A record whose
 // pair did not change, and whose larger label no moved record now has, can join no other: only the
@@ -474,29 +449,44 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
             }
         moved.clear();
     }
+    // A record joins only one of its own larger label: the labels are shared out among parts, which
+    // look their records up, each in order, across threads.
+    std::vector<std::vector<std::int32_t>> candidates(static_cast<std::size_t>(nChunks) * kJoinParts);
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        std::vector<std::int32_t>& candidates = chunkLists[std::size_t(c)];
         for (std::size_t r = r0; r < r1; ++r)
             if (m_change[r] != kDead && m_labelMoved[std::size_t(m_larger[r])])
-                candidates.push_back(std::int32_t(r));
+                candidates[std::size_t(c) * kJoinParts + std::size_t(m_larger[r]) % kJoinParts].push_back(
+                    std::int32_t(r));
     });
     // A joined record hands its pairs, and so its count and bands, to the one it joins.
-    for (const std::vector<std::int32_t>& candidates : chunkLists)
-        for (const std::int32_t r : candidates) {
-            const std::size_t nRecord = std::size_t(r);
-            const std::int32_t t = FindOrList(m_larger[nRecord], m_smaller[nRecord], r);
-            if (t != r) {
-                m_change[nRecord] = kJoinedTo - t;
-                m_count[std::size_t(t)] += m_count[nRecord];
-                CSpan& span = m_span[std::size_t(t)];
-                span.nFirst = std::min(span.nFirst, m_span[nRecord].nFirst);
-                span.nLast = std::max(span.nLast, m_span[nRecord].nLast);
-            }
+    ParallelForChunks(0, int(kJoinParts), 1, [&](int p0, int p1) {
+        for (int nPart = p0; nPart < p1; ++nPart) {
+            std::size_t nCandidates = 0;
+            for (int c = 0; c < nChunks; ++c)
+                nCandidates += candidates[std::size_t(c) * kJoinParts + std::size_t(nPart)].size();
+            CBandRecords table;
+            table.Start(nCandidates, true);
+            std::vector<std::int32_t> firstOf; // the first record of each label pair
+            for (int c = 0; c < nChunks; ++c)
+                for (const std::int32_t r : candidates[std::size_t(c) * kJoinParts + std::size_t(nPart)]) {
+                    const std::size_t nRecord = std::size_t(r);
+                    const std::int32_t j = table.FindOrAdd(m_larger[nRecord], m_smaller[nRecord]);
+                    if (std::size_t(j) == firstOf.size()) {
+                        firstOf.push_back(r);
+                        continue;
+                    }
+                    const std::int32_t t = firstOf[std::size_t(j)];
+                    m_change[nRecord] = kJoinedTo - t;
+                    m_count[std::size_t(t)] += m_count[nRecord];
+                    CSpan& span = m_span[std::size_t(t)];
+                    span.nFirst = std::min(span.nFirst, m_span[nRecord].nFirst);
+                    span.nLast = std::max(span.nLast, m_span[nRecord].nLast);
+                }
         }
+    });
     for (const std::int32_t a : m_movedLabels)
         m_labelMoved[std::size_t(a)] = 0;
     m_movedLabels.clear();
-    ForgetLists();
 
     // The kept records are numbered in order, and a joined record takes the number of the one it
     // joins.
@@ -523,17 +513,21 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
             if (m_change[r] <= kJoinedTo)
                 m_next[r] = m_next[std::size_t(kJoinedTo - m_change[r])];
     });
-    // Record r becomes record nKept <= r, whose own fields have been read.
-    std::size_t nKept = 0;
-    for (std::size_t r = 0; r < nRecords; ++r) {
-        if (!kept(r))
-            continue;
-        m_larger[nKept] = m_larger[r], m_smaller[nKept] = m_smaller[r];
-        m_span[nKept] = m_span[r];
-        m_count[nKept] = m_count[r];
-        ++nKept;
-    }
-    m_larger.resize(nKept), m_smaller.resize(nKept), m_span.resize(nKept), m_count.resize(nKept);
+    // The kept records move to their numbers, in a second set of arrays.
+    const std::size_t nKept = firstNumber.back();
+    for (auto* pList : {&m_largerNext, &m_smallerNext, &m_countNext})
+        pList->resize(nKept);
+    m_spanNext.resize(nKept);
+    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            if (kept(r)) {
+                const std::size_t d = m_next[r] & kRecordBits;
+                m_largerNext[d] = m_larger[r], m_smallerNext[d] = m_smaller[r];
+                m_countNext[d] = m_count[r];
+                m_spanNext[d] = m_span[r];
+            }
+    });
+    m_larger.swap(m_largerNext), m_smaller.swap(m_smallerNext), m_count.swap(m_countNext), m_span.swap(m_spanNext);
 }
 
 // Marks the pairs of records in more than one band and lists them by band. With bRenumber, every

@@ -64,8 +64,6 @@ private:
 
     bool ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots, std::uint64_t nBytesInUse);
     void ListPairs(const CIntPlane& L, std::size_t nLabels);
-    std::int32_t FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew);
-    void ForgetLists();
     void RegroupRecords(const std::vector<std::int32_t>& roots);
     void RenumberListedPairs(bool bRenumber);
     void SumListedPairs(const CFloatPlane& G);
@@ -89,20 +87,14 @@ private:
     std::vector<std::int32_t> m_count;
     std::vector<float> m_sum;
     std::vector<CSpan> m_span;
+    std::vector<std::int32_t> m_largerNext, m_smallerNext, m_countNext; // regrouped into, then swapped
+    std::vector<CSpan> m_spanNext;
     std::vector<std::int32_t> m_change; // while regrouping: how a record changes at the next level
     // After regrouping: the record's new index, with the top bit as in m_pairRecord; all ones when
     // its labels became one region.
     std::vector<std::uint32_t> m_next;
     std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
     std::vector<std::int32_t> m_movedLabels; // the labels marked so
-    std::vector<std::int32_t> m_listedLabels; // the labels with a list
     std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
     std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
-    // While records are found or regrouped: those that another may join, listed under their larger
-    // label. Labels run roughly in step with the records, so the lists in use stay few and close.
-    struct CListNode {
-        std::int32_t nSmaller, nRecord, nNext;
-    };
-    std::vector<std::int32_t> m_labelList; // the first node, -1 for none
-    std::vector<CListNode> m_nodes;
 };
