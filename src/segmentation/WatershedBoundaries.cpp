@@ -90,11 +90,14 @@ int PairBandCount(const CIntPlane& L) { return (std::max(1, L.Width()) - 1) / kP
 // or a part's while records are regrouped. Open addressing on the label pair.
 class CBandRecords {
 public:
-    void Start(std::size_t nPairs, bool bScatter = false)
+    // Room for about nRecords records.
+    void Start(std::size_t nRecords)
     {
-        m_bScatter = bScatter;
-        larger.reserve(nPairs / 2), smaller.reserve(nPairs / 2);
-        Resize(1024);
+        larger.reserve(nRecords), smaller.reserve(nRecords);
+        std::size_t nSize = 1024;
+        while (nSize < 2 * nRecords)
+            nSize *= 2;
+        Resize(nSize);
     }
 
     // The band's index of the record of a > b, a new one when it has none.
@@ -128,15 +131,9 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> earlier; // records found in an earlier band: global, count
 
 private:
-    // In a band, eight slots from 8 a on, by the low bits of b: labels are numbered in column order,
-    // so the labels of the columns in hand, and their slots, stay close together. Records of labels
-    // a part gets, every kJoinParts-th, are scattered instead.
-    std::size_t Home(std::uint64_t nKey) const
-    {
-        if (m_bScatter)
-            return std::size_t((nKey * 0x9E3779B97F4A7C15ull) >> 32) & m_nMask;
-        return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & m_nMask;
-    }
+    // Eight slots from 8 a on, by the low bits of b: labels are numbered in column order, so the
+    // labels in hand, and their slots, stay close together.
+    std::size_t Home(std::uint64_t nKey) const { return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & m_nMask; }
 
     // A table of nSize (a power of 2) slots with the records so far, at most half full.
     void Resize(std::size_t nSize)
@@ -157,7 +154,6 @@ private:
     std::vector<std::uint64_t> m_keys;
     std::vector<std::int32_t> m_index;
     std::size_t m_nMask = 0;
-    bool m_bScatter = false;
 };
 
 void LowerTo(std::int32_t& n, std::int32_t v)
@@ -314,7 +310,7 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
     ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
             CBandRecords& band = bands[std::size_t(k)];
-            band.Start(m_bandEnd[std::size_t(k)] - m_bandBegin[std::size_t(k)]);
+            band.Start((m_bandEnd[std::size_t(k)] - m_bandBegin[std::size_t(k)]) / 2);
             const std::size_t eBegin = m_bandBegin[std::size_t(k)], eEnd = m_bandEnd[std::size_t(k)];
             std::uint32_t* pOutPairs = m_pairs.data() + eBegin;
             std::uint32_t* pOutRecords = m_pairRecord.data() + eBegin;
@@ -449,14 +445,21 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
             }
         moved.clear();
     }
-    // A record joins only one of its own larger label: the labels are shared out among parts, which
-    // look their records up, each in order, across threads.
-    std::vector<std::vector<std::int32_t>> candidates(static_cast<std::size_t>(nChunks) * kJoinParts);
+    // A record joins only one of its own larger label: ranges of labels go to parts, which look
+    // their records up, each in order, across threads. Labels run roughly in step with the records,
+    // so a part's records lie close together.
+    struct CCandidate {
+        std::int32_t r, a, b;
+    };
+    const std::uint64_t nLabels = m_labelMoved.size();
+    std::vector<std::vector<CCandidate>> candidates(static_cast<std::size_t>(nChunks) * kJoinParts);
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        for (std::size_t r = r0; r < r1; ++r)
-            if (m_change[r] != kDead && m_labelMoved[std::size_t(m_larger[r])])
-                candidates[std::size_t(c) * kJoinParts + std::size_t(m_larger[r]) % kJoinParts].push_back(
-                    std::int32_t(r));
+        for (std::size_t r = r0; r < r1; ++r) {
+            const std::int32_t a = m_larger[r];
+            if (m_change[r] != kDead && m_labelMoved[std::size_t(a)])
+                candidates[std::size_t(c) * kJoinParts + std::size_t(std::uint64_t(a) * kJoinParts / nLabels)]
+                    .push_back(CCandidate{std::int32_t(r), a, m_smaller[r]});
+        }
     });
     // A joined record hands its pairs, and so its count and bands, to the one it joins.
     ParallelForChunks(0, int(kJoinParts), 1, [&](int p0, int p1) {
@@ -465,12 +468,13 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
             for (int c = 0; c < nChunks; ++c)
                 nCandidates += candidates[std::size_t(c) * kJoinParts + std::size_t(nPart)].size();
             CBandRecords table;
-            table.Start(nCandidates, true);
+            table.Start(nCandidates);
             std::vector<std::int32_t> firstOf; // the first record of each label pair
             for (int c = 0; c < nChunks; ++c)
-                for (const std::int32_t r : candidates[std::size_t(c) * kJoinParts + std::size_t(nPart)]) {
+                for (const CCandidate& candidate : candidates[std::size_t(c) * kJoinParts + std::size_t(nPart)]) {
+                    const std::int32_t r = candidate.r;
                     const std::size_t nRecord = std::size_t(r);
-                    const std::int32_t j = table.FindOrAdd(m_larger[nRecord], m_smaller[nRecord]);
+                    const std::int32_t j = table.FindOrAdd(candidate.a, candidate.b);
                     if (std::size_t(j) == firstOf.size()) {
                         firstOf.push_back(r);
                         continue;
