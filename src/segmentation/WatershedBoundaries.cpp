@@ -16,20 +16,22 @@ constexpr std::int32_t kMoved = -3; // a label of the record went to its root
 constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
 constexpr std::size_t kClearAhead = 4096; // slots
 // A pair, its record and its place in a band's list of pairs counted apart; at most a record
-// (thirteen arrays, five of them for regrouping into); a share of the lists of merging records
+// (fourteen arrays, five of them for regrouping into, one to place it by); a share of the lists of merging records
 // (16 + 16 bytes each), which have more than 5 pairs; and, while the bands list the pairs or the
 // records are looked up, at most a band's record (five arrays) and four slots of its table (12
 // bytes each).
 constexpr std::uint64_t kBytesPerListedPair =
-    4 + 4 + 4 + 13 * 4 + (16 + 16) / kShortestMergingBoundary + 5 * 4 + 4 * 12;
-// Per label: whether it moved, its place in the list of moved labels, and its first and last bands.
-constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 8;
+    4 + 4 + 4 + 14 * 4 + (16 + 16) / kShortestMergingBoundary + 5 * 4 + 4 * 12;
+// Per label: whether it moved, its place in the list of moved labels, its first and last bands, and
+// its records when they are placed.
+constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 8 + 4;
 // Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
 // lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
 // order of the scan.
 constexpr int kPairBandColumns = 64;
 constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
 constexpr std::size_t kJoinParts = 64;
+constexpr std::size_t kPlaceParts = 64; // at most, for placing records in slots
 constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
 constexpr std::uint32_t kRecordBits = kApart - 1;
 constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
@@ -601,6 +603,10 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
 // lines come in as one stream, not a miss a record. Lists the merging records' slots in slot order.
 void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
 {
+    if (!pTable && ThreadCount() > 1) {
+        PlaceRecordsAcrossThreads(nSlots);
+        return;
+    }
     std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
     std::uint64_t* pUsed = m_slotUsed.data();
     std::size_t nCleared = 0;
@@ -624,4 +630,66 @@ void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
     if (pTable)
         std::fill(pTable + nCleared, pTable + nSlots, CBoundaryRecord{});
     std::sort(m_mergingSlots.begin(), m_mergingSlots.end());
+}
+
+// The slots that the records of labels below a take do not depend on their order: labels in turn,
+// each run of taken slots goes on from max(5 a, the end of the run before) for as many slots as
+// label a has records. Where a run ends short of 5 a with a slot to spare, the records from a on
+// never meet those below: the labels are cut into parts there, and each part places its records,
+// in order, across threads. A probe never passes the free slot at the end of its run, so it reads
+// the same bits whenever a part beside it sets its own in a shared word.
+void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
+{
+    const std::size_t nRecords = m_larger.size(), nLabels = m_labelMoved.size();
+    m_labelRecords.assign(nLabels, 0);
+    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
+    });
+    const std::size_t nStep = std::max<std::size_t>(1, nLabels / kPlaceParts);
+    std::vector<std::int32_t> firstLabels{0}; // of each part
+    std::uint64_t nRunEnd = 0;
+    for (std::size_t a = 0; a < nLabels; ++a) {
+        const std::uint64_t nHome = 5 * std::uint64_t(a);
+        if (nRunEnd < nHome && a >= std::size_t(firstLabels.back()) + nStep)
+            firstLabels.push_back(std::int32_t(a));
+        nRunEnd = std::max(nRunEnd, nHome) + std::uint64_t(m_labelRecords[a]);
+    }
+    const std::size_t nParts = firstLabels.size();
+    const auto partOf = [&](std::int32_t a) {
+        return std::size_t(std::upper_bound(firstLabels.begin(), firstLabels.end(), a) - firstLabels.begin()) - 1;
+    };
+    const int nChunks = RecordChunkCount(nRecords);
+    std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(nChunks) * nParts);
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            lists[std::size_t(c) * nParts + partOf(m_larger[r])].push_back(std::int32_t(r));
+    });
+    std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
+    std::uint64_t* pUsed = m_slotUsed.data();
+    std::vector<std::vector<std::pair<std::size_t, std::int32_t>>> merging(nParts);
+    ParallelForChunks(0, int(nParts), 1, [&](int p0, int p1) {
+        for (int nPart = p0; nPart < p1; ++nPart)
+            for (int c = 0; c < nChunks; ++c)
+                for (const std::int32_t r : lists[std::size_t(c) * nParts + std::size_t(nPart)]) {
+                    const std::size_t nBit = 5 * std::size_t(m_larger[std::size_t(r)]);
+                    std::size_t nWord = nBit >> 6;
+                    std::uint64_t free = ~std::atomic_ref<std::uint64_t>(pUsed[nWord]).load(std::memory_order_relaxed) &
+                                         (~std::uint64_t(0) << (nBit & 63));
+                    while (free == 0)
+                        free = ~std::atomic_ref<std::uint64_t>(pUsed[++nWord]).load(std::memory_order_relaxed);
+                    const std::size_t nSlot = (nWord << 6) + std::size_t(__builtin_ctzll(free));
+                    if (nSlot >= nSlots)
+                        continue;
+                    std::atomic_ref<std::uint64_t>(pUsed[nWord]).fetch_or(std::uint64_t(1) << (nSlot & 63),
+                                                                         std::memory_order_relaxed);
+                    if (m_count[std::size_t(r)] > kShortestMergingBoundary)
+                        merging[std::size_t(nPart)].emplace_back(nSlot, r);
+                }
+    });
+    m_mergingSlots.clear();
+    for (std::vector<std::pair<std::size_t, std::int32_t>>& part : merging) {
+        std::sort(part.begin(), part.end());
+        m_mergingSlots.insert(m_mergingSlots.end(), part.begin(), part.end());
+    }
 }

@@ -68,6 +68,7 @@ private:
     void RenumberListedPairs(bool bRenumber);
     void SumListedPairs(const CFloatPlane& G);
     void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable);
+    void PlaceRecordsAcrossThreads(std::size_t nSlots);
 
     EState m_state = EState::kUnlisted;
     bool m_bPrepared = false; // Prepare ran for the next Collect
@@ -96,5 +97,6 @@ private:
     std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
     std::vector<std::int32_t> m_movedLabels; // the labels marked so
     std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
+    std::vector<std::int32_t> m_labelRecords; // while placing: the records of each larger label
     std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
 };
