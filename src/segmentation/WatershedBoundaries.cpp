@@ -185,11 +185,11 @@ std::size_t FirstFreeSlot(const std::uint64_t* pUsed, std::size_t nBit)
 }
 
 // Empties the vector and gives it room for n, never holding an old and a new block at once.
-template <class T>
-void ClearWithRoom(std::vector<T>& v, std::size_t n)
+template <class Vector>
+void ClearWithRoom(Vector& v, std::size_t n)
 {
     if (v.capacity() < n)
-        std::vector<T>().swap(v);
+        Vector().swap(v);
     v.clear();
     v.reserve(n);
 }
@@ -391,8 +391,7 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
     for (auto* pList : {&m_larger, &m_smaller, &m_count})
         pList->resize(std::size_t(nRecords));
     m_span.resize(std::size_t(nRecords));
-    m_sum.assign(std::size_t(nRecords), 0.0f);
-    m_next.assign(std::size_t(nRecords), 0);
+    m_next.resize(std::size_t(nRecords)); // written by the regrouping before it is read
     ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
             CBandRecords& band = bands[std::size_t(k)];

@@ -5,8 +5,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+// Vectors whose growth leaves the new elements uninitialised: the long lists of the boundary pairs
+// are written in full right after they grow, by loops across threads, which then also touch their
+// pages first.
+template <class T>
+struct CUninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = CUninitialisedAllocator<U>;
+    };
+    CUninitialisedAllocator() = default;
+    template <class U>
+    CUninitialisedAllocator(const CUninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using CList = std::vector<T, CUninitialisedAllocator<T>>;
 
 // A boundary takes part in the merging only with more pixel pairs than this.
 inline constexpr std::int32_t kShortestMergingBoundary = 5;
@@ -74,26 +103,26 @@ private:
     bool m_bPrepared = false; // Prepare ran for the next Collect
     // The pairs in scan order, in bands of kPairBandColumns columns: band k holds m_bandBegin[k] to
     // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
-    std::vector<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
+    CList<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
     // The record each pair counts for, with the top bit set when the record has pairs in more than
     // one band: those pairs are also listed in m_apart, by band, and counted after the others.
-    std::vector<std::uint32_t> m_pairRecord;
+    CList<std::uint32_t> m_pairRecord;
     std::vector<std::size_t> m_bandBegin, m_bandEnd;
     std::vector<std::vector<std::uint32_t>> m_apart;
     // Records, in the order of their first pair, with the first and last bands of their pairs.
     struct CSpan {
         std::int32_t nFirst, nLast;
     };
-    std::vector<std::int32_t> m_larger, m_smaller;
-    std::vector<std::int32_t> m_count;
+    CList<std::int32_t> m_larger, m_smaller;
+    CList<std::int32_t> m_count;
     std::vector<float> m_sum;
-    std::vector<CSpan> m_span;
-    std::vector<std::int32_t> m_largerNext, m_smallerNext, m_countNext; // regrouped into, then swapped
-    std::vector<CSpan> m_spanNext;
-    std::vector<std::int32_t> m_change; // while regrouping: how a record changes at the next level
+    CList<CSpan> m_span;
+    CList<std::int32_t> m_largerNext, m_smallerNext, m_countNext; // regrouped into, then swapped
+    CList<CSpan> m_spanNext;
+    CList<std::int32_t> m_change; // while regrouping: how a record changes at the next level
     // After regrouping: the record's new index, with the top bit as in m_pairRecord; all ones when
     // its labels became one region.
-    std::vector<std::uint32_t> m_next;
+    CList<std::uint32_t> m_next;
     std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
     std::vector<std::int32_t> m_movedLabels; // the labels marked so
     std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
