@@ -229,7 +229,7 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
             return false;
         // The level's boundary records need only L and the roots of the level before, and the
         // diffusion and the gradient no tables: the two go side by side. The records, the longer
-        // and more serial part, come first, which the calling thread takes: a thread that picks the
+        // and more serial side, come first, which the calling thread takes: a thread that picks the
         // other up while it waits for a loop of its own is then kept only by loops that others help.
         bool bGradient = true;
         ParallelForChunks(0, 2, 1, [&](int nTask, int) {

@@ -30,8 +30,8 @@ constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 8 + 4;
 // order of the scan.
 constexpr int kPairBandColumns = 64;
 constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
-constexpr std::size_t kJoinParts = 64;
-constexpr std::size_t kPlaceParts = 64; // at most, for placing records in slots
+constexpr std::size_t kJoinGroups = 64;
+constexpr std::size_t kPlaceGroups = 64; // at most, for placing records in slots
 constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
 constexpr std::uint32_t kRecordBits = kApart - 1;
 constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
@@ -89,7 +89,7 @@ void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
 int PairBandCount(const CIntPlane& L) { return (std::max(1, L.Width()) - 1) / kPairBandColumns + 1; }
 
 // Records found by their label pair, in the order first seen: a band's own while it lists its pairs,
-// or a part's while records are regrouped. Open addressing on the label pair.
+// or a group's while records are regrouped. Open addressing on the label pair.
 class CBandRecords {
 public:
     // Room for about nRecords records.
@@ -446,33 +446,33 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
             }
         moved.clear();
     }
-    // A record joins only one of its own larger label: ranges of labels go to parts, which look
+    // A record joins only one of its own larger label: ranges of labels go to groups, which look
     // their records up, each in order, across threads. Labels run roughly in step with the records,
-    // so a part's records lie close together.
+    // so a group's records lie close together.
     struct CCandidate {
         std::int32_t r, a, b;
     };
     const std::uint64_t nLabels = m_labelMoved.size();
-    std::vector<std::vector<CCandidate>> candidates(static_cast<std::size_t>(nChunks) * kJoinParts);
+    std::vector<std::vector<CCandidate>> candidates(static_cast<std::size_t>(nChunks) * kJoinGroups);
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r) {
             const std::int32_t a = m_larger[r];
             if (m_change[r] != kDead && m_labelMoved[std::size_t(a)])
-                candidates[std::size_t(c) * kJoinParts + std::size_t(std::uint64_t(a) * kJoinParts / nLabels)]
+                candidates[std::size_t(c) * kJoinGroups + std::size_t(std::uint64_t(a) * kJoinGroups / nLabels)]
                     .push_back(CCandidate{std::int32_t(r), a, m_smaller[r]});
         }
     });
     // A joined record hands its pairs, and so its count and bands, to the one it joins.
-    ParallelForChunks(0, int(kJoinParts), 1, [&](int p0, int p1) {
-        for (int nPart = p0; nPart < p1; ++nPart) {
+    ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
+        for (int nGroup = p0; nGroup < p1; ++nGroup) {
             std::size_t nCandidates = 0;
             for (int c = 0; c < nChunks; ++c)
-                nCandidates += candidates[std::size_t(c) * kJoinParts + std::size_t(nPart)].size();
+                nCandidates += candidates[std::size_t(c) * kJoinGroups + std::size_t(nGroup)].size();
             CBandRecords table;
             table.Start(nCandidates);
             std::vector<std::int32_t> firstOf; // the first record of each label pair
             for (int c = 0; c < nChunks; ++c)
-                for (const CCandidate& candidate : candidates[std::size_t(c) * kJoinParts + std::size_t(nPart)]) {
+                for (const CCandidate& candidate : candidates[std::size_t(c) * kJoinGroups + std::size_t(nGroup)]) {
                     const std::int32_t r = candidate.r;
                     const std::size_t nRecord = std::size_t(r);
                     const std::int32_t j = table.FindOrAdd(candidate.a, candidate.b);
@@ -634,9 +634,9 @@ void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
 // The slots that the records of labels below a take do not depend on their order: labels in turn,
 // each run of taken slots goes on from max(5 a, the end of the run before) for as many slots as
 // label a has records. Where a run ends short of 5 a with a slot to spare, the records from a on
-// never meet those below: the labels are cut into parts there, and each part places its records,
+// never meet those below: the labels are cut into groups there, and each group places its records,
 // in order, across threads. A probe never passes the free slot at the end of its run, so it reads
-// the same bits whenever a part beside it sets its own in a shared word.
+// the same bits whenever a group beside it sets its own in a shared word.
 void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
 {
     const std::size_t nRecords = m_larger.size(), nLabels = m_labelMoved.size();
@@ -645,8 +645,8 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
         for (std::size_t r = r0; r < r1; ++r)
             std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
     });
-    const std::size_t nStep = std::max<std::size_t>(1, nLabels / kPlaceParts);
-    std::vector<std::int32_t> firstLabels{0}; // of each part
+    const std::size_t nStep = std::max<std::size_t>(1, nLabels / kPlaceGroups);
+    std::vector<std::int32_t> firstLabels{0}; // of each group
     std::uint64_t nRunEnd = 0;
     for (std::size_t a = 0; a < nLabels; ++a) {
         const std::uint64_t nHome = 5 * std::uint64_t(a);
@@ -654,23 +654,23 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
             firstLabels.push_back(std::int32_t(a));
         nRunEnd = std::max(nRunEnd, nHome) + std::uint64_t(m_labelRecords[a]);
     }
-    const std::size_t nParts = firstLabels.size();
-    const auto partOf = [&](std::int32_t a) {
+    const std::size_t nGroups = firstLabels.size();
+    const auto groupOf = [&](std::int32_t a) {
         return std::size_t(std::upper_bound(firstLabels.begin(), firstLabels.end(), a) - firstLabels.begin()) - 1;
     };
     const int nChunks = RecordChunkCount(nRecords);
-    std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(nChunks) * nParts);
+    std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(nChunks) * nGroups);
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r)
-            lists[std::size_t(c) * nParts + partOf(m_larger[r])].push_back(std::int32_t(r));
+            lists[std::size_t(c) * nGroups + groupOf(m_larger[r])].push_back(std::int32_t(r));
     });
     std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
     std::uint64_t* pUsed = m_slotUsed.data();
-    std::vector<std::vector<std::pair<std::size_t, std::int32_t>>> merging(nParts);
-    ParallelForChunks(0, int(nParts), 1, [&](int p0, int p1) {
-        for (int nPart = p0; nPart < p1; ++nPart)
+    std::vector<std::vector<std::pair<std::size_t, std::int32_t>>> merging(nGroups);
+    ParallelForChunks(0, int(nGroups), 1, [&](int p0, int p1) {
+        for (int nGroup = p0; nGroup < p1; ++nGroup)
             for (int c = 0; c < nChunks; ++c)
-                for (const std::int32_t r : lists[std::size_t(c) * nParts + std::size_t(nPart)]) {
+                for (const std::int32_t r : lists[std::size_t(c) * nGroups + std::size_t(nGroup)]) {
                     const std::size_t nBit = 5 * std::size_t(m_larger[std::size_t(r)]);
                     std::size_t nWord = nBit >> 6;
                     std::uint64_t free = ~std::atomic_ref<std::uint64_t>(pUsed[nWord]).load(std::memory_order_relaxed) &
@@ -683,12 +683,12 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
                     std::atomic_ref<std::uint64_t>(pUsed[nWord]).fetch_or(std::uint64_t(1) << (nSlot & 63),
                                                                          std::memory_order_relaxed);
                     if (m_count[std::size_t(r)] > kShortestMergingBoundary)
-                        merging[std::size_t(nPart)].emplace_back(nSlot, r);
+                        merging[std::size_t(nGroup)].emplace_back(nSlot, r);
                 }
     });
     m_mergingSlots.clear();
-    for (std::vector<std::pair<std::size_t, std::int32_t>>& part : merging) {
-        std::sort(part.begin(), part.end());
-        m_mergingSlots.insert(m_mergingSlots.end(), part.begin(), part.end());
+    for (std::vector<std::pair<std::size_t, std::int32_t>>& group : merging) {
+        std::sort(group.begin(), group.end());
+        m_mergingSlots.insert(m_mergingSlots.end(), group.begin(), group.end());
     }
 }
