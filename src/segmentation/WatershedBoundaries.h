@@ -81,7 +81,7 @@ public:
     // records of more than kShortestMergingBoundary pairs, in slot order.
     bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
                  std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging);
-    // The part of the next Collect that needs no gradients: the records, their counts and their slots.
+    // What of the next Collect needs no gradients: the records, their counts and their slots.
     // It may run while G is still being computed; Collect then only adds the gradients up.
     void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
                  std::uint64_t nBytesInUse);
