@@ -84,6 +84,26 @@ void LabelBorderRing(CIntPlane& L)
 
 // Follows the descent codes from cell i to a label, then writes that label along the path, so that
 // no path is walked twice (a later cell on it finds the label at once).
+// ResolveDescent for a descent that stays within cells iBegin..iEnd-1; false, with nothing written,
+// for one that leaves them.
+bool ResolveDescentWithin(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9], std::ptrdiff_t iBegin,
+                          std::ptrdiff_t iEnd)
+{
+    std::ptrdiff_t j = i;
+    while (L[j] <= 0) {
+        j += offsets[-L[j]];
+        if (j < iBegin || j >= iEnd)
+            return false;
+    }
+    const std::int32_t nLabel = L[j];
+    while (L[i] <= 0) {
+        const std::ptrdiff_t next = i + offsets[-L[i]];
+        L[i] = nLabel;
+        i = next;
+    }
+    return true;
+}
+
 std::int32_t ResolveDescent(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
 {
     std::ptrdiff_t j = i;
@@ -108,7 +128,7 @@ std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight)
     if (!planes)
         return std::nullopt;
     const std::uint64_t nTables = CWatershedTables::BytesFor(MostLabels(nWidth, nHeight));
-    const std::uint64_t nColumnScratch = std::uint64_t(nHeight) * 4 + DiffusionScratchBytes(nHeight);
+    const std::uint64_t nColumnScratch = std::uint64_t(nHeight) * 4 + DiffusionScratchBytes(nWidth, nHeight);
     return *planes + nTables + nColumnScratch;
 }
 
@@ -153,12 +173,31 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
         offsets[k] = std::ptrdiff_t(k / 3 - 1) * h + (k % 3 - 1);
     std::int32_t* pL = L.data();
     const std::int32_t* pM = M.data();
-    for (int x = 1; x <= w - 2; ++x)
-        for (int y = 1; y <= h - 2; ++y) {
-            const std::ptrdiff_t i = std::ptrdiff_t(x) * h + y;
-            const std::int32_t nLabel = pL[i] > 0 ? pL[i] : ResolveDescent(pL, i, offsets);
-            tables.AddPixel(nLabel, pM[i]);
-        }
+    // A cell's label is where its descent ends, whatever order the cells are resolved in. Bands of
+    // columns resolve the descents that stay among their own columns; those that leave go after,
+    // in order, on the calling thread.
+    std::vector<std::vector<std::ptrdiff_t>> leaving(static_cast<std::size_t>(nBands));
+    ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
+        std::vector<std::ptrdiff_t>& cells = leaving[std::size_t((x0 - 1) / nBandColumns)];
+        const std::ptrdiff_t iBegin = std::ptrdiff_t(x0) * h, iEnd = std::ptrdiff_t(x1) * h;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 1; y <= h - 2; ++y) {
+                const std::ptrdiff_t i = std::ptrdiff_t(x) * h + y;
+                if (pL[i] <= 0 && !ResolveDescentWithin(pL, i, offsets, iBegin, iEnd))
+                    cells.push_back(i);
+            }
+    });
+    for (const std::vector<std::ptrdiff_t>& cells : leaving)
+        for (const std::ptrdiff_t i : cells)
+            if (pL[i] <= 0)
+                ResolveDescent(pL, i, offsets);
+    // The sums go in scan order.
+    for (int x = 1; x <= w - 2; ++x) {
+        const std::int32_t* l = pL + std::ptrdiff_t(x) * h;
+        const std::int32_t* m = pM + std::ptrdiff_t(x) * h;
+        for (int y = 1; y <= h - 2; ++y)
+            tables.AddPixel(l[y], m[y]);
+    }
 }
 
 void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
@@ -184,11 +223,24 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
     if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
         return false;
     LabelCatchmentBasins(M, G, L, tables);
+    const std::uint64_t nBytesInUse = WatershedWorkingBytes(L.Width(), L.Height()).value_or(0);
     for (int k = 1; k <= kMergeLevels; ++k) {
         if (progress.IsCancelRequested())
             return false;
-        DiffuseWithinRegions(S, M, L);
-        if (!GradientMagnitude(M, G, progress))
+        // The level's boundary records need only L and the roots of the level before, and the
+        // diffusion and the gradient no tables: the two go side by side. The records, the longer
+        // and more serial side, come first, which the calling thread takes: a thread that picks the
+        // other up while it waits for a loop of its own is then kept only by loops that others help.
+        bool bGradient = true;
+        ParallelForChunks(0, 2, 1, [&](int nTask, int) {
+            if (nTask == 0) {
+                tables.PrepareBoundaries(L, nBytesInUse);
+            } else {
+                DiffuseWithinRegions(S, M, L);
+                bGradient = GradientMagnitude(M, G, progress);
+            }
+        });
+        if (!bGradient)
             return false;
         MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
     }

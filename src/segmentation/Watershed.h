@@ -32,10 +32,11 @@ void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables
 // reaches; creates the tables and counts the inner pixels with their smoothed values.
 void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L, CWatershedTables& tables);
 // Five sweeps of averaging every cell with its same-label neighbours (columns and rows from 1 on),
-// weighted towards S, each sweep truncated into M. Needs no G: the sweeps between the first and the
-// last are kept in DiffusionScratchBytes(h) of columns.
+// weighted towards S, each sweep truncated into M, in bands of columns across threads. Needs no G:
+// the sweeps between the first and the last, and the columns of M beside every band, are kept in
+// DiffusionScratchBytes(w, h).
 void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L);
-std::uint64_t DiffusionScratchBytes(int nHeight);
+std::uint64_t DiffusionScratchBytes(int nWidth, int nHeight);
 // Counts the boundaries between labels in L with their gradient sums, unites the regions of every
 // boundary of more than 5 pairs whose mean gradient is below t, and rewrites L with root labels.
 // The tables keep the boundary pixel pairs from level to level, so L must change between levels only

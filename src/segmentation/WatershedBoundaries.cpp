@@ -1,18 +1,53 @@
 #include "segmentation/WatershedBoundaries.h"
 
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <unordered_map>
 
 namespace {
 constexpr std::uint32_t kUpperNeighbour = 1;
 constexpr std::int32_t kDead = -1;  // the record's two labels are one region now
 constexpr std::int32_t kSame = -2;  // the record keeps its label pair
 constexpr std::int32_t kMoved = -3; // a label of the record went to its root
+constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
 constexpr std::size_t kClearAhead = 4096; // slots
-// A pair and its record; at most a record (five arrays) and its list node; and a share of the lists
-// of merging records (16 + 16 bytes each), which have more than 5 pairs.
-constexpr std::uint64_t kBytesPerListedPair = 4 + 4 + 5 * 4 + 3 * 4 + (16 + 16) / kShortestMergingBoundary;
+// A pair, its record and its place in a band's list of pairs counted apart; at most a record
+// (fourteen arrays, five of them for regrouping into, one to place it by); a share of the lists of merging records
+// (16 + 16 bytes each), which have more than 5 pairs; and, while the bands list the pairs or the
+// records are looked up, at most a band's record (five arrays) and four slots of its table (12
+// bytes each).
+constexpr std::uint64_t kBytesPerListedPair =
+    4 + 4 + 4 + 14 * 4 + (16 + 16) / kShortestMergingBoundary + 5 * 4 + 4 * 12;
+// Per label: whether it moved, its place in the list of moved labels, its first and last bands, and
+// its records when they are placed.
+constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 8 + 4;
+// Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
+// lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
+// order of the scan.
+constexpr int kPairBandColumns = 64;
+constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
+constexpr std::size_t kJoinGroups = 64;
+constexpr std::size_t kPlaceGroups = 64; // at most, for placing records in slots
+constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
+constexpr std::uint32_t kRecordBits = kApart - 1;
+constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
+
+// body(c, r0, r1) over the chunks [r0, r1) of n records, across threads.
+template <class Body>
+void ForEachRecordChunk(std::size_t n, Body&& body)
+{
+    const int nChunks = int((n + kRecordsPerChunk - 1) / kRecordsPerChunk);
+    ParallelForChunks(0, nChunks, 1, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c)
+            body(c, std::size_t(c) * kRecordsPerChunk, std::min(n, std::size_t(c + 1) * kRecordsPerChunk));
+    });
+}
+
+int RecordChunkCount(std::size_t n) { return int((n + kRecordsPerChunk - 1) / kRecordsPerChunk); }
 
 // A pixel pair across a boundary: (cell << 1) | 1 for the upper neighbour, 0 for the left one, and
 // the labels of the cell and of its neighbour.
@@ -21,14 +56,15 @@ struct CPairOfColumn {
     std::int32_t p, q;
 };
 
-// Calls take(pairs, n) for every column x = 1..w-1 with its pairs across a boundary, in scan order.
-// The pairs are gathered without branches, so that finding them costs no mispredictions.
+// Calls take(x, pairs, n) for every column x = x0..x1-1 (within 1..w-1) with its pairs across a
+// boundary, in scan order. The pairs are gathered without branches, so that finding them costs no
+// mispredictions.
 template <class F>
-void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
+void ForEachBoundaryColumn(const CIntPlane& L, int x0, int x1, F&& take)
 {
     const int w = L.Width(), h = L.Height();
     std::vector<CPairOfColumn> pairs(2 * std::size_t(h) + 2);
-    for (int x = 1; x < w; ++x) {
+    for (int x = std::max(1, x0); x < std::min(w, x1); ++x) {
         const std::int32_t* pLeft = L.Column(x - 1);
         const std::int32_t* l = L.Column(x);
         const std::uint32_t nColumn = std::uint32_t(x) * std::uint32_t(h);
@@ -40,7 +76,101 @@ void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
             pairs[n] = CPairOfColumn{nCell | kUpperNeighbour, l[y], l[y - 1]};
             n += l[y] != l[y - 1];
         }
-        take(pairs.data(), n);
+        take(x, pairs.data(), n);
+    }
+}
+
+template <class F>
+void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
+{
+    ForEachBoundaryColumn(L, 1, L.Width(), take);
+}
+
+int PairBandCount(const CIntPlane& L) { return (std::max(1, L.Width()) - 1) / kPairBandColumns + 1; }
+
+// Records found by their label pair, in the order first seen: a band's own while it lists its pairs,
+// or a group's while records are regrouped. Open addressing on the label pair.
+class CBandRecords {
+public:
+    // Room for about nRecords records.
+    void Start(std::size_t nRecords)
+    {
+        larger.reserve(nRecords), smaller.reserve(nRecords);
+        std::size_t nSize = 1024;
+        while (nSize < 2 * nRecords)
+            nSize *= 2;
+        Resize(nSize);
+    }
+
+    // The band's index of the record of a > b, a new one when it has none.
+    std::int32_t FindOrAdd(std::int32_t a, std::int32_t b)
+    {
+        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b); // a > 0: never 0
+        std::size_t i = Home(nKey);
+        while (m_keys[i] != 0) {
+            if (m_keys[i] == nKey)
+                return m_index[i];
+            i = (i + 1) & m_nMask;
+        }
+        const std::int32_t j = std::int32_t(larger.size());
+        larger.push_back(a), smaller.push_back(b);
+        m_keys[i] = nKey;
+        m_index[i] = j;
+        if (2 * larger.size() > m_nMask)
+            Resize(2 * (m_nMask + 1));
+        return j;
+    }
+    void Forget()
+    {
+        std::vector<std::uint64_t>().swap(m_keys);
+        std::vector<std::int32_t>().swap(m_index);
+    }
+
+    std::vector<std::int32_t> larger, smaller, count;
+    std::vector<std::int32_t> global; // each record's index in the whole list
+    std::vector<std::int32_t> interesting; // records that an earlier band may hold, or a later one
+    std::vector<std::int32_t> newBefore;   // for each of those, the others before it
+    std::vector<std::pair<std::int32_t, std::int32_t>> earlier; // records found in an earlier band: global, count
+
+private:
+    // Eight slots from 8 a on, by the low bits of b: labels are numbered in column order, so the
+    // labels in hand, and their slots, stay close together.
+    std::size_t Home(std::uint64_t nKey) const { return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & m_nMask; }
+
+    // A table of nSize (a power of 2) slots with the records so far, at most half full.
+    void Resize(std::size_t nSize)
+    {
+        m_keys.assign(nSize, 0);
+        m_index.resize(nSize);
+        m_nMask = nSize - 1;
+        for (std::size_t j = 0; j < larger.size(); ++j) {
+            const std::uint64_t nKey = std::uint64_t(std::uint32_t(larger[j])) << 32 | std::uint32_t(smaller[j]);
+            std::size_t i = Home(nKey);
+            while (m_keys[i] != 0)
+                i = (i + 1) & m_nMask;
+            m_keys[i] = nKey;
+            m_index[i] = std::int32_t(j);
+        }
+    }
+
+    std::vector<std::uint64_t> m_keys;
+    std::vector<std::int32_t> m_index;
+    std::size_t m_nMask = 0;
+};
+
+void LowerTo(std::int32_t& n, std::int32_t v)
+{
+    std::atomic_ref<std::int32_t> ref(n);
+    std::int32_t nOld = ref.load(std::memory_order_relaxed);
+    while (v < nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
+    }
+}
+
+void RaiseTo(std::int32_t& n, std::int32_t v)
+{
+    std::atomic_ref<std::int32_t> ref(n);
+    std::int32_t nOld = ref.load(std::memory_order_relaxed);
+    while (v > nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
     }
 }
 
@@ -55,11 +185,11 @@ std::size_t FirstFreeSlot(const std::uint64_t* pUsed, std::size_t nBit)
 }
 
 // Empties the vector and gives it room for n, never holding an old and a new block at once.
-template <class T>
-void ClearWithRoom(std::vector<T>& v, std::size_t n)
+template <class Vector>
+void ClearWithRoom(Vector& v, std::size_t n)
 {
     if (v.capacity() < n)
-        std::vector<T>().swap(v);
+        Vector().swap(v);
     v.clear();
     v.reserve(n);
 }
@@ -78,176 +208,404 @@ void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t
     record.fGradientSum += g;
 }
 
-void CBoundaryPairs::Reset() { m_state = EState::kUnlisted; }
+void CBoundaryPairs::Reset()
+{
+    m_state = EState::kUnlisted;
+    m_bPrepared = false;
+}
 
 void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord* pSlots, std::size_t nSlots)
 {
     const float* pG = G.data();
-    ForEachBoundaryColumn(L, [&](const CPairOfColumn* pPairs, std::size_t n) {
+    ForEachBoundaryColumn(L, [&](int, const CPairOfColumn* pPairs, std::size_t n) {
         for (std::size_t e = 0; e < n; ++e)
             AddBoundaryPairTo(pSlots, nSlots, pPairs[e].p, pPairs[e].q, pG[pPairs[e].nPair >> 1]);
     });
 }
 
-bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
-                             std::size_t nSlots, std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging)
+void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
+                             std::uint64_t nBytesInUse)
 {
+    if (m_bPrepared)
+        return;
+    m_bPrepared = true;
     if (m_state == EState::kUnlisted) {
         m_state = ReserveLists(L, roots.size(), nSlots, nBytesInUse) ? EState::kListed : EState::kPlain;
         if (m_state == EState::kListed)
-            ListPairs(L, G);
+            ListPairs(L, roots.size());
     } else if (m_state == EState::kListed) {
         RegroupRecords(roots);
-        CountListedPairs(G);
+        RenumberListedPairs(true);
     }
+    if (m_state == EState::kListed)
+        PlaceRecords(nSlots, nullptr);
+}
+
+bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
+                             std::size_t nSlots, std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging)
+{
+    Prepare(L, roots, nSlots, nBytesInUse);
+    m_bPrepared = false;
     if (m_state == EState::kPlain)
         return false;
-    PlaceRecords(nSlots, nullptr, &merging);
+    SumListedPairs(G);
+    merging.clear();
+    for (const auto& [nSlot, r] : m_mergingSlots)
+        merging.push_back(CBoundaryRecord{m_larger[std::size_t(r)], m_smaller[std::size_t(r)], m_count[std::size_t(r)],
+                                          m_sum[std::size_t(r)]});
     return true;
 }
 
-void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots) { PlaceRecords(nSlots, pSlots, nullptr); }
+void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots) { PlaceRecords(nSlots, pSlots); }
 
 // Room for every pair and, at worst, a record for each; when that does not fit, every level scans L.
 bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots,
                                   std::uint64_t nBytesInUse)
 {
+    // Each band counts its pairs, and the bands then take their places in the list.
+    const int nBands = PairBandCount(L);
+    m_bandBegin.assign(std::size_t(nBands), 0);
+    m_bandEnd.assign(std::size_t(nBands), 0);
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            std::size_t nBandPairs = 0;
+            ForEachBoundaryColumn(L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
+                                  [&](int, const CPairOfColumn*, std::size_t n) { nBandPairs += n; });
+            m_bandEnd[std::size_t(k)] = nBandPairs;
+        }
+    });
     std::size_t nPairs = 0;
-    ForEachBoundaryColumn(L, [&](const CPairOfColumn*, std::size_t n) { nPairs += n; });
+    for (std::size_t k = 0; k < m_bandBegin.size(); ++k) {
+        m_bandBegin[k] = nPairs;
+        nPairs += m_bandEnd[k];
+        m_bandEnd[k] = nPairs;
+    }
     const std::size_t nWords = nSlots / 64 + 1;
-    if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * 5 + nWords * 8, 1))
+    if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * kBytesPerLabel + nWords * 8, 1))
         return false;
     ClearWithRoom(m_pairs, nPairs);
-    for (auto* pList : {&m_pairRecord, &m_larger, &m_smaller, &m_count, &m_next})
+    for (auto* pList : {&m_larger, &m_smaller, &m_count, &m_change})
         ClearWithRoom(*pList, nPairs);
-    ClearWithRoom(m_nodes, nPairs);
+    ClearWithRoom(m_pairRecord, nPairs);
+    ClearWithRoom(m_next, nPairs);
+    ClearWithRoom(m_span, nPairs);
     ClearWithRoom(m_sum, nPairs);
     m_labelMoved.assign(nLabels, 0);
-    m_labelList.assign(nLabels, -1);
+    ClearWithRoom(m_movedLabels, nLabels);
     m_slotUsed.assign(nWords, 0);
     return true;
 }
 
 // The first level: every pair with the record of its label pair, a new one at the pair's first
-// occurrence.
-void CBoundaryPairs::ListPairs(const CIntPlane& L, const CFloatPlane& G)
+// occurrence. Each band lists its pairs with records of its own, across threads; then, band after
+// band, a record whose two labels both reach an earlier band is looked up among those that earlier
+// bands handed on (the records whose labels both reach a later band), and the others are new: they
+// are numbered after all the records of the bands before, in the order of their first pair.
+void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
 {
-    const float* pG = G.data();
-    ForEachBoundaryColumn(L, [&](const CPairOfColumn* pPairs, std::size_t n) {
-        for (std::size_t e = 0; e < n; ++e) {
-            const CPairOfColumn& pair = pPairs[e];
-            const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
-            const std::int32_t nNew = std::int32_t(m_larger.size());
-            const std::int32_t r = FindOrList(a, b, nNew);
-            if (r == nNew) {
-                m_larger.push_back(a), m_smaller.push_back(b);
-                m_count.push_back(0), m_sum.push_back(0.0f), m_next.push_back(0);
-            }
-            m_pairs.push_back(pair.nPair);
-            m_pairRecord.push_back(r);
-            ++m_count[std::size_t(r)];
-            m_sum[std::size_t(r)] += pG[pair.nPair >> 1];
+    const int nBands = int(m_bandBegin.size());
+    const std::size_t nPairs = m_bandEnd.back();
+    m_pairs.resize(nPairs);
+    m_pairRecord.resize(nPairs);
+    std::vector<std::int32_t> firstBand(nLabels, INT_MAX), lastBand(nLabels, -1);
+    std::vector<CBandRecords> bands(static_cast<std::size_t>(nBands));
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            CBandRecords& band = bands[std::size_t(k)];
+            band.Start((m_bandEnd[std::size_t(k)] - m_bandBegin[std::size_t(k)]) / 2);
+            const std::size_t eBegin = m_bandBegin[std::size_t(k)], eEnd = m_bandEnd[std::size_t(k)];
+            std::uint32_t* pOutPairs = m_pairs.data() + eBegin;
+            std::uint32_t* pOutRecords = m_pairRecord.data() + eBegin;
+            ForEachBoundaryColumn(L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
+                                  [&band, &pOutPairs, &pOutRecords](int, const CPairOfColumn* pPairs, std::size_t n) {
+                                      std::uint32_t* pToPairs = pOutPairs;
+                                      std::uint32_t* pToRecords = pOutRecords;
+                                      for (std::size_t i = 0; i < n; ++i) {
+                                          const CPairOfColumn pair = pPairs[i];
+                                          pToPairs[i] = pair.nPair;
+                                          pToRecords[i] = std::uint32_t(
+                                              band.FindOrAdd(std::max(pair.p, pair.q), std::min(pair.p, pair.q)));
+                                      }
+                                      pOutPairs += n, pOutRecords += n;
+                                  });
+            band.Forget();
+            band.count.assign(band.larger.size(), 0);
+            std::int32_t* pCount = band.count.data();
+            for (std::size_t e = eBegin; e < eEnd; ++e)
+                ++pCount[m_pairRecord[e]];
+            for (std::size_t j = 0; j < band.larger.size(); ++j)
+                for (const std::int32_t nLabel : {band.larger[j], band.smaller[j]}) {
+                    LowerTo(firstBand[std::size_t(nLabel)], k);
+                    RaiseTo(lastBand[std::size_t(nLabel)], k);
+                }
         }
     });
-    ForgetLists();
-}
-
-// The record listed under a with smaller label b, or nNew, listed so, when there is none. A found
-// record moves to the front: the pairs of one boundary come together, so it is likely the next.
-std::int32_t CBoundaryPairs::FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew)
-{
-    std::int32_t& nFirst = m_labelList[std::size_t(a)];
-    std::int32_t nBefore = -1;
-    for (std::int32_t nNode = nFirst; nNode >= 0; nBefore = nNode, nNode = m_nodes[std::size_t(nNode)].nNext) {
-        CListNode& node = m_nodes[std::size_t(nNode)];
-        if (node.nSmaller != b)
-            continue;
-        if (nBefore >= 0) {
-            m_nodes[std::size_t(nBefore)].nNext = node.nNext;
-            node.nNext = nFirst;
-            nFirst = nNode;
+    const auto reachesEarlier = [&](std::int32_t a, std::int32_t b, int k) {
+        return firstBand[std::size_t(a)] < k && firstBand[std::size_t(b)] < k;
+    };
+    const auto reachesLater = [&](std::int32_t a, std::int32_t b, int k) {
+        return lastBand[std::size_t(a)] > k && lastBand[std::size_t(b)] > k;
+    };
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            CBandRecords& band = bands[std::size_t(k)];
+            std::int32_t nSurelyNew = 0;
+            for (std::size_t j = 0; j < band.larger.size(); ++j) {
+                const bool bEarlier = reachesEarlier(band.larger[j], band.smaller[j], k);
+                if (bEarlier || reachesLater(band.larger[j], band.smaller[j], k)) {
+                    band.interesting.push_back(std::int32_t(j));
+                    band.newBefore.push_back(nSurelyNew);
+                }
+                nSurelyNew += !bEarlier;
+            }
         }
-        return node.nRecord;
+    });
+    std::unordered_map<std::uint64_t, std::int32_t> handedOn;
+    std::vector<std::int32_t> firstNew(static_cast<std::size_t>(nBands), 0);
+    std::int32_t nRecords = 0;
+    for (int k = 0; k < nBands; ++k) {
+        CBandRecords& band = bands[std::size_t(k)];
+        band.global.assign(band.larger.size(), -1);
+        std::int32_t nMaybe = 0, nFoundNew = 0;
+        for (std::size_t i = 0; i < band.interesting.size(); ++i) {
+            const std::size_t j = std::size_t(band.interesting[i]);
+            const std::int32_t a = band.larger[j], b = band.smaller[j];
+            const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+            const bool bEarlier = reachesEarlier(a, b, k);
+            if (bEarlier) {
+                ++nMaybe;
+                if (const auto it = handedOn.find(nKey); it != handedOn.end()) {
+                    band.global[j] = it->second;
+                    band.earlier.emplace_back(it->second, band.count[j]);
+                    continue;
+                }
+            }
+            const std::int32_t nId = nRecords + band.newBefore[i] + nFoundNew;
+            nFoundNew += bEarlier;
+            if (reachesLater(a, b, k))
+                handedOn.emplace(nKey, nId);
+        }
+        firstNew[std::size_t(k)] = nRecords;
+        nRecords += std::int32_t(band.larger.size()) - nMaybe + nFoundNew;
     }
-    m_nodes.push_back(CListNode{b, nNew, nFirst});
-    nFirst = std::int32_t(m_nodes.size()) - 1;
-    return nNew;
-}
-
-// Empties the lists; every list hangs under the larger label of a record.
-void CBoundaryPairs::ForgetLists()
-{
-    for (const std::int32_t a : m_larger)
-        m_labelList[std::size_t(a)] = -1;
-    m_nodes.clear();
+    for (auto* pList : {&m_larger, &m_smaller, &m_count})
+        pList->resize(std::size_t(nRecords));
+    m_span.resize(std::size_t(nRecords));
+    m_next.resize(std::size_t(nRecords)); // written by the regrouping before it is read
+    ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            CBandRecords& band = bands[std::size_t(k)];
+            std::int32_t nId = firstNew[std::size_t(k)];
+            for (std::size_t j = 0; j < band.larger.size(); ++j) {
+                if (band.global[j] >= 0)
+                    continue;
+                const std::size_t r = std::size_t(nId);
+                band.global[j] = nId++;
+                m_larger[r] = band.larger[j], m_smaller[r] = band.smaller[j];
+                m_count[r] = band.count[j];
+                m_span[r] = CSpan{k, k};
+            }
+            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e)
+                m_pairRecord[e] = std::uint32_t(band.global[m_pairRecord[e]]);
+        }
+    });
+    for (int k = 0; k < nBands; ++k)
+        for (const auto& [nId, nCount] : bands[std::size_t(k)].earlier) {
+            m_count[std::size_t(nId)] += nCount;
+            m_span[std::size_t(nId)].nLast = k;
+        }
+    RenumberListedPairs(false);
 }
 
 // Relabels the records with the roots and joins those that now hold the same pair. A joined record
 // stands at the place of its earliest part, whose first pair is the earliest of all. A record whose
-// pair did not change, and whose larger label no moved record now has, can join no other.
+// pair did not change, and whose larger label no moved record now has, can join no other: only the
+// records of those labels are looked up, in order, and the rest go across threads.
 void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
 {
     const std::size_t nRecords = m_larger.size();
-    for (std::size_t r = 0; r < nRecords; ++r) {
-        const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
-        const std::int32_t a = std::max(p, q), b = std::min(p, q);
-        m_next[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
-        if (m_next[r] == kMoved)
-            m_labelMoved[std::size_t(a)] = 1;
-        m_larger[r] = a, m_smaller[r] = b;
-    }
-    std::size_t nKept = 0;
-    for (std::size_t r = 0; r < nRecords; ++r) {
-        if (m_next[r] == kDead)
-            continue;
-        const std::int32_t a = m_larger[r], b = m_smaller[r];
-        if (m_next[r] == kMoved || m_labelMoved[std::size_t(a)]) {
-            const std::int32_t nJoined = FindOrList(a, b, std::int32_t(nKept));
-            if (nJoined != std::int32_t(nKept)) {
-                m_next[r] = nJoined;
-                continue;
-            }
+    const int nChunks = RecordChunkCount(nRecords);
+    m_change.resize(nRecords);
+    std::vector<std::vector<std::int32_t>> chunkLists(static_cast<std::size_t>(nChunks));
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        std::vector<std::int32_t>& moved = chunkLists[std::size_t(c)];
+        for (std::size_t r = r0; r < r1; ++r) {
+            const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
+            const std::int32_t a = std::max(p, q), b = std::min(p, q);
+            m_change[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
+            if (m_change[r] == kMoved)
+                moved.push_back(a);
+            m_larger[r] = a, m_smaller[r] = b;
         }
-        // Record r becomes record nKept <= r, whose own fields have been read.
-        m_next[r] = std::int32_t(nKept);
-        m_larger[nKept] = a, m_smaller[nKept] = b;
-        ++nKept;
+    });
+    for (std::vector<std::int32_t>& moved : chunkLists) {
+        for (const std::int32_t a : moved)
+            if (!m_labelMoved[std::size_t(a)]) {
+                m_labelMoved[std::size_t(a)] = 1;
+                m_movedLabels.push_back(a);
+            }
+        moved.clear();
     }
-    m_larger.resize(nKept), m_smaller.resize(nKept);
-    for (const std::int32_t a : m_larger)
+    // A record joins only one of its own larger label: ranges of labels go to groups, which look
+    // their records up, each in order, across threads. Labels run roughly in step with the records,
+    // so a group's records lie close together.
+    struct CCandidate {
+        std::int32_t r, a, b;
+    };
+    const std::uint64_t nLabels = m_labelMoved.size();
+    std::vector<std::vector<CCandidate>> candidates(static_cast<std::size_t>(nChunks) * kJoinGroups);
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r) {
+            const std::int32_t a = m_larger[r];
+            if (m_change[r] != kDead && m_labelMoved[std::size_t(a)])
+                candidates[std::size_t(c) * kJoinGroups + std::size_t(std::uint64_t(a) * kJoinGroups / nLabels)]
+                    .push_back(CCandidate{std::int32_t(r), a, m_smaller[r]});
+        }
+    });
+    // A joined record hands its pairs, and so its count and bands, to the one it joins.
+    ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
+        for (int nGroup = p0; nGroup < p1; ++nGroup) {
+            std::size_t nCandidates = 0;
+            for (int c = 0; c < nChunks; ++c)
+                nCandidates += candidates[std::size_t(c) * kJoinGroups + std::size_t(nGroup)].size();
+            CBandRecords table;
+            table.Start(nCandidates);
+            std::vector<std::int32_t> firstOf; // the first record of each label pair
+            for (int c = 0; c < nChunks; ++c)
+                for (const CCandidate& candidate : candidates[std::size_t(c) * kJoinGroups + std::size_t(nGroup)]) {
+                    const std::int32_t r = candidate.r;
+                    const std::size_t nRecord = std::size_t(r);
+                    const std::int32_t j = table.FindOrAdd(candidate.a, candidate.b);
+                    if (std::size_t(j) == firstOf.size()) {
+                        firstOf.push_back(r);
+                        continue;
+                    }
+                    const std::int32_t t = firstOf[std::size_t(j)];
+                    m_change[nRecord] = kJoinedTo - t;
+                    m_count[std::size_t(t)] += m_count[nRecord];
+                    CSpan& span = m_span[std::size_t(t)];
+                    span.nFirst = std::min(span.nFirst, m_span[nRecord].nFirst);
+                    span.nLast = std::max(span.nLast, m_span[nRecord].nLast);
+                }
+        }
+    });
+    for (const std::int32_t a : m_movedLabels)
         m_labelMoved[std::size_t(a)] = 0;
-    ForgetLists();
-    m_count.assign(nKept, 0);
-    m_sum.assign(nKept, 0.0f);
+    m_movedLabels.clear();
+
+    // The kept records are numbered in order, and a joined record takes the number of the one it
+    // joins.
+    const auto kept = [&](std::size_t r) { return m_change[r] == kSame || m_change[r] == kMoved; };
+    std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0);
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        std::size_t nKept = 0;
+        for (std::size_t r = r0; r < r1; ++r)
+            nKept += kept(r);
+        firstNumber[std::size_t(c) + 1] = nKept;
+    });
+    for (std::size_t c = 1; c < firstNumber.size(); ++c)
+        firstNumber[c] += firstNumber[c - 1];
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        std::uint32_t nNumber = std::uint32_t(firstNumber[std::size_t(c)]);
+        for (std::size_t r = r0; r < r1; ++r)
+            if (kept(r))
+                m_next[r] = nNumber++ | (m_span[r].nFirst == m_span[r].nLast ? 0 : kApart);
+            else if (m_change[r] == kDead)
+                m_next[r] = kGone;
+    });
+    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            if (m_change[r] <= kJoinedTo)
+                m_next[r] = m_next[std::size_t(kJoinedTo - m_change[r])];
+    });
+    // The kept records move to their numbers, in a second set of arrays.
+    const std::size_t nKept = firstNumber.back();
+    for (auto* pList : {&m_largerNext, &m_smallerNext, &m_countNext})
+        pList->resize(nKept);
+    m_spanNext.resize(nKept);
+    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            if (kept(r)) {
+                const std::size_t d = m_next[r] & kRecordBits;
+                m_largerNext[d] = m_larger[r], m_smallerNext[d] = m_smaller[r];
+                m_countNext[d] = m_count[r];
+                m_spanNext[d] = m_span[r];
+            }
+    });
+    m_larger.swap(m_largerNext), m_smaller.swap(m_smallerNext), m_count.swap(m_countNext), m_span.swap(m_spanNext);
 }
 
-// The pairs in scan order, each counted for its record's new index; pairs inside one region go.
-void CBoundaryPairs::CountListedPairs(const CFloatPlane& G)
+// Marks the pairs of records in more than one band and lists them by band. With bRenumber, every
+// pair first goes to its record's new index, and the pairs inside one region go, each band dropping
+// its own.
+void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
+{
+    m_apart.resize(m_bandBegin.size());
+    ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k) {
+            std::vector<std::uint32_t>& apart = m_apart[std::size_t(k)];
+            apart.clear();
+            // Plain pointers: the stores would otherwise make the compiler reload every vector's.
+            std::uint32_t* pPairs = m_pairs.data();
+            std::uint32_t* pRecords = m_pairRecord.data();
+            const std::uint32_t* pNext = m_next.data();
+            const CSpan* pSpans = m_span.data();
+            std::size_t nKept = m_bandBegin[std::size_t(k)];
+            const std::size_t eEnd = m_bandEnd[std::size_t(k)];
+            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < eEnd; ++e) {
+                const std::uint32_t nOld = pRecords[e] & kRecordBits;
+                std::uint32_t r = nOld;
+                if (bRenumber) {
+                    r = pNext[nOld];
+                    if (r == kGone)
+                        continue;
+                } else if (pSpans[nOld].nFirst != pSpans[nOld].nLast) {
+                    r |= kApart;
+                }
+                pPairs[nKept] = pPairs[e];
+                pRecords[nKept] = r;
+                if (r & kApart)
+                    apart.push_back(std::uint32_t(nKept));
+                ++nKept;
+            }
+            m_bandEnd[std::size_t(k)] = nKept;
+        }
+    });
+    if (bRenumber)
+        m_next.resize(m_larger.size());
+}
+
+// Every record's gradient sum, over its pairs in scan order.
+void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
 {
     const float* pG = G.data();
-    std::size_t nKept = 0;
-    for (std::size_t e = 0; e < m_pairs.size(); ++e) {
-        const std::int32_t r = m_next[std::size_t(m_pairRecord[e])];
-        if (r == kDead)
-            continue;
-        const std::uint32_t nPair = m_pairs[e];
-        m_pairs[nKept] = nPair;
-        m_pairRecord[nKept] = r;
-        ++nKept;
-        ++m_count[std::size_t(r)];
-        m_sum[std::size_t(r)] += pG[nPair >> 1];
-    }
-    m_pairs.resize(nKept);
-    m_pairRecord.resize(nKept);
-    m_next.resize(m_larger.size());
+    m_sum.assign(m_larger.size(), 0.0f);
+    ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
+        const std::uint32_t* pPairs = m_pairs.data();
+        const std::uint32_t* pRecords = m_pairRecord.data();
+        float* pSums = m_sum.data();
+        for (int k = k0; k < k1; ++k)
+            for (std::size_t e = m_bandBegin[std::size_t(k)]; e < m_bandEnd[std::size_t(k)]; ++e) {
+                const std::uint32_t r = pRecords[e];
+                if (!(r & kApart))
+                    pSums[r] += pG[pPairs[e] >> 1];
+            }
+    });
+    for (const std::vector<std::uint32_t>& apart : m_apart)
+        for (const std::uint32_t e : apart)
+            m_sum[m_pairRecord[e] & kRecordBits] += pG[m_pairs[e] >> 1];
 }
 
 // Each record, in order, in the first free slot from 5 x its larger label on; none is free past
 // the last slot, and the record is dropped for this level. Writes the records into pTable, when
 // given: records come roughly in slot order, so the table is cleared just ahead of them, and its
-// lines come in as one stream, not a miss a record. Lists the merging records in pMerging, when given.
-void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, std::vector<CBoundaryRecord>* pMerging)
+// lines come in as one stream, not a miss a record. Lists the merging records' slots in slot order.
+void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
 {
+    if (!pTable && ThreadCount() > 1) {
+        PlaceRecordsAcrossThreads(nSlots);
+        return;
+    }
     std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
     std::uint64_t* pUsed = m_slotUsed.data();
     std::size_t nCleared = 0;
@@ -270,11 +628,67 @@ void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, s
     }
     if (pTable)
         std::fill(pTable + nCleared, pTable + nSlots, CBoundaryRecord{});
-    if (!pMerging)
-        return;
     std::sort(m_mergingSlots.begin(), m_mergingSlots.end());
-    pMerging->clear();
-    for (const auto& [nSlot, r] : m_mergingSlots)
-        pMerging->push_back(CBoundaryRecord{m_larger[std::size_t(r)], m_smaller[std::size_t(r)],
-                                            m_count[std::size_t(r)], m_sum[std::size_t(r)]});
+}
+
+// The slots that the records of labels below a take do not depend on their order: labels in turn,
+// each run of taken slots goes on from max(5 a, the end of the run before) for as many slots as
+// label a has records. Where a run ends short of 5 a with a slot to spare, the records from a on
+// never meet those below: the labels are cut into groups there, and each group places its records,
+// in order, across threads. A probe never passes the free slot at the end of its run, so it reads
+// the same bits whenever a group beside it sets its own in a shared word.
+void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
+{
+    const std::size_t nRecords = m_larger.size(), nLabels = m_labelMoved.size();
+    m_labelRecords.assign(nLabels, 0);
+    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
+    });
+    const std::size_t nStep = std::max<std::size_t>(1, nLabels / kPlaceGroups);
+    std::vector<std::int32_t> firstLabels{0}; // of each group
+    std::uint64_t nRunEnd = 0;
+    for (std::size_t a = 0; a < nLabels; ++a) {
+        const std::uint64_t nHome = 5 * std::uint64_t(a);
+        if (nRunEnd < nHome && a >= std::size_t(firstLabels.back()) + nStep)
+            firstLabels.push_back(std::int32_t(a));
+        nRunEnd = std::max(nRunEnd, nHome) + std::uint64_t(m_labelRecords[a]);
+    }
+    const std::size_t nGroups = firstLabels.size();
+    const auto groupOf = [&](std::int32_t a) {
+        return std::size_t(std::upper_bound(firstLabels.begin(), firstLabels.end(), a) - firstLabels.begin()) - 1;
+    };
+    const int nChunks = RecordChunkCount(nRecords);
+    std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(nChunks) * nGroups);
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            lists[std::size_t(c) * nGroups + groupOf(m_larger[r])].push_back(std::int32_t(r));
+    });
+    std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
+    std::uint64_t* pUsed = m_slotUsed.data();
+    std::vector<std::vector<std::pair<std::size_t, std::int32_t>>> merging(nGroups);
+    ParallelForChunks(0, int(nGroups), 1, [&](int p0, int p1) {
+        for (int nGroup = p0; nGroup < p1; ++nGroup)
+            for (int c = 0; c < nChunks; ++c)
+                for (const std::int32_t r : lists[std::size_t(c) * nGroups + std::size_t(nGroup)]) {
+                    const std::size_t nBit = 5 * std::size_t(m_larger[std::size_t(r)]);
+                    std::size_t nWord = nBit >> 6;
+                    std::uint64_t free = ~std::atomic_ref<std::uint64_t>(pUsed[nWord]).load(std::memory_order_relaxed) &
+                                         (~std::uint64_t(0) << (nBit & 63));
+                    while (free == 0)
+                        free = ~std::atomic_ref<std::uint64_t>(pUsed[++nWord]).load(std::memory_order_relaxed);
+                    const std::size_t nSlot = (nWord << 6) + std::size_t(__builtin_ctzll(free));
+                    if (nSlot >= nSlots)
+                        continue;
+                    std::atomic_ref<std::uint64_t>(pUsed[nWord]).fetch_or(std::uint64_t(1) << (nSlot & 63),
+                                                                         std::memory_order_relaxed);
+                    if (m_count[std::size_t(r)] > kShortestMergingBoundary)
+                        merging[std::size_t(nGroup)].emplace_back(nSlot, r);
+                }
+    });
+    m_mergingSlots.clear();
+    for (std::vector<std::pair<std::size_t, std::int32_t>>& group : merging) {
+        std::sort(group.begin(), group.end());
+        m_mergingSlots.insert(m_mergingSlots.end(), group.begin(), group.end());
+    }
 }

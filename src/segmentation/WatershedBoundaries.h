@@ -5,8 +5,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+// Vectors whose growth leaves the new elements uninitialised: the long lists of the boundary pairs
+// are written in full right after they grow, by loops across threads, which then also touch their
+// pages first.
+template <class T>
+struct CUninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = CUninitialisedAllocator<U>;
+    };
+    CUninitialisedAllocator() = default;
+    template <class U>
+    CUninitialisedAllocator(const CUninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using CList = std::vector<T, CUninitialisedAllocator<T>>;
 
 // A boundary takes part in the merging only with more pixel pairs than this.
 inline constexpr std::int32_t kShortestMergingBoundary = 5;
@@ -52,6 +81,10 @@ public:
     // records of more than kShortestMergingBoundary pairs, in slot order.
     bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
                  std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging);
+    // What of the next Collect needs no gradients: the records, their counts and their slots.
+    // It may run while G is still being computed; Collect then only adds the gradients up.
+    void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
+                 std::uint64_t nBytesInUse);
     // Writes the whole table (pSlots) of the last Collect.
     void WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots);
 
@@ -59,29 +92,40 @@ private:
     enum class EState { kUnlisted, kListed, kPlain };
 
     bool ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots, std::uint64_t nBytesInUse);
-    void ListPairs(const CIntPlane& L, const CFloatPlane& G);
-    std::int32_t FindOrList(std::int32_t a, std::int32_t b, std::int32_t nNew);
-    void ForgetLists();
+    void ListPairs(const CIntPlane& L, std::size_t nLabels);
     void RegroupRecords(const std::vector<std::int32_t>& roots);
-    void CountListedPairs(const CFloatPlane& G);
-    void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable, std::vector<CBoundaryRecord>* pMerging);
+    void RenumberListedPairs(bool bRenumber);
+    void SumListedPairs(const CFloatPlane& G);
+    void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable);
+    void PlaceRecordsAcrossThreads(std::size_t nSlots);
 
     EState m_state = EState::kUnlisted;
-    std::vector<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
-    std::vector<std::int32_t> m_pairRecord; // the record each pair counts for
-    // Records, in the order of their first pair.
-    std::vector<std::int32_t> m_larger, m_smaller;
-    std::vector<std::int32_t> m_count;
-    std::vector<float> m_sum;
-    std::vector<std::int32_t> m_next; // while regrouping: what a record becomes at the next level
-    std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
-    std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
-    std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
-    // While records are found or regrouped: those that another may join, listed under their larger
-    // label. Labels run roughly in step with the records, so the lists in use stay few and close.
-    struct CListNode {
-        std::int32_t nSmaller, nRecord, nNext;
+    bool m_bPrepared = false; // Prepare ran for the next Collect
+    // The pairs in scan order, in bands of kPairBandColumns columns: band k holds m_bandBegin[k] to
+    // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
+    CList<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
+    // The record each pair counts for, with the top bit set when the record has pairs in more than
+    // one band: those pairs are also listed in m_apart, by band, and counted after the others.
+    CList<std::uint32_t> m_pairRecord;
+    std::vector<std::size_t> m_bandBegin, m_bandEnd;
+    std::vector<std::vector<std::uint32_t>> m_apart;
+    // Records, in the order of their first pair, with the first and last bands of their pairs.
+    struct CSpan {
+        std::int32_t nFirst, nLast;
     };
-    std::vector<std::int32_t> m_labelList; // the first node, -1 for none
-    std::vector<CListNode> m_nodes;
+    CList<std::int32_t> m_larger, m_smaller;
+    CList<std::int32_t> m_count;
+    std::vector<float> m_sum;
+    CList<CSpan> m_span;
+    CList<std::int32_t> m_largerNext, m_smallerNext, m_countNext; // regrouped into, then swapped
+    CList<CSpan> m_spanNext;
+    CList<std::int32_t> m_change; // while regrouping: how a record changes at the next level
+    // After regrouping: the record's new index, with the top bit as in m_pairRecord; all ones when
+    // its labels became one region.
+    CList<std::uint32_t> m_next;
+    std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
+    std::vector<std::int32_t> m_movedLabels; // the labels marked so
+    std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
+    std::vector<std::int32_t> m_labelRecords; // while placing: the records of each larger label
+    std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
 };

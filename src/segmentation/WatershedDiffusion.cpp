@@ -1,9 +1,14 @@
 // DiffuseWithinRegions: five sweeps, each computing every cell from the previous sweep's M around it.
 // Sweep k at column c needs sweep k - 1 only at columns c - 1..c + 1, so the five sweeps run as a
 // wavefront over the columns (sweep k a column behind sweep k - 1): M is read and written once per
-// call, and the sweeps in between live in a few columns that stay in the cache.
+// call, and the sweeps in between live in a few columns that stay in the cache. Every cell is a
+// function of the cells around it in the sweep before, so bands of columns, each recomputing the
+// few sweep columns it needs beyond its edges, give the same cells across threads.
 #include "segmentation/Watershed.h"
 
+#include "platform/Parallel.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -81,34 +86,92 @@ CColumns ColumnsAround(const CIntPlane& plane, int x)
     const int w = plane.Width();
     return {{x > 0 ? plane.Column(x - 1) : nullptr, plane.Column(x), x < w - 1 ? plane.Column(x + 1) : nullptr}};
 }
+
+// Bands of columns run the wavefront each on its own. The last sweep of a band needs the first sweep
+// up to four columns beyond it, and that sweep reads M one column further: those five columns on
+// either side are copied before any band writes M. The recomputed columns cost 20 column sweeps a
+// band, against 5 x kBandColumns of its own.
+constexpr int kBandColumns = 128;
+constexpr int kHaloColumns = kDiffusionSweeps;
+constexpr std::size_t kColumnsPerBand = 2 * kHaloColumns + std::size_t(kDiffusionSweeps - 1) * kRingColumns;
+
+int BandCount(int w) { return (w + kBandColumns - 1) / kBandColumns; }
+
+// Columns x0 - 5 .. x0 - 1 and x1 .. x1 + 4 of M (those inside the plane), then the band's ring.
+struct CBandScratch {
+    std::int32_t* pColumns;
+    int x0, x1, h;
+
+    std::int32_t* Halo(int c) const
+    {
+        const int nSlot = c < x0 ? c - (x0 - kHaloColumns) : kHaloColumns + (c - x1);
+        return pColumns + std::size_t(nSlot) * std::size_t(h);
+    }
+    // Sweeps 1..4 keep their last three columns, column c in slot c mod 3.
+    std::int32_t* Ring(int nSweep, int c) const
+    {
+        return pColumns + (2 * kHaloColumns + std::size_t(nSweep - 1) * kRingColumns + std::size_t(c % kRingColumns)) *
+                              std::size_t(h);
+    }
+};
+
+void CopyHalo(const CIntPlane& M, const CBandScratch& band)
+{
+    const int w = M.Width();
+    for (int c = std::max(0, band.x0 - kHaloColumns); c < band.x0; ++c)
+        std::copy_n(M.Column(c), band.h, band.Halo(c));
+    for (int c = band.x1; c < std::min(w, band.x1 + kHaloColumns); ++c)
+        std::copy_n(M.Column(c), band.h, band.Halo(c));
+}
+
+// The five sweeps over columns x0..x1-1, sweep k a column behind sweep k - 1, each sweep reaching
+// as far past the band as the sweeps after it read.
+void DiffuseBand(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, const CBandScratch& band)
+{
+    const int w = S.Width(), h = S.Height(), x0 = band.x0, x1 = band.x1;
+    const auto sweepColumn = [&](int nSweep, int c) -> const std::int32_t* {
+        if (c < 0 || c >= w)
+            return nullptr;
+        if (nSweep > 0)
+            return band.Ring(nSweep, c);
+        return c < x0 || c >= x1 ? band.Halo(c) : M.Column(c);
+    };
+    for (int nStep = x0 - (kDiffusionSweeps - 1); nStep < x1 + kDiffusionSweeps - 1; ++nStep)
+        for (int nSweep = 1; nSweep <= kDiffusionSweeps; ++nSweep) {
+            const int c = nStep - (nSweep - 1);
+            const int nReach = kDiffusionSweeps - nSweep;
+            if (c < std::max(0, x0 - nReach) || c >= std::min(w, x1 + nReach))
+                continue;
+            const CColumns m = {
+                {sweepColumn(nSweep - 1, c - 1), sweepColumn(nSweep - 1, c), sweepColumn(nSweep - 1, c + 1)}};
+            // Sweep 1 read column c - 1 of M for the last time a step ago, so the last sweep
+            // (four columns behind) can write its result straight into M.
+            std::int32_t* out = nSweep < kDiffusionSweeps ? band.Ring(nSweep, c) : M.Column(c);
+            DiffuseColumn(S.Column(c), m, ColumnsAround(L, c), c, w, h, out);
+        }
+}
 } // namespace
 
-std::uint64_t DiffusionScratchBytes(int nHeight)
+std::uint64_t DiffusionScratchBytes(int nWidth, int nHeight)
 {
-    return std::uint64_t(kDiffusionSweeps - 1) * kRingColumns * std::uint64_t(nHeight) * sizeof(std::int32_t);
+    return std::uint64_t(BandCount(nWidth)) * kColumnsPerBand * std::uint64_t(nHeight) * sizeof(std::int32_t);
 }
 
 void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L)
 {
     const int w = S.Width(), h = S.Height();
-    // Sweeps 1..4 keep their last three columns, column c in slot c mod 3.
-    std::vector<std::int32_t> ring(std::size_t(kDiffusionSweeps - 1) * kRingColumns * std::size_t(h));
-    const auto ringColumn = [&](int nSweep, int c) {
-        return ring.data() + (std::size_t(nSweep - 1) * kRingColumns + std::size_t(c % kRingColumns)) * std::size_t(h);
+    const int nBands = BandCount(w);
+    std::vector<std::int32_t> scratch(std::size_t(nBands) * kColumnsPerBand * std::size_t(h));
+    const auto bandScratch = [&](int b) {
+        return CBandScratch{scratch.data() + std::size_t(b) * kColumnsPerBand * std::size_t(h), b * kBandColumns,
+                            std::min(w, (b + 1) * kBandColumns), h};
     };
-    for (int nStep = 0; nStep < w + kDiffusionSweeps - 1; ++nStep)
-        for (int nSweep = 1; nSweep <= kDiffusionSweeps; ++nSweep) {
-            const int c = nStep - (nSweep - 1);
-            if (c < 0 || c >= w)
-                continue;
-            CColumns m = ColumnsAround(M, c);
-            if (nSweep > 1)
-                for (int du = 0; du < 3; ++du)
-                    if (m.p[du])
-                        m.p[du] = ringColumn(nSweep - 1, c - 1 + du);
-            // Sweep 1 read column c - 1 of M for the last time a step ago, so the last sweep
-            // (four columns behind) can write its result straight into M.
-            std::int32_t* out = nSweep < kDiffusionSweeps ? ringColumn(nSweep, c) : M.Column(c);
-            DiffuseColumn(S.Column(c), m, ColumnsAround(L, c), c, w, h, out);
-        }
+    ParallelForChunks(0, nBands, 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b)
+            CopyHalo(M, bandScratch(b));
+    });
+    ParallelForChunks(0, nBands, 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b)
+            DiffuseBand(S, M, L, bandScratch(b));
+    });
 }

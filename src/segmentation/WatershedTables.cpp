@@ -55,6 +55,11 @@ void CWatershedTables::CountBoundaries(const CIntPlane& L, const CFloatPlane& G,
     }
 }
 
+void CWatershedTables::PrepareBoundaries(const CIntPlane& L, std::uint64_t nBytesInUse)
+{
+    m_pairs.Prepare(L, m_scratch, m_nSlots, nBytesInUse);
+}
+
 std::int32_t CWatershedTables::FindRootRegion(std::int32_t p)
 {
     // Path halving: only links of non-roots change, so every label keeps its root.

@@ -2,6 +2,7 @@
 #include "dib/Myfile.h"
 #include "parallel/CommandImages.h"
 #include "platform/Parallel.h"
+#include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
 #include "view/ProcessingFrame.h"
 
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -98,6 +100,33 @@ TEST_P(ThreadCountExactness, TheFrameReusingItsRastersGivesTheFreshOneThreadResu
         }
     }
     std::filesystem::remove(path);
+}
+
+// The watershed on smooth shading with faint noise: basins merge into regions across many bands of
+// columns, whose boundaries, records and joins are counted apart from those inside one band.
+TEST(ThreadCountExactness, WatershedOfLargeRegionsIsTheSameOnEveryThreadCount)
+{
+    for (const auto& [w, h] : {std::pair{1031, 263}, std::pair{389, 717}}) {
+        CRaster source;
+        source.Create(w, h);
+        std::mt19937 random(std::uint32_t(w + h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = (x * 7 + y * 3) / 11 % 200 + int(random() % 3);
+                source.SetPixel(x, y, RGB(v, (x / 37 + y / 29) % 2 * 90 + int(random() % 4), 255 - v));
+            }
+        const auto run = [&](int nThreads) {
+            const CThreadCountScope scope(nThreads);
+            CRaster result;
+            result.Create(w, h);
+            CRecordingProgress progress;
+            EXPECT_TRUE(Watershed(source, result, progress));
+            return result;
+        };
+        const CRaster serial = run(1);
+        for (const int nThreads : kThreadCounts)
+            ASSERT_TRUE(run(nThreads) == serial) << w << "x" << h << " on " << nThreads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCommands, ThreadCountExactness, testing::ValuesIn(PictureCommands()),

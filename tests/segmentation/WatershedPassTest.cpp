@@ -2,6 +2,7 @@
 #include "WatershedReference.h"
 #include "segmentation/Watershed.h"
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,9 @@ void CheckMergeLevels()
     struct Case {
         int w, h, nLabels, nBlock;
     } cases[] = {{2, 2, 3, 1}, {3, 1, 2, 1}, {1, 3, 2, 1}, {5, 4, 4, 2},  {17, 9, 6, 3},
-                 {40, 31, 30, 4}, {64, 48, 40, 6}, {40, 60, 300, 1}, {90, 70, 200, 1}, {90, 70, 200, 3}};
+                 {40, 31, 30, 4}, {64, 48, 40, 6}, {40, 60, 300, 1}, {90, 70, 200, 1}, {90, 70, 200, 3},
+                 // Boundaries across several bands of 64 columns of pairs.
+                 {203, 37, 400, 5}, {150, 30, 300, 1}};
     std::mt19937 random(23);
     for (const Case& c : cases) {
         CIntPlane L, refL;
@@ -176,4 +179,57 @@ TEST(WatershedPass, CommandMatchesTheRules)
         Watershed(source, result, progress);
         ASSERT_EQ(result, ReferenceWatershed(source)) << w << "x" << h;
     }
+}
+
+// The merging records that Collect lists, on any thread count, are the table's records of more than
+// 5 pairs in slot order, with the table written the plain way. Many labels on single cells fill the
+// table, so that runs of slots reach across labels; some labels go to roots between levels.
+TEST(WatershedPass, MergingRecordsComeInTheTablesSlotOrder)
+{
+    struct Case {
+        int w, h, nLabels, nBlock;
+    } cases[] = {{90, 70, 40, 1}, {150, 30, 60, 1}, {203, 37, 400, 5}, {301, 67, 120, 1}};
+    std::mt19937 random(41);
+    for (const Case& c : cases)
+        for (const int nThreads : {1, 2, 3, 7}) {
+            const CThreadCountScope scope(nThreads);
+            CIntPlane L;
+            L.Create(c.w, c.h);
+            CWatershedTables tables;
+            CReferenceTables reference;
+            RandomRegions(L, tables, reference, c.nLabels, c.nBlock, random);
+            CFloatPlane G;
+            G.Create(c.w, c.h);
+            std::vector<std::int32_t> roots(std::size_t(c.nLabels) + 1);
+            for (std::int32_t nLabel = 0; nLabel <= c.nLabels; ++nLabel)
+                roots[std::size_t(nLabel)] = nLabel;
+            const std::size_t nSlots = 5 * std::size_t(c.nLabels) + 1000;
+            CBoundaryPairs pairs;
+            for (int k = 1; k <= 3; ++k) {
+                for (std::size_t i = 0; i < G.Size(); ++i)
+                    G.data()[i] = float(random() % 64) / 4.0f;
+                std::vector<CBoundaryRecord> merging;
+                ASSERT_TRUE(pairs.Collect(L, G, roots, nSlots, 0, merging));
+                std::vector<CBoundaryRecord> table(nSlots + 1);
+                pairs.WriteTable(table.data(), nSlots);
+                std::size_t n = 0;
+                for (std::size_t nSlot = 0; nSlot < nSlots; ++nSlot) {
+                    const CBoundaryRecord& record = table[nSlot];
+                    if (record.nCount <= kShortestMergingBoundary)
+                        continue;
+                    ASSERT_LT(n, merging.size());
+                    ASSERT_TRUE(merging[n].nLarger == record.nLarger && merging[n].nSmaller == record.nSmaller &&
+                                merging[n].nCount == record.nCount && merging[n].fGradientSum == record.fGradientSum)
+                        << c.w << "x" << c.h << " on " << nThreads << " threads, level " << k << ", slot " << nSlot;
+                    ++n;
+                }
+                ASSERT_EQ(n, merging.size());
+                EXPECT_GT(n, 0u) << c.w << "x" << c.h; // the premise: records that merge
+                // Every third label goes to the one below it for the next level.
+                for (std::int32_t nLabel = 3; nLabel <= c.nLabels; nLabel += 3)
+                    roots[std::size_t(nLabel)] = nLabel - 1;
+                for (std::size_t i = 0; i < L.Size(); ++i)
+                    L.data()[i] = roots[std::size_t(L.data()[i])];
+            }
+        }
 }

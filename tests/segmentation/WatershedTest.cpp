@@ -40,6 +40,7 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
     auto sizes = SmallSizes();
     sizes.push_back({200, 3});
     sizes.push_back({3, 200});
+    sizes.push_back({530, 700}); // two bands of columns, with descents from one into the other
     for (auto [w, h] : sizes)
         for (int nLevels : {1, 3, 1000}) {
             CFloatPlane G;
@@ -74,6 +75,8 @@ TEST(Watershed, DiffusionMatchesTheRules)
     std::mt19937 random(11);
     auto sizes = SmallSizes();
     sizes.insert(sizes.end(), {{6, 6}, {7, 5}, {5, 7}, {64, 48}, {3, 130}, {130, 3}});
+    // Several bands of 128 columns, the last one 1, 5 or 128 wide, or a band's halo past the plane.
+    sizes.insert(sizes.end(), {{129, 7}, {133, 6}, {133, 3}, {256, 5}, {261, 9}});
     for (auto [w, h] : sizes)
         for (int nLabels : {1, 2, 4}) {
             const CIntPlane S = RandomIntPlane(w, h, random, 0, 255);
