@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -49,6 +50,10 @@ private:
     bool IsLeafBlock(const CBlock& block) const;
     // The decision from exact integer sums when the float pass's rounding cannot change it.
     std::optional<bool> IsLeafByIntegerSums(const CBlock& block) const;
+    // For blocks too large for that: true when even the float pass's least possible result splits.
+    bool SplitsByLowerBound(const CBlock& block) const;
+    // The exact sums of the values and of their squares of channel c over the block, in parallel.
+    void IntegerSums(const CBlock& block, std::uint64_t (&s1)[3], std::uint64_t (&s2)[3]) const;
     static void Quarters(const CBlock& block, CBlock (&quarters)[4]);
     bool PollCancel(const CBlock& block);
     // The split leaves a mark, -(its pixel count), in its top-left label; count of leaves or -1.
@@ -195,14 +200,66 @@ std::optional<bool> CSplitMerge::IsLeafByIntegerSums(const CBlock& block) const
     return std::nullopt;
 }
 
+void CSplitMerge::IntegerSums(const CBlock& block, std::uint64_t (&s1)[3], std::uint64_t (&s2)[3]) const
+{
+    // Columns in chunks of about 2^16 pixels, each chunk's sums in its own slot: integer sums, so
+    // neither the split into chunks nor their order can change the totals.
+    const int nRows = block.y1 - block.y0, nColumns = block.x1 - block.x0;
+    const int nGrain = std::max(1, (1 << 16) / std::max(1, nRows));
+    const int nChunks = (nColumns + nGrain - 1) / nGrain;
+    std::vector<std::uint64_t> partial(std::size_t(nChunks) * 6, 0);
+    ParallelForChunks(0, nColumns, nGrain, [&](int a, int b) {
+        std::uint64_t* pSlot = partial.data() + std::size_t(a / nGrain) * 6;
+        // Pieces of at most 2^16 rows, whose sums of squares fit the column kernels' 32 bits.
+        for (int c = 0; c < 3; ++c)
+            for (int x = block.x0 + a; x < block.x0 + b; ++x)
+                for (int y = block.y0; y < block.y1; y += 1 << 16) {
+                    const std::uint8_t* p = m_channels[c].Column(x) + y;
+                    const int nPiece = std::min(block.y1 - y, 1 << 16);
+                    pSlot[c] += SumOfColumn(p, nPiece);
+                    pSlot[3 + c] += SumOfSquaresOfColumn(p, nPiece);
+                }
+    });
+    for (int c = 0; c < 3; ++c) {
+        s1[c] = s2[c] = 0;
+        for (int i = 0; i < nChunks; ++i)
+            s1[c] += partial[std::size_t(i) * 6 + std::size_t(c)], s2[c] += partial[std::size_t(i) * 6 + 3 + std::size_t(c)];
+    }
+}
+
+bool CSplitMerge::SplitsByLowerBound(const CBlock& block) const
+{
+    // Whatever mean m the float pass uses, its sum of (v - m)^2 is at least the sum of squared
+    // deviations from the true mean, (n sum v^2 - (sum v)^2) / n. All its values are non-negative, so
+    // each rounding takes at most a factor 1 - u (u = 2^-24) off: three for each term (the difference
+    // twice, being squared, and the square), one for each of the n additions, then the count's
+    // conversion, the quotient, the two sums of channels and the double division. So its result is
+    // at least the true mean variance times (1 - u)^(n + 8), which is rounded down here.
+    const std::uint64_t n = std::uint64_t(block.Pixels());
+    std::uint64_t s1[3], s2[3];
+    IntegerSums(block, s1, s2);
+    double dTotal = 0; // sum over the channels of n^2 times their variance, rounded down
+    for (int c = 0; c < 3; ++c) {
+        const unsigned __int128 nSquares = (unsigned __int128)s2[c] * n - (unsigned __int128)s1[c] * s1[c];
+        dTotal += double(nSquares) * (1 - 0x1p-52);
+    }
+    const double dFactor = std::exp(double(n + 8) * std::log1p(-0x1p-24)) * (1 - 0x1p-40);
+    const double dLower = dTotal * (1 - 0x1p-50) / double(n) / double(n) / 3 * dFactor * (1 - 0x1p-50);
+    return dLower > kSplitThreshold * (1 + 0x1p-30);
+}
+
 bool CSplitMerge::IsLeafBlock(const CBlock& block) const
 {
     const int n = block.Pixels();
     // Up to this size the float pass's sums are exact, so its result lies in a narrow band around
-    // the true variance; the pass runs only where the threshold falls inside that band.
-    if (n <= kExactChannelSums)
+    // the true variance; the pass runs only where the threshold falls inside that band. Above it
+    // the band widens with the block, and only a clear split is decided without the pass.
+    if (n <= kExactChannelSums) {
         if (const std::optional<bool> bLeaf = IsLeafByIntegerSums(block))
             return *bLeaf;
+    } else if (SplitsByLowerBound(block)) {
+        return false;
+    }
     float sum[3], mean[3], var[3];
     ChannelSums(block, sum);
     for (int c = 0; c < 3; ++c)
