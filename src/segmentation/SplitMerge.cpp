@@ -22,6 +22,24 @@ struct CBlock {
     int Pixels() const { return (x1 - x0) * (y1 - y0); }
 };
 
+// A block's place in the quadtree: its depth and its column and row among the 2^depth x 2^depth
+// blocks of that depth.
+struct CNode {
+    int nDepth, nX, nY;
+    // The node of quarter i, in the order Quarters gives them.
+    CNode Child(int i) const { return {nDepth + 1, 2 * nX + (i >> 1), 2 * nY + (i & 1)}; }
+};
+
+// Exact sums of a block's values and of their squares, a channel each.
+struct CBlockSums {
+    std::uint64_t s1[3] = {}, s2[3] = {};
+    void Add(const CBlockSums& other)
+    {
+        for (int c = 0; c < 3; ++c)
+            s1[c] += other.s1[c], s2[c] += other.s2[c];
+    }
+};
+
 // A float sum of integers is exact, whatever the order, while every partial sum stays at or below
 // 2^24; up to these block sizes the integer sums are therefore the float sums of the pixel order.
 constexpr int kExactChannelSums = (1 << 24) / 255;
@@ -47,17 +65,20 @@ private:
     void ChannelSums(const CBlock& block, float (&sum)[3]) const;
     void SquareSums(const CBlock& block, float (&sumSq)[3]) const;
     void Variances(const CBlock& block, const float (&mean)[3], float (&var)[3]) const;
-    bool IsLeafBlock(const CBlock& block) const;
+    bool IsLeafBlock(const CBlock& block, const CNode& node) const;
     // The decision from exact integer sums when the float pass's rounding cannot change it.
-    std::optional<bool> IsLeafByIntegerSums(const CBlock& block) const;
+    static std::optional<bool> IsLeafByIntegerSums(const CBlock& block, const CBlockSums& sums);
     // For blocks too large for that: true when even the float pass's least possible result splits.
-    bool SplitsByLowerBound(const CBlock& block) const;
-    // The exact sums of the values and of their squares of channel c over the block, in parallel.
-    void IntegerSums(const CBlock& block, std::uint64_t (&s1)[3], std::uint64_t (&s2)[3]) const;
+    static bool SplitsByLowerBound(const CBlock& block, const CBlockSums& sums);
+    CBlockSums PixelSums(const CBlock& block) const;
+    // Fills the sums of the block and of every block under it down to m_nSumDepth, bottom up: each
+    // level adds its quarters' sums instead of reading the pixels again.
+    CBlockSums BuildSums(const CBlock& block, const CNode& node);
+    CBlockSums SumsOf(const CBlock& block, const CNode& node) const;
     static void Quarters(const CBlock& block, CBlock (&quarters)[4]);
     bool PollCancel(const CBlock& block);
     // The split leaves a mark, -(its pixel count), in its top-left label; count of leaves or -1.
-    std::int64_t MarkLeaves(const CBlock& block);
+    std::int64_t MarkLeaves(const CBlock& block, const CNode& node);
     bool IsMarkedLeaf(const CBlock& block) const;
     std::int32_t CountMarkedLeaves(const CBlock& block) const;
     // Numbers the marked leaves from nFirst on; returns how many there were.
@@ -69,6 +90,10 @@ private:
     CBytePlane m_channels[3]; // red, green, blue by columns, so that blocks are read in order
     float m_fValue[256];                // a channel value as a float
     CIntPlane m_labels;
+    // The integer sums of the blocks down to a depth whose blocks hold about kSumBlockPixels,
+    // [depth][y * 2^depth + x]; kept only while the split runs.
+    std::vector<std::vector<CBlockSums>> m_sums;
+    int m_nSumDepth = 0;
     // The region table: eight parallel arrays.
     std::vector<float> m_fSumSq[3];
     std::vector<float> m_fSum[3];
@@ -83,6 +108,9 @@ private:
 constexpr int kPollPixels = 1 << 12;
 // Blocks at least this large hand their quarters to other threads.
 constexpr int kParallelPixels = 1 << 16;
+// The smallest blocks whose sums are kept: columns long enough for the vector kernels, and few
+// enough blocks that the sums cost a fraction of a byte a pixel.
+constexpr std::int64_t kSumBlockPixels = 1 << 10;
 
 // Every leaf holds at least one pixel.
 std::uint64_t TableSize(int w, int h) { return std::uint64_t(w) * std::uint64_t(h); }
@@ -170,17 +198,12 @@ void CSplitMerge::Variances(const CBlock& b, const float (&mean)[3], float (&var
     var[0] = a0 / n, var[1] = a1 / n, var[2] = a2 / n;
 }
 
-std::optional<bool> CSplitMerge::IsLeafByIntegerSums(const CBlock& block) const
+std::optional<bool> CSplitMerge::IsLeafByIntegerSums(const CBlock& block, const CBlockSums& sums)
 {
-    const int n = block.Pixels(), nRows = block.y1 - block.y0;
+    const int n = block.Pixels();
     double dTotal = 0, dSlack = 0;
     for (int c = 0; c < 3; ++c) {
-        std::uint64_t s1 = 0, s2 = 0;
-        for (int x = block.x0; x < block.x1; ++x) {
-            const std::uint8_t* p = m_channels[c].Column(x) + block.y0;
-            s1 += SumOfColumn(p, nRows);
-            s2 += SumOfSquaresOfColumn(p, nRows);
-        }
+        const std::uint64_t s1 = sums.s1[c], s2 = sums.s2[c];
         // The float pass's mean, which its sum (exact at this size) divided in single precision.
         const double m = double(float(s1) / float(n));
         const double dPlus = double(s2) + 2 * m * double(s1) + double(n) * m * m;
@@ -200,34 +223,53 @@ std::optional<bool> CSplitMerge::IsLeafByIntegerSums(const CBlock& block) const
     return std::nullopt;
 }
 
-void CSplitMerge::IntegerSums(const CBlock& block, std::uint64_t (&s1)[3], std::uint64_t (&s2)[3]) const
+CBlockSums CSplitMerge::PixelSums(const CBlock& block) const
 {
-    // Columns in chunks of about 2^16 pixels, each chunk's sums in its own slot: integer sums, so
-    // neither the split into chunks nor their order can change the totals.
-    const int nRows = block.y1 - block.y0, nColumns = block.x1 - block.x0;
-    const int nGrain = std::max(1, (1 << 16) / std::max(1, nRows));
-    const int nChunks = (nColumns + nGrain - 1) / nGrain;
-    std::vector<std::uint64_t> partial(std::size_t(nChunks) * 6, 0);
-    ParallelForChunks(0, nColumns, nGrain, [&](int a, int b) {
-        std::uint64_t* pSlot = partial.data() + std::size_t(a / nGrain) * 6;
-        // Pieces of at most 2^16 rows, whose sums of squares fit the column kernels' 32 bits.
-        for (int c = 0; c < 3; ++c)
-            for (int x = block.x0 + a; x < block.x0 + b; ++x)
-                for (int y = block.y0; y < block.y1; y += 1 << 16) {
-                    const std::uint8_t* p = m_channels[c].Column(x) + y;
-                    const int nPiece = std::min(block.y1 - y, 1 << 16);
-                    pSlot[c] += SumOfColumn(p, nPiece);
-                    pSlot[3 + c] += SumOfSquaresOfColumn(p, nPiece);
-                }
-    });
-    for (int c = 0; c < 3; ++c) {
-        s1[c] = s2[c] = 0;
-        for (int i = 0; i < nChunks; ++i)
-            s1[c] += partial[std::size_t(i) * 6 + std::size_t(c)], s2[c] += partial[std::size_t(i) * 6 + 3 + std::size_t(c)];
-    }
+    // Pieces of at most 2^16 rows, whose sums of squares fit the column kernels' 32 bits.
+    CBlockSums sums;
+    for (int c = 0; c < 3; ++c)
+        for (int x = block.x0; x < block.x1; ++x)
+            for (int y = block.y0; y < block.y1; y += 1 << 16) {
+                const std::uint8_t* p = m_channels[c].Column(x) + y;
+                const int nPiece = std::min(block.y1 - y, 1 << 16);
+                sums.s1[c] += SumOfColumn(p, nPiece);
+                sums.s2[c] += SumOfSquaresOfColumn(p, nPiece);
+            }
+    return sums;
 }
 
-bool CSplitMerge::SplitsByLowerBound(const CBlock& block) const
+CBlockSums CSplitMerge::BuildSums(const CBlock& block, const CNode& node)
+{
+    CBlockSums sums;
+    if (node.nDepth == m_nSumDepth) {
+        sums = PixelSums(block);
+    } else if (block.x0 != block.x1 && block.y0 != block.y1) {
+        CBlock quarters[4];
+        Quarters(block, quarters);
+        CBlockSums parts[4];
+        const auto build = [&](int a, int b) {
+            for (int i = a; i < b; ++i)
+                parts[i] = BuildSums(quarters[i], node.Child(i));
+        };
+        if (block.Pixels() >= kParallelPixels)
+            ParallelForChunks(0, 4, 1, build);
+        else
+            build(0, 4);
+        for (const CBlockSums& part : parts)
+            sums.Add(part);
+    }
+    m_sums[std::size_t(node.nDepth)][(std::size_t(node.nY) << node.nDepth) + std::size_t(node.nX)] = sums;
+    return sums;
+}
+
+CBlockSums CSplitMerge::SumsOf(const CBlock& block, const CNode& node) const
+{
+    if (node.nDepth <= m_nSumDepth)
+        return m_sums[std::size_t(node.nDepth)][(std::size_t(node.nY) << node.nDepth) + std::size_t(node.nX)];
+    return PixelSums(block);
+}
+
+bool CSplitMerge::SplitsByLowerBound(const CBlock& block, const CBlockSums& sums)
 {
     // Whatever mean m the float pass uses, its sum of (v - m)^2 is at least the sum of squared
     // deviations from the true mean, (n sum v^2 - (sum v)^2) / n. All its values are non-negative, so
@@ -236,8 +278,7 @@ bool CSplitMerge::SplitsByLowerBound(const CBlock& block) const
     // conversion, the quotient, the two sums of channels and the double division. So its result is
     // at least the true mean variance times (1 - u)^(n + 8), which is rounded down here.
     const std::uint64_t n = std::uint64_t(block.Pixels());
-    std::uint64_t s1[3], s2[3];
-    IntegerSums(block, s1, s2);
+    const std::uint64_t(&s1)[3] = sums.s1, (&s2)[3] = sums.s2;
     double dTotal = 0; // sum over the channels of n^2 times their variance, rounded down
     for (int c = 0; c < 3; ++c) {
         const unsigned __int128 nSquares = (unsigned __int128)s2[c] * n - (unsigned __int128)s1[c] * s1[c];
@@ -248,16 +289,17 @@ bool CSplitMerge::SplitsByLowerBound(const CBlock& block) const
     return dLower > kSplitThreshold * (1 + 0x1p-30);
 }
 
-bool CSplitMerge::IsLeafBlock(const CBlock& block) const
+bool CSplitMerge::IsLeafBlock(const CBlock& block, const CNode& node) const
 {
+    const CBlockSums sums = SumsOf(block, node);
     const int n = block.Pixels();
     // Up to this size the float pass's sums are exact, so its result lies in a narrow band around
     // the true variance; the pass runs only where the threshold falls inside that band. Above it
     // the band widens with the block, and only a clear split is decided without the pass.
     if (n <= kExactChannelSums) {
-        if (const std::optional<bool> bLeaf = IsLeafByIntegerSums(block))
+        if (const std::optional<bool> bLeaf = IsLeafByIntegerSums(block, sums))
             return *bLeaf;
-    } else if (SplitsByLowerBound(block)) {
+    } else if (SplitsByLowerBound(block, sums)) {
         return false;
     }
     float sum[3], mean[3], var[3];
@@ -285,13 +327,13 @@ bool CSplitMerge::PollCancel(const CBlock& block)
     return m_bCancelled;
 }
 
-std::int64_t CSplitMerge::MarkLeaves(const CBlock& block)
+std::int64_t CSplitMerge::MarkLeaves(const CBlock& block, const CNode& node)
 {
     if (block.x0 == block.x1 || block.y0 == block.y1)
         return 0;
     if (PollCancel(block))
         return -1;
-    if (IsLeafBlock(block)) {
+    if (IsLeafBlock(block, node)) {
         m_labels(block.x0, block.y0) = -block.Pixels();
         return 1;
     }
@@ -300,7 +342,7 @@ std::int64_t CSplitMerge::MarkLeaves(const CBlock& block)
     std::int64_t counts[4] = {};
     const auto mark = [&](int a, int b) {
         for (int i = a; i < b; ++i)
-            counts[i] = MarkLeaves(quarters[i]);
+            counts[i] = MarkLeaves(quarters[i], node.Child(i));
     };
     if (block.Pixels() >= kParallelPixels)
         ParallelForChunks(0, 4, 1, mark);
@@ -388,7 +430,16 @@ bool CSplitMerge::MergeAlongSplits(const CBlock& block)
 
 bool CSplitMerge::Run(const CBlock& whole)
 {
-    const std::int64_t nLeaves = MarkLeaves(whole);
+    const std::int64_t nPixels = std::int64_t(whole.Pixels());
+    m_nSumDepth = 0;
+    while (m_nSumDepth < 14 && (nPixels >> (2 * (m_nSumDepth + 1))) >= kSumBlockPixels)
+        ++m_nSumDepth;
+    m_sums.resize(std::size_t(m_nSumDepth) + 1);
+    for (int d = 0; d <= m_nSumDepth; ++d)
+        m_sums[std::size_t(d)].resize(std::size_t(1) << (2 * d));
+    BuildSums(whole, {0, 0, 0});
+    const std::int64_t nLeaves = MarkLeaves(whole, {0, 0, 0});
+    m_sums = {};
     if (nLeaves < 0)
         return false;
     const std::size_t n = std::size_t(nLeaves);
