@@ -55,6 +55,8 @@ public:
     bool Run(const CBlock& whole);
     void TryMergeRegions(std::int32_t a, std::int32_t b);
     void WriteRegionColours(CRaster& result);
+    // Each leaf's rectangle of `result` in its region's colour.
+    void FillLeaves(const CBlock& block, const std::vector<COLORREF>& colours, CRaster& result) const;
     std::int32_t Leaves() const { return m_nCounter; }
     std::int32_t Roots() const;
     bool Cancelled() const { return m_bCancelled; }
@@ -82,9 +84,9 @@ private:
     bool IsMarkedLeaf(const CBlock& block) const;
     std::int32_t CountMarkedLeaves(const CBlock& block) const;
     // Numbers the marked leaves from nFirst on; returns how many there were.
-    std::int32_t NumberLeaves(const CBlock& block, std::int32_t nFirst);
+    std::int32_t NumberLeaves(const CBlock& block, const CNode& node, std::int32_t nFirst);
     bool MergeAlongSplits(const CBlock& block);
-    void AddLeaf(const CBlock& block, std::int32_t nLabel);
+    void AddLeaf(const CBlock& block, const CNode& node, std::int32_t nLabel);
     std::int32_t FindRoot(std::int32_t r);
 
     CBytePlane m_channels[3]; // red, green, blue by columns, so that blocks are read in order
@@ -131,6 +133,22 @@ std::uint32_t SumOfSquaresOfColumn(const std::uint8_t* p, int n)
     for (int i = 0; i < n; ++i)
         sum += std::uint32_t(p[i]) * p[i];
     return sum;
+}
+
+// Adds the sums of the values and of their squares over nColumns columns of nRows (at most 2^16, so
+// that a column's sum of squares fits 32 bits), nStride apart.
+CORVALA_KERNEL_CLONES
+void AddBlockSums(const std::uint8_t* p, std::size_t nStride, int nColumns, int nRows, std::uint64_t& s1, std::uint64_t& s2)
+{
+    for (int x = 0; x < nColumns; ++x, p += nStride) {
+        std::uint32_t a1 = 0, a2 = 0;
+        for (int y = 0; y < nRows; ++y) {
+            a1 += p[y];
+            a2 += std::uint32_t(p[y]) * p[y];
+        }
+        s1 += a1;
+        s2 += a2;
+    }
 }
 
 CSplitMerge::CSplitMerge(const CRaster& source, const CProgress& progress) : m_progress(progress)
@@ -225,16 +243,14 @@ std::optional<bool> CSplitMerge::IsLeafByIntegerSums(const CBlock& block, const 
 
 CBlockSums CSplitMerge::PixelSums(const CBlock& block) const
 {
-    // Pieces of at most 2^16 rows, whose sums of squares fit the column kernels' 32 bits.
     CBlockSums sums;
+    if (block.x0 == block.x1)
+        return sums;
+    const std::size_t nStride = std::size_t(m_channels[0].Height());
     for (int c = 0; c < 3; ++c)
-        for (int x = block.x0; x < block.x1; ++x)
-            for (int y = block.y0; y < block.y1; y += 1 << 16) {
-                const std::uint8_t* p = m_channels[c].Column(x) + y;
-                const int nPiece = std::min(block.y1 - y, 1 << 16);
-                sums.s1[c] += SumOfColumn(p, nPiece);
-                sums.s2[c] += SumOfSquaresOfColumn(p, nPiece);
-            }
+        for (int y = block.y0; y < block.y1; y += 1 << 16)
+            AddBlockSums(m_channels[c].Column(block.x0) + y, nStride, block.x1 - block.x0,
+                         std::min(block.y1 - y, 1 << 16), sums.s1[c], sums.s2[c]);
     return sums;
 }
 
@@ -373,20 +389,20 @@ std::int32_t CSplitMerge::CountMarkedLeaves(const CBlock& block) const
     return n;
 }
 
-std::int32_t CSplitMerge::NumberLeaves(const CBlock& block, std::int32_t nFirst)
+std::int32_t CSplitMerge::NumberLeaves(const CBlock& block, const CNode& node, std::int32_t nFirst)
 {
     if (block.x0 == block.x1 || block.y0 == block.y1)
         return 0;
     if (IsMarkedLeaf(block)) {
-        AddLeaf(block, nFirst);
+        AddLeaf(block, node, nFirst);
         return 1;
     }
     CBlock quarters[4];
     Quarters(block, quarters);
     if (block.Pixels() < kParallelPixels) {
         std::int32_t n = 0;
-        for (const CBlock& quarter : quarters)
-            n += NumberLeaves(quarter, nFirst + n);
+        for (int i = 0; i < 4; ++i)
+            n += NumberLeaves(quarters[i], node.Child(i), nFirst + n);
         return n;
     }
     // Each quarter's leaves are counted before any is numbered, since numbering overwrites the marks.
@@ -395,7 +411,7 @@ std::int32_t CSplitMerge::NumberLeaves(const CBlock& block, std::int32_t nFirst)
         firsts[i + 1] = firsts[i] + CountMarkedLeaves(quarters[i]);
     ParallelForChunks(0, 4, 1, [&](int a, int b) {
         for (int i = a; i < b; ++i)
-            NumberLeaves(quarters[i], firsts[i]);
+            NumberLeaves(quarters[i], node.Child(i), firsts[i]);
     });
     return firsts[4] - nFirst;
 }
@@ -439,7 +455,6 @@ bool CSplitMerge::Run(const CBlock& whole)
         m_sums[std::size_t(d)].resize(std::size_t(1) << (2 * d));
     BuildSums(whole, {0, 0, 0});
     const std::int64_t nLeaves = MarkLeaves(whole, {0, 0, 0});
-    m_sums = {};
     if (nLeaves < 0)
         return false;
     const std::size_t n = std::size_t(nLeaves);
@@ -450,18 +465,34 @@ bool CSplitMerge::Run(const CBlock& whole)
     m_nCount.resize(n);
     m_nParent.resize(n);
     m_nCounter = std::int32_t(nLeaves);
-    NumberLeaves(whole, 0);
+    NumberLeaves(whole, {0, 0, 0}, 0);
+    m_sums = {};
     return !m_progress.IsCancelRequested() && MergeAlongSplits(whole);
 }
 
-void CSplitMerge::AddLeaf(const CBlock& block, std::int32_t nLabel)
+void CSplitMerge::AddLeaf(const CBlock& block, const CNode& node, std::int32_t nLabel)
 {
     const std::size_t r = std::size_t(nLabel);
-    for (int x = block.x0; x < block.x1; ++x)
-        std::fill(m_labels.Column(x) + block.y0, m_labels.Column(x) + block.y1, nLabel);
+    // Only the leaf's border is labelled: the merges read labels across split lines, which run along
+    // leaf borders, and the leaf tests read the corners of blocks, which are corners of leaves.
+    std::fill(m_labels.Column(block.x0) + block.y0, m_labels.Column(block.x0) + block.y1, nLabel);
+    std::fill(m_labels.Column(block.x1 - 1) + block.y0, m_labels.Column(block.x1 - 1) + block.y1, nLabel);
+    for (int x = block.x0 + 1; x < block.x1 - 1; ++x)
+        m_labels(x, block.y0) = m_labels(x, block.y1 - 1) = nLabel;
+    // Where the float sums are exact, they are the integer sums the split already has.
+    const CBlockSums sums = SumsOf(block, node);
+    const int n = block.Pixels();
     float sum[3], sumSq[3];
-    ChannelSums(block, sum);
-    SquareSums(block, sumSq);
+    if (n <= kExactChannelSums)
+        for (int c = 0; c < 3; ++c)
+            sum[c] = float(sums.s1[c]);
+    else
+        ChannelSums(block, sum);
+    if (n <= kExactSquareSums)
+        for (int c = 0; c < 3; ++c)
+            sumSq[c] = float(sums.s2[c]);
+    else
+        SquareSums(block, sumSq);
     m_nParent[r] = -1;
     m_nCount[r] = block.Pixels();
     for (int c = 0; c < 3; ++c) {
@@ -522,10 +553,30 @@ void CSplitMerge::WriteRegionColours(CRaster& result)
             colour |= COLORREF(std::int32_t(m_fSum[c][root] / m_nCount[root]) & 0xFF) << (8 * c);
         colours[std::size_t(r)] = colour;
     }
-    const std::int32_t* pLabels = m_labels.data();
-    const COLORREF* pColours = colours.data();
-    WriteRasterFromColumns(result, 0, result.Width(), 0, result.Height(),
-                           [pLabels, pColours](std::size_t i) { return pColours[std::size_t(pLabels[i])]; });
+    FillLeaves({0, result.Width(), 0, result.Height()}, colours, result);
+}
+
+void CSplitMerge::FillLeaves(const CBlock& block, const std::vector<COLORREF>& colours, CRaster& result) const
+{
+    if (block.x0 == block.x1 || block.y0 == block.y1)
+        return;
+    const std::int32_t nLabel = m_labels(block.x0, block.y0);
+    if (nLabel == m_labels(block.x1 - 1, block.y1 - 1)) {
+        const COLORREF colour = colours[std::size_t(nLabel)];
+        for (int y = block.y0; y < block.y1; ++y)
+            std::fill(result.row(y).data() + block.x0, result.row(y).data() + block.x1, colour);
+        return;
+    }
+    CBlock quarters[4];
+    Quarters(block, quarters);
+    const auto fill = [&](int a, int b) {
+        for (int i = a; i < b; ++i)
+            FillLeaves(quarters[i], colours, result);
+    };
+    if (block.Pixels() >= kParallelPixels)
+        ParallelForChunks(0, 4, 1, fill);
+    else
+        fill(0, 4);
 }
 } // namespace
 
