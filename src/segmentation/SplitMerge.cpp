@@ -72,6 +72,9 @@ private:
     static std::optional<bool> IsLeafByIntegerSums(const CBlock& block, const CBlockSums& sums);
     // For blocks too large for that: true when even the float pass's least possible result splits.
     static bool SplitsByLowerBound(const CBlock& block, const CBlockSums& sums);
+    // Once the float pass's means are known: its decision when the roundings of its second pass
+    // cannot change it.
+    static std::optional<bool> IsLeafByMeans(const CBlock& block, const CBlockSums& sums, const float (&mean)[3]);
     CBlockSums PixelSums(const CBlock& block) const;
     // Fills the sums of the block and of every block under it down to m_nSumDepth, bottom up: each
     // level adds its quarters' sums instead of reading the pixels again.
@@ -305,6 +308,28 @@ bool CSplitMerge::SplitsByLowerBound(const CBlock& block, const CBlockSums& sums
     return dLower > kSplitThreshold * (1 + 0x1p-30);
 }
 
+std::optional<bool> CSplitMerge::IsLeafByMeans(const CBlock& block, const CBlockSums& sums, const float (&mean)[3])
+{
+    // With the means m fixed, the sum of (v - m)^2 follows exactly from the integer sums. The pass
+    // rounds non-negative values only: each term by at most a factor (1 +- u)^3 (u = 2^-24), the
+    // sum by (1 +- u) at each of its n additions, and the count's conversion, the quotient, the two
+    // sums of channels and the double division once each; (1 +- u)^(n + 10) covers them all.
+    const int n = block.Pixels();
+    double dTotal = 0, dSlack = 0;
+    for (int c = 0; c < 3; ++c) {
+        const double m = double(mean[c]), s1 = double(sums.s1[c]), s2 = double(sums.s2[c]);
+        dTotal += s2 - 2 * m * s1 + double(n) * m * m;
+        dSlack += (s2 + 2 * m * s1 + double(n) * m * m) * 0x1p-50; // this double rounding
+    }
+    const double dUp = std::exp(double(n + 10) * std::log1p(0x1p-24)) * (1 + 0x1p-40);
+    const double dDown = std::exp(double(n + 10) * std::log1p(-0x1p-24)) * (1 - 0x1p-40);
+    if ((dTotal + dSlack) * dUp / n / 3 * (1 + 0x1p-50) < kSplitThreshold * (1 - 0x1p-30))
+        return true;
+    if ((dTotal - dSlack) * dDown / n / 3 * (1 - 0x1p-50) > kSplitThreshold * (1 + 0x1p-30))
+        return false;
+    return std::nullopt;
+}
+
 bool CSplitMerge::IsLeafBlock(const CBlock& block, const CNode& node) const
 {
     const CBlockSums sums = SumsOf(block, node);
@@ -322,6 +347,9 @@ bool CSplitMerge::IsLeafBlock(const CBlock& block, const CNode& node) const
     ChannelSums(block, sum);
     for (int c = 0; c < 3; ++c)
         mean[c] = sum[c] / n;
+    if (n > kExactChannelSums)
+        if (const std::optional<bool> bLeaf = IsLeafByMeans(block, sums, mean))
+            return *bLeaf;
     Variances(block, mean, var);
     return (var[0] + var[1] + var[2]) / 3.0 <= kSplitThreshold;
 }
