@@ -66,6 +66,9 @@ private:
     void SumOverBlock(const CBlock& block, int nExactPixels, ColumnTotal columnTotal, Term term, float (&sum)[3]) const;
     void ChannelSums(const CBlock& block, float (&sum)[3]) const;
     void SquareSums(const CBlock& block, float (&sumSq)[3]) const;
+    // Both float sums of a block too large for exact ones, in one pass: six separate chains of
+    // additions, each in the pixel order.
+    void ChannelAndSquareSums(const CBlock& block, float (&sum)[3], float (&sumSq)[3]) const;
     void Variances(const CBlock& block, const float (&mean)[3], float (&var)[3]) const;
     bool IsLeafBlock(const CBlock& block, const CNode& node) const;
     // The decision from exact integer sums when the float pass's rounding cannot change it.
@@ -201,6 +204,24 @@ void CSplitMerge::ChannelSums(const CBlock& b, float (&sum)[3]) const
 void CSplitMerge::SquareSums(const CBlock& b, float (&sumSq)[3]) const
 {
     SumOverBlock(b, kExactSquareSums, SumOfSquaresOfColumn, [](std::uint8_t v) { return std::int32_t(v) * v; }, sumSq);
+}
+
+void CSplitMerge::ChannelAndSquareSums(const CBlock& b, float (&sum)[3], float (&sumSq)[3]) const
+{
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, q0 = 0.0f, q1 = 0.0f, q2 = 0.0f;
+    for (int x = b.x0; x < b.x1; ++x) {
+        const std::uint8_t *r = m_channels[0].Column(x), *g = m_channels[1].Column(x), *bl = m_channels[2].Column(x);
+        for (int y = b.y0; y < b.y1; ++y) {
+            s0 += m_fValue[r[y]];
+            s1 += m_fValue[g[y]];
+            s2 += m_fValue[bl[y]];
+            q0 += std::int32_t(r[y]) * r[y];
+            q1 += std::int32_t(g[y]) * g[y];
+            q2 += std::int32_t(bl[y]) * bl[y];
+        }
+    }
+    sum[0] = s0, sum[1] = s1, sum[2] = s2;
+    sumSq[0] = q0, sumSq[1] = q1, sumSq[2] = q2;
 }
 
 void CSplitMerge::Variances(const CBlock& b, const float (&mean)[3], float (&var)[3]) const
@@ -507,20 +528,21 @@ void CSplitMerge::AddLeaf(const CBlock& block, const CNode& node, std::int32_t n
     std::fill(m_labels.Column(block.x1 - 1) + block.y0, m_labels.Column(block.x1 - 1) + block.y1, nLabel);
     for (int x = block.x0 + 1; x < block.x1 - 1; ++x)
         m_labels(x, block.y0) = m_labels(x, block.y1 - 1) = nLabel;
-    // Where the float sums are exact, they are the integer sums the split already has.
-    const CBlockSums sums = SumsOf(block, node);
     const int n = block.Pixels();
     float sum[3], sumSq[3];
-    if (n <= kExactChannelSums)
+    if (n > kExactChannelSums) {
+        ChannelAndSquareSums(block, sum, sumSq);
+    } else {
+        // The float sums that are exact here are the integer sums the split already has.
+        const CBlockSums sums = SumsOf(block, node);
         for (int c = 0; c < 3; ++c)
             sum[c] = float(sums.s1[c]);
-    else
-        ChannelSums(block, sum);
-    if (n <= kExactSquareSums)
-        for (int c = 0; c < 3; ++c)
-            sumSq[c] = float(sums.s2[c]);
-    else
-        SquareSums(block, sumSq);
+        if (n > kExactSquareSums)
+            SquareSums(block, sumSq);
+        else
+            for (int c = 0; c < 3; ++c)
+                sumSq[c] = float(sums.s2[c]);
+    }
     m_nParent[r] = -1;
     m_nCount[r] = block.Pixels();
     for (int c = 0; c < 3; ++c) {
