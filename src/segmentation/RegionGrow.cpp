@@ -2,12 +2,10 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Parallel.h"
+#include "segmentation/Plane.h"
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
-#include <new>
 
 namespace {
 constexpr int kWindowHalfSize = 5;
@@ -40,34 +38,24 @@ namespace {
 typedef float CFloat4 __attribute__((vector_size(16)));
 typedef std::int32_t CInt4 __attribute__((vector_size(16)));
 
-struct CFreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-};
-
 inline CFloat4 Channels(COLORREF c)
 {
     return __builtin_convertvector((CInt4{std::int32_t(c), std::int32_t(c >> 8), std::int32_t(c >> 16), 0} & 0xFF), CFloat4);
 }
 
-std::uint8_t* AllocateOrThrow(std::size_t nBytes, bool bZeroed)
-{
-    void* p = bZeroed ? std::calloc(nBytes, 1) : std::malloc(nBytes);
-    if (!p)
-        throw std::bad_alloc();
-    return static_cast<std::uint8_t*>(p);
-}
-
 class CRegionGrower {
 public:
     CRegionGrower(const CRaster& source, CRaster& result)
-        : m_nWidth(source.Width()), m_nHeight(source.Height()), m_pSource(source.data()), m_pResult(result.data()),
-          // Zeroed by the system as pages are first touched, so a small region costs little however
-          // large the image.
-          m_member(AllocateOrThrow(std::size_t(m_nWidth) * std::size_t(m_nHeight), true)),
-          // A path holds each region pixel at most once; room for all of them, never copied. Only the
-          // part in use is ever touched.
-          m_path(AllocateOrThrow(std::size_t(m_nWidth) * std::size_t(m_nHeight), false))
+        : m_nWidth(source.Width()), m_nHeight(source.Height()), m_pSource(source.data()), m_pResult(result.data())
     {
+        // Zeroed by the system as pages are first touched, so a small region costs little however
+        // large the image. A path holds each region pixel at most once: room for all of them, never
+        // copied, only the part in use ever touched.
+        const std::size_t nPixels = std::size_t(m_nWidth) * std::size_t(m_nHeight);
+        m_memberMemory.Allocate(nPixels);
+        m_pathMemory.Allocate(nPixels);
+        m_pMember = static_cast<std::uint8_t*>(m_memberMemory.data());
+        m_pPath = static_cast<std::uint8_t*>(m_pathMemory.data());
     }
 
     void SeedFromWindow(int nX, int nY);
@@ -83,10 +71,11 @@ private:
     const int m_nHeight;
     const COLORREF* m_pSource;
     COLORREF* m_pResult;
-    std::unique_ptr<std::uint8_t[], CFreeDeleter> m_member;
+    CPlaneMemory m_memberMemory, m_pathMemory;
+    std::uint8_t* m_pMember = nullptr; // 1 for a region pixel
     // The direction by which each pixel on the path was entered: the way back to the one before it,
     // whose next neighbour to visit is the one after that direction.
-    std::unique_ptr<std::uint8_t[], CFreeDeleter> m_path;
+    std::uint8_t* m_pPath = nullptr;
     CFloat4 m_fSums = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_fCount = 0.0f;
     // The running mean changes only when a pixel joins; it is computed once for all visits until then.
@@ -111,7 +100,7 @@ void CRegionGrower::SeedFromWindow(int nX, int nY)
 // and then shows that mean.
 inline bool CRegionGrower::Visit(std::size_t i)
 {
-    if (m_member[i] != 0)
+    if (m_pMember[i] != 0)
         return false;
     if (!m_bMeanValid) {
         m_fMeans = m_fSums / CFloat4{m_fCount, m_fCount, m_fCount, 1.0f};
@@ -126,7 +115,7 @@ inline bool CRegionGrower::Visit(std::size_t i)
     m_fSums += v;
     m_fCount += 1.0f;
     m_bMeanValid = false;
-    m_member[i] = 1;
+    m_pMember[i] = 1;
     ++m_nAccepted;
     m_pResult[i] = COLORREF(mean[0]) | COLORREF(mean[1]) << 8 | COLORREF(mean[2]) << 16;
     return true;
@@ -153,7 +142,7 @@ bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
     std::size_t i = std::size_t(y) * nStride + std::size_t(x);
     if (!Visit(i))
         return true;
-    std::uint8_t* const pBottom = m_path.get();
+    std::uint8_t* const pBottom = m_pPath;
     std::uint8_t* pTop = pBottom;
 left:
     if (x > 0 && Visit(i - 1)) {
@@ -195,7 +184,7 @@ entered:
 void CRegionGrower::WriteOutside(CRaster& result) const
 {
     const COLORREF* pSource = m_pSource;
-    const std::uint8_t* pMember = m_member.get();
+    const std::uint8_t* pMember = m_pMember;
     const std::size_t nWidth = std::size_t(m_nWidth);
     ParallelForChunks(0, m_nHeight, RowsPerChunk(m_nWidth), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
