@@ -99,7 +99,8 @@ private:
     float m_fValue[256];                // a channel value as a float
     CIntPlane m_labels;
     // The integer sums of the blocks down to a depth whose blocks hold about kSumBlockPixels,
-    // [depth][y * 2^depth + x]; kept only while the split runs.
+    // [depth][y * 2^depth + x]; kept only while the leaves are found and numbered. A fraction of a
+    // byte a pixel, inside the room the budget keeps for the regions' colours, made only after it.
     std::vector<std::vector<CBlockSums>> m_sums;
     int m_nSumDepth = 0;
     // The region table: eight parallel arrays.
@@ -281,6 +282,8 @@ CBlockSums CSplitMerge::PixelSums(const CBlock& block) const
 CBlockSums CSplitMerge::BuildSums(const CBlock& block, const CNode& node)
 {
     CBlockSums sums;
+    if (PollCancel(block)) // the split that follows stops at its first poll
+        return sums;
     if (node.nDepth == m_nSumDepth) {
         sums = PixelSums(block);
     } else if (block.x0 != block.x1 && block.y0 != block.y1) {
