@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr int kWindowHalfSize = 5;
@@ -38,9 +41,30 @@ namespace {
 typedef float CFloat4 __attribute__((vector_size(16)));
 typedef std::int32_t CInt4 __attribute__((vector_size(16)));
 
+// The channels of c as floats; the fourth lane 0.
 inline CFloat4 Channels(COLORREF c)
 {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(std::int32_t(c & 0x00FFFFFF));
+    return CFloat4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+#else
     return __builtin_convertvector((CInt4{std::int32_t(c), std::int32_t(c >> 8), std::int32_t(c >> 16), 0} & 0xFF), CFloat4);
+#endif
+}
+
+// The colour of the low 8 bits of the truncated means (the fourth lane 0).
+inline COLORREF MeanColour(CFloat4 means)
+{
+#if defined(__SSE2__)
+    // Masked first, so that the saturating packs keep every value.
+    const __m128i lanes = _mm_and_si128(_mm_cvttps_epi32(__m128(means)), _mm_set1_epi32(0xFF));
+    const __m128i words = _mm_packs_epi32(lanes, lanes);
+    return COLORREF(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    const CInt4 mean = __builtin_convertvector(means, CInt4) & 0xFF;
+    return COLORREF(mean[0]) | COLORREF(mean[1]) << 8 | COLORREF(mean[2]) << 16;
+#endif
 }
 
 class CRegionGrower {
@@ -111,13 +135,13 @@ inline bool CRegionGrower::Visit(std::size_t i)
     const CFloat4 dd = d * d;
     if (dd[0] + dd[1] + dd[2] >= m_fLeastRejected)
         return false;
-    const CInt4 mean = __builtin_convertvector(m_fMeans, CInt4) & 0xFF;
+    const COLORREF mean = MeanColour(m_fMeans);
     m_fSums += v;
     m_fCount += 1.0f;
     m_bMeanValid = false;
     m_pMember[i] = 1;
     ++m_nAccepted;
-    m_pResult[i] = COLORREF(mean[0]) | COLORREF(mean[1]) << 8 | COLORREF(mean[2]) << 16;
+    m_pResult[i] = mean;
     return true;
 }
 
