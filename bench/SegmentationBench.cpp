@@ -45,7 +45,6 @@ void BM_SplitAndMerge(benchmark::State& state)
     RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) {
         const CSplitMergeOutcome outcome = SplitAndMerge(s, r);
         state.counters["leaves"] = outcome.nLeaves;
-        state.counters["leaves"] = outcome.nLeaves;
     });
 }
 

@@ -2,16 +2,20 @@
 #include "dib/Myfile.h"
 #include "parallel/CommandImages.h"
 #include "platform/Parallel.h"
+#include "segmentation/RegionGrow.h"
+#include "segmentation/SplitMerge.h"
 #include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
 #include "view/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -137,3 +141,34 @@ INSTANTIATE_TEST_SUITE_P(AllCommands, ThreadCountExactness, testing::ValuesIn(Pi
                                      c = '_';
                              return name;
                          });
+
+// Smooth shading with mild noise: split and merge keeps leaves from a few pixels up to blocks that
+// several threads split and fill, and the region grows over most of the image, around a far square.
+TEST(ThreadCountExactness, LargeRegionsGiveTheOneThreadResult)
+{
+    const int w = 1031, h = 1029;
+    std::mt19937 random(3);
+    CRaster source;
+    source.Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int shade = int(60 + 40 * std::sin(x / 150.0) + 30 * std::cos(y / 110.0));
+            const int noise = int(random() % 9) - 4;
+            source.SetPixel(x, y, RGB(unsigned(shade + noise), unsigned(shade / 2 + 70), unsigned(140 - shade / 3)));
+        }
+    source.FillSolidRect(400, 300, 200, 260, RGB(250, 10, 200));
+    const auto run = [&](int nThreads) {
+        const CThreadCountScope scope(nThreads);
+        CRaster split, grown;
+        split.Create(w, h);
+        grown.Create(w, h);
+        const CSplitMergeOutcome outcome = SplitAndMerge(source, split);
+        const std::int64_t nGrown = RegionGrow(source, 700, 800, grown);
+        return std::tuple{split, outcome.nLeaves, outcome.nRegions, grown, nGrown};
+    };
+    const auto serial = run(1);
+    ASSERT_GT(std::get<1>(serial), 100);
+    ASSERT_GT(std::get<4>(serial), std::int64_t(w) * h / 2);
+    for (const int nThreads : kThreadCounts)
+        ASSERT_TRUE(run(nThreads) == serial) << nThreads << " threads";
+}

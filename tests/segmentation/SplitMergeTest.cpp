@@ -217,6 +217,51 @@ TEST(SplitMerge, MatchesTheRulesAtTheThreshold)
         }
 }
 
+// Blocks too large for exact float sums: two levels a channel, their gaps setting the whole image's
+// mean variance from 225 to about 240, on both sides of where the float pass's rounding could
+// reach and where it could not.
+TEST(SplitMerge, MatchesTheRulesOnLargeBlocksNearTheThreshold)
+{
+    std::mt19937 random(9);
+    const int w = 700, h = 650;
+    for (auto [gR, gG, gB] : {std::tuple{30u, 30u, 30u}, {30u, 30u, 31u}, {30u, 31u, 31u}, {31u, 31u, 31u}}) {
+        CRaster source;
+        source.Create(w, h);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) {
+                const unsigned nBits = random();
+                source.SetPixel(x, y, RGB(100 + (nBits & 1) * gR, 100 + (nBits >> 1 & 1) * gG, 100 + (nBits >> 2 & 1) * gB));
+            }
+        CSplitMergeOutcome outcome;
+        const CRaster result = SplitMerge(source, outcome);
+        CReferenceSplitMerge reference(source);
+        ASSERT_EQ(result, reference.Run()) << gR << "," << gG << "," << gB;
+        ASSERT_EQ(outcome.nLeaves, int(reference.count.size()));
+    }
+}
+
+// A million pixels whose channels sit 15 (or, for one blue pixel in twenty, 16) from exact means: the
+// true mean variance, 225.5, splits, but from 2^24 on the float sum of squares drops one from each 225
+// it adds, and the float pass keeps the image one leaf.
+TEST(SplitMerge, LargeBlockKeepsTheFloatPassRounding)
+{
+    const int w = 1024, h = 1000;
+    CRaster source;
+    source.Create(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const int k = x * h + y; // the float pass's order
+            const unsigned nOdd = k & 1, nBlue = k % 40 < 2 ? nOdd * 32 : 1 + nOdd * 30;
+            source.SetPixel(x, y, RGB(nOdd * 30, (k >> 1 & 1) * 30, nBlue));
+        }
+    CSplitMergeOutcome outcome;
+    const CRaster result = SplitMerge(source, outcome);
+    EXPECT_EQ(result, MakeUniform(w, h, RGB(15, 15, 16)));
+    EXPECT_EQ(outcome.nLeaves, 1);
+    CReferenceSplitMerge reference(source);
+    EXPECT_EQ(result, reference.Run());
+}
+
 TEST(SplitMerge, TheRegionTableGrowsWithTheImage)
 {
     const int n = 800; // 640000 single-pixel leaves, none of which merges
