@@ -5,6 +5,7 @@
 #include "platform/Progress.h"
 #include "platform/Random.h"
 #include "platform/Raster.h"
+#include "platform/UninitialisedAllocator.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,31 +30,6 @@ public:
 
 private:
     CRandom& m_random;
-};
-
-// A vector's allocator that leaves new elements uninitialised, so that large buffers are first written
-// (and their pages first touched) by the threads that fill them.
-template <class T>
-struct CUninitialisedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = CUninitialisedAllocator<U>;
-    };
-    CUninitialisedAllocator() = default;
-    template <class U>
-    CUninitialisedAllocator(const CUninitialisedAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
 };
 
 // An edge map of w x h one-byte cells, 1 for an edge and 0 for none, stored column by column so that

@@ -1,6 +1,7 @@
 #pragma once
 // The boundary table's records, its probe, and the pixel pairs across region boundaries that a
 // watershed pass keeps from one merge level to the next.
+#include "platform/UninitialisedAllocator.h"
 #include "segmentation/Plane.h"
 
 #include <cstddef>
@@ -9,31 +10,8 @@
 #include <utility>
 #include <vector>
 
-// Vectors whose growth leaves the new elements uninitialised: the long lists of the boundary pairs
-// are written in full right after they grow, by loops across threads, which then also touch their
-// pages first.
-template <class T>
-struct CUninitialisedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = CUninitialisedAllocator<U>;
-    };
-    CUninitialisedAllocator() = default;
-    template <class U>
-    CUninitialisedAllocator(const CUninitialisedAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
+// The long lists of the boundary pairs are written in full right after they grow, by loops across
+// threads.
 template <class T>
 using CList = std::vector<T, CUninitialisedAllocator<T>>;
 
