@@ -183,7 +183,7 @@ Word PositionsOf(int k, int h)
 
 // One column pass, positions y = 1..h-2 in order, on the packed columns x - 1, x and x + 1. A word's
 // cells stay in registers while its matches are rewritten; a rewrite that reaches into the word
-// before or after goes through memory.
+// before or after changes that word's row in memory.
 template <class Outcomes>
 void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
 {
@@ -242,7 +242,9 @@ void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
             l ^= Word(nFlips & 7u) << s;
             m ^= Word((nFlips >> 3) & 7u) << s;
             r ^= Word(nFlips >> 6) << s;
-            const Word near = matches() & positions & (Word(6) << j);
+            // Rows j + 1 and j + 2 (j >= 1) have the rows above them in the word.
+            const Word dm = m >> 1 | mDown, dr = r >> 1 | rDown, um = m << 1;
+            const Word near = m & ((l << 1 & (dm | r << 1 | um)) | (um & dr)) & positions & (Word(6) << j);
             todo &= above << 2;
             if (near) [[unlikely]] {
                 todo |= near;
