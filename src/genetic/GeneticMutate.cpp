@@ -8,6 +8,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -188,8 +189,8 @@ template <class Outcomes>
 void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
 {
     const int nWords = WordsFor(h);
-    for (int k = 0; k < nWords; ++k) {
-        const Word positions = PositionsOf(k, h);
+    // positions: the bits of word k that are positions, a constant for the inner words.
+    const auto walkWord = [&](int k, auto positions) {
         Word l = L[k], m = M[k], r = R[k];
         Word lUp = 0, mUp = 0, rUp = 0, mDown = 0, rDown = 0;
         const auto neighbours = [&] {
@@ -252,6 +253,13 @@ void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
             }
         }
         L[k] = l, M[k] = m, R[k] = r;
+    };
+    for (int k = 0; k < nWords; ++k) {
+        const Word positions = PositionsOf(k, h);
+        if (positions == ~Word(0))
+            walkWord(k, std::integral_constant<Word, ~Word(0)>());
+        else
+            walkWord(k, positions);
     }
 }
 
