@@ -132,7 +132,8 @@ public:
         m_nBounds = {nMutation, n03, n06};
         std::sort(m_nBounds.begin(), m_nBounds.end());
         for (int k = 0; k <= CRandom::kRandMax; ++k)
-            m_classes[std::size_t(k)] = std::uint8_t(int(k >= m_nBounds[0]) + int(k >= m_nBounds[1]) + int(k >= m_nBounds[2]));
+            m_classes[std::size_t(k)] =
+                std::uint8_t(int(k >= m_nBounds[0]) + int(k >= m_nBounds[1]) + int(k >= m_nBounds[2]));
         for (int nClass = 0; nClass < 4; ++nClass) {
             // Any k of the class gives its outcomes; a class with no k is never looked up.
             const int k = nClass == 0 ? 0 : m_nBounds[std::size_t(nClass - 1)];
@@ -216,7 +217,8 @@ void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
             // A position at either end of the word reaches one row of the word before or after, which
             // only this rewrite can change meanwhile.
             if (j == 0) [[unlikely]] {
-                const unsigned nFlips = outcomes.Flips(unsigned(lUp | (l & 3u) << 1) | unsigned(mUp | (m & 3u) << 1) << 3 |
+                const unsigned nFlips = outcomes.Flips(unsigned(lUp | (l & 3u) << 1) |
+                                                       unsigned(mUp | (m & 3u) << 1) << 3 |
                                                        unsigned(rUp | (r & 3u) << 1) << 6);
                 lUp ^= nFlips & 1u, mUp ^= (nFlips >> 3) & 1u, rUp ^= (nFlips >> 6) & 1u;
                 L[k - 1] = (L[k - 1] & ~(Word(1) << 63)) | lUp << 63;
