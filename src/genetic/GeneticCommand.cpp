@@ -24,7 +24,7 @@ std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSett
                                           const CGeneticRun& run, CDrawSource& draws, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
-    CPopulation current = MakePopulation(run.nGenerationSize, w, h);
+    CPopulation current = MakeUnwrittenPopulation(run.nGenerationSize, w, h);
     const std::vector<int> thresholds = DrawInitialThresholds(run.nGenerationSize, run.nThreshold, draws);
     if (progress.IsCancelRequested())
         return std::nullopt;

@@ -22,11 +22,24 @@ CGrid::CGrid(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight), m_
     });
 }
 
+CGrid::CGrid(int nWidth, int nHeight, Unwritten)
+    : m_nWidth(nWidth), m_nHeight(nHeight), m_cells(std::size_t(nWidth) * nHeight)
+{
+}
+
 CPopulation MakePopulation(int n, int nWidth, int nHeight)
 {
     CPopulation population(std::size_t(std::max(n, 0)));
     for (Chromosome& c : population)
         c.grid = CGrid(nWidth, nHeight);
+    return population;
+}
+
+CPopulation MakeUnwrittenPopulation(int n, int nWidth, int nHeight)
+{
+    CPopulation population(std::size_t(std::max(n, 0)));
+    for (Chromosome& c : population)
+        c.grid = CGrid(nWidth, nHeight, CGrid::Unwritten{});
     return population;
 }
 
@@ -107,8 +120,18 @@ void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int 
 {
     assert(population.size() == thresholds.size());
     const int w = source.Width(), h = source.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    // The frame: columns 0 and w - 1 here, rows 0 and h - 1 of the others with their strips.
+    for (Chromosome& c : population) {
+        std::fill_n(c.grid.Column(0), h, CGrid::kNone);
+        std::fill_n(c.grid.Column(w - 1), h, CGrid::kNone);
+    }
     // Each strip of columns writes its own cells of every grid, so strips run on any thread.
     ParallelForChunks(1, w - 1, kBlockColumns, [&](int x0, int x1) {
+        for (Chromosome& c : population)
+            for (int x = x0; x < x1; ++x)
+                c.grid.At(x, 0) = c.grid.At(x, h - 1) = CGrid::kNone;
         CResponseBlock block;
         block.x0 = x0;
         block.nColumns = x1 - x0;

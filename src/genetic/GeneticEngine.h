@@ -42,6 +42,9 @@ public:
     CGrid() = default;
     // Every cell 0, cleared across threads.
     CGrid(int nWidth, int nHeight);
+    // The cells left unwritten, for a caller that writes every one.
+    struct Unwritten {};
+    CGrid(int nWidth, int nHeight, Unwritten);
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
@@ -71,6 +74,8 @@ struct Chromosome {
 using CPopulation = std::vector<Chromosome>;
 
 CPopulation MakePopulation(int n, int nWidth, int nHeight);
+// The same with the cells unwritten: for BuildInitialPopulation, which writes all of them.
+CPopulation MakeUnwrittenPopulation(int n, int nWidth, int nHeight);
 
 struct CGeneticRun {
     int nGenerationSize = 4;   // n: even, at least 2
@@ -85,8 +90,8 @@ struct CGeneticRun {
 std::vector<int> DrawInitialThresholds(int n, int nThreshold, CDrawSource& draws);
 
 // Cell (x, y) of chromosome c, for every interior pixel, is an edge where the pixel's edge response
-// under `fMask` passes IsEdge(red, blue, green, thr[c], nFormula); the one-cell frame is not written
-// (0 in a new population). Each response is computed once and serves every chromosome.
+// under `fMask` passes IsEdge(red, blue, green, thr[c], nFormula); the one-cell frame is 0. Each
+// response is computed once and serves every chromosome.
 void BuildInitialPopulation(const CRaster& source, const float (&fMask)[9], int nFormula,
                             const std::vector<int>& thresholds, CPopulation& population);
 

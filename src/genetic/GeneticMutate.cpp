@@ -8,6 +8,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -130,6 +131,9 @@ public:
         const int n06 = CountHolding([](double r) { return float(r) < 0.6f; });
         m_nBounds = {nMutation, n03, n06};
         std::sort(m_nBounds.begin(), m_nBounds.end());
+        for (int k = 0; k <= CRandom::kRandMax; ++k)
+            m_classes[std::size_t(k)] =
+                std::uint8_t(int(k >= m_nBounds[0]) + int(k >= m_nBounds[1]) + int(k >= m_nBounds[2]));
         for (int nClass = 0; nClass < 4; ++nClass) {
             // Any k of the class gives its outcomes; a class with no k is never looked up.
             const int k = nClass == 0 ? 0 : m_nBounds[std::size_t(nClass - 1)];
@@ -146,8 +150,7 @@ public:
     unsigned Flips(Neighbourhood n)
     {
         const int k = m_local.rand();
-        const unsigned nClass = unsigned(k >= m_nBounds[0]) + unsigned(k >= m_nBounds[1]) + unsigned(k >= m_nBounds[2]);
-        return m_flips[nClass << 9 | n];
+        return m_flips[unsigned(m_classes[std::size_t(k)]) << 9 | n];
     }
 
 private:
@@ -165,21 +168,9 @@ private:
     CRandom m_local;
     std::array<int, 3> m_nBounds{};
     std::array<std::uint16_t, 4 * 512> m_flips{};
+    // The class of each k: one load on every match instead of three comparisons.
+    std::array<std::uint8_t, CRandom::kRandMax + 1> m_classes{};
 };
-
-unsigned ThreeRows(const Word* column, int y)
-{
-    unsigned bits = 0;
-    for (int i = 0; i < 3; ++i)
-        bits |= unsigned((column[(y - 1 + i) >> 6] >> ((y - 1 + i) & 63)) & 1u) << i;
-    return bits;
-}
-
-void FlipThreeRows(Word* column, int y, unsigned nFlips)
-{
-    for (int i = 0; i < 3; ++i)
-        column[(y - 1 + i) >> 6] ^= Word((nFlips >> i) & 1u) << ((y - 1 + i) & 63);
-}
 
 // The bits of word k that are positions 1..h-2.
 Word PositionsOf(int k, int h)
@@ -194,13 +185,13 @@ Word PositionsOf(int k, int h)
 
 // One column pass, positions y = 1..h-2 in order, on the packed columns x - 1, x and x + 1. A word's
 // cells stay in registers while its matches are rewritten; a rewrite that reaches into the word
-// before or after goes through memory.
+// before or after changes that word's row in memory.
 template <class Outcomes>
 void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
 {
     const int nWords = WordsFor(h);
-    for (int k = 0; k < nWords; ++k) {
-        const Word positions = PositionsOf(k, h);
+    // positions: the bits of word k that are positions, a constant for the inner words.
+    const auto walkWord = [&](int k, auto positions) {
         Word l = L[k], m = M[k], r = R[k];
         Word lUp = 0, mUp = 0, rUp = 0, mDown = 0, rDown = 0;
         const auto neighbours = [&] {
@@ -223,18 +214,29 @@ void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
         while (todo) {
             const int j = std::countr_zero(todo);
             const Word above = (~Word(0) << j) << 1;
-            if (j == 0 || j == 63) {
-                L[k] = l, M[k] = m, R[k] = r;
-                const int y = 64 * k + j;
-                const unsigned nFlips = outcomes.Flips(ThreeRows(L, y) | ThreeRows(M, y) << 3 | ThreeRows(R, y) << 6);
-                FlipThreeRows(L, y, nFlips & 7u);
-                FlipThreeRows(M, y, (nFlips >> 3) & 7u);
-                FlipThreeRows(R, y, nFlips >> 6);
-                l = L[k], m = M[k], r = R[k];
-                neighbours();
+            // A position at either end of the word reaches one row of the word before or after, which
+            // only this rewrite can change meanwhile.
+            if (j == 0) [[unlikely]] {
+                const unsigned nFlips = outcomes.Flips(unsigned(lUp | (l & 3u) << 1) |
+                                                       unsigned(mUp | (m & 3u) << 1) << 3 |
+                                                       unsigned(rUp | (r & 3u) << 1) << 6);
+                lUp ^= nFlips & 1u, mUp ^= (nFlips >> 3) & 1u, rUp ^= (nFlips >> 6) & 1u;
+                L[k - 1] = (L[k - 1] & ~(Word(1) << 63)) | lUp << 63;
+                M[k - 1] = (M[k - 1] & ~(Word(1) << 63)) | mUp << 63;
+                R[k - 1] = (R[k - 1] & ~(Word(1) << 63)) | rUp << 63;
+                l ^= Word((nFlips >> 1) & 3u), m ^= Word((nFlips >> 4) & 3u), r ^= Word((nFlips >> 7) & 3u);
                 todo = matches() & positions & above;
                 lr = l, mr = m, rr = r;
                 continue;
+            }
+            if (j == 63) [[unlikely]] {
+                const unsigned nFlips = outcomes.Flips(unsigned(l >> 62 | (L[k + 1] & 1u) << 2) |
+                                                       unsigned(m >> 62 | (M[k + 1] & 1u) << 2) << 3 |
+                                                       unsigned(r >> 62 | (R[k + 1] & 1u) << 2) << 6);
+                l ^= Word(nFlips & 3u) << 62, m ^= Word((nFlips >> 3) & 3u) << 62, r ^= Word((nFlips >> 6) & 3u) << 62;
+                L[k + 1] ^= (nFlips >> 2) & 1u, M[k + 1] ^= (nFlips >> 5) & 1u, R[k + 1] ^= (nFlips >> 8) & 1u;
+                // No position of the word is left.
+                break;
             }
             const int s = j - 1;
             const unsigned nFlips =
@@ -243,7 +245,9 @@ void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
             l ^= Word(nFlips & 7u) << s;
             m ^= Word((nFlips >> 3) & 7u) << s;
             r ^= Word(nFlips >> 6) << s;
-            const Word near = matches() & positions & (Word(6) << j);
+            // Rows j + 1 and j + 2 (j >= 1) have the rows above them in the word.
+            const Word dm = m >> 1 | mDown, dr = r >> 1 | rDown, um = m << 1;
+            const Word near = m & ((l << 1 & (dm | r << 1 | um)) | (um & dr)) & positions & (Word(6) << j);
             todo &= above << 2;
             if (near) [[unlikely]] {
                 todo |= near;
@@ -251,6 +255,13 @@ void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
             }
         }
         L[k] = l, M[k] = m, R[k] = r;
+    };
+    for (int k = 0; k < nWords; ++k) {
+        const Word positions = PositionsOf(k, h);
+        if (positions == ~Word(0))
+            walkWord(k, std::integral_constant<Word, ~Word(0)>());
+        else
+            walkWord(k, positions);
     }
 }
 

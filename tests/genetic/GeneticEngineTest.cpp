@@ -101,7 +101,8 @@ TEST(GeneticEngine, InitialThresholds)
 TEST(GeneticEngine, InitialPopulationThresholdsTheSharedEdgeResponse)
 {
     // Against the per-pixel response: odd sizes, several bands of rows and strips of columns, every
-    // formula (3 is none), and a mask whose sums saturate so that Summation needs its wide total.
+    // formula (3 is none), and a mask whose sums saturate so that Summation needs its wide total. The
+    // maps start cleared or full of edges: every cell, the frame too, is written.
     const CViewSettings settings;
     const float fHuge[9] = {1e9f, -3e9f, 2e9f, 1e9f, 4e9f, -1e9f, 3e9f, 1e9f, 2e9f};
     const float(*const masks[])[9] = {&settings.m_fMask, &fHuge};
@@ -110,24 +111,28 @@ TEST(GeneticEngine, InitialPopulationThresholdsTheSharedEdgeResponse)
                                          {9, 7}, {17, 9}, {7, 70}, {40, 35}, {600, 4}};
     for (const float(*pMask)[9] : masks)
         for (const auto& [w, h] : sizes)
-            for (int nFormula : {0, 1, 2, 3}) {
-                const float(&fMask)[9] = *pMask;
-                const CRaster source = RandomRaster(w, h, std::uint32_t(w * 31 + h + nFormula));
-                CPopulation population = MakePopulation(4, w, h);
-                BuildInitialPopulation(source, fMask, nFormula, thresholds, population);
-                for (int c = 0; c < 4; ++c)
-                    for (int x = 0; x < w; ++x)
-                        for (int y = 0; y < h; ++y) {
-                            bool bEdge = false;
-                            if (x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2) {
-                                const CEdgeResponse r = EdgeResponseAt(source, x, y, fMask);
-                                bEdge = IsEdge(r.nRed, r.nBlue, r.nGreen, thresholds[c], nFormula);
+            for (int nFormula : {0, 1, 2, 3})
+                for (bool bFull : {false, true}) {
+                    const float(&fMask)[9] = *pMask;
+                    const CRaster source = RandomRaster(w, h, std::uint32_t(w * 31 + h + nFormula));
+                    CPopulation population = bFull ? MakeUnwrittenPopulation(4, w, h) : MakePopulation(4, w, h);
+                    if (bFull)
+                        for (Chromosome& c : population)
+                            std::fill_n(c.grid.data(), std::size_t(w) * std::size_t(h), CGrid::kEdge);
+                    BuildInitialPopulation(source, fMask, nFormula, thresholds, population);
+                    for (int c = 0; c < 4; ++c)
+                        for (int x = 0; x < w; ++x)
+                            for (int y = 0; y < h; ++y) {
+                                bool bEdge = false;
+                                if (x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2) {
+                                    const CEdgeResponse r = EdgeResponseAt(source, x, y, fMask);
+                                    bEdge = IsEdge(r.nRed, r.nBlue, r.nGreen, thresholds[c], nFormula);
+                                }
+                                ASSERT_EQ(population[c].grid.At(x, y), bEdge ? CGrid::kEdge : CGrid::kNone)
+                                    << w << " x " << h << " formula " << nFormula << " chromosome " << c << " at " << x
+                                    << ", " << y << (pMask == &fHuge ? ", huge mask" : "") << (bFull ? ", full" : "");
                             }
-                            ASSERT_EQ(population[c].grid.At(x, y), bEdge ? CGrid::kEdge : CGrid::kNone)
-                                << w << " x " << h << " formula " << nFormula << " chromosome " << c << " at " << x
-                                << ", " << y << (pMask == &fHuge ? ", huge mask" : "");
-                        }
-            }
+                }
 }
 
 TEST(GeneticEngine, CrossoverExchangesTheDrawnRectangle)
