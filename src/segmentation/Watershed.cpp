@@ -172,7 +172,6 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
     for (int k = 0; k < 9; ++k)
         offsets[k] = std::ptrdiff_t(k / 3 - 1) * h + (k % 3 - 1);
     std::int32_t* pL = L.data();
-    const std::int32_t* pM = M.data();
     // A cell's label is where its descent ends, whatever order the cells are resolved in. Bands of
     // columns resolve the descents that stay among their own columns; those that leave go after,
     // in order, on the calling thread.
@@ -191,13 +190,7 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
         for (const std::ptrdiff_t i : cells)
             if (pL[i] <= 0)
                 ResolveDescent(pL, i, offsets);
-    // The sums go in scan order.
-    for (int x = 1; x <= w - 2; ++x) {
-        const std::int32_t* l = pL + std::ptrdiff_t(x) * h;
-        const std::int32_t* m = pM + std::ptrdiff_t(x) * h;
-        for (int y = 1; y <= h - 2; ++y)
-            tables.AddPixel(l[y], m[y]);
-    }
+    tables.AddInnerPixels(L, M, firstLabel, nBandColumns, WatershedWorkingBytes(w, h).value_or(0));
 }
 
 void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)

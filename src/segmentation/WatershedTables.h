@@ -30,6 +30,11 @@ public:
         m_fSum[std::size_t(nLabel)] += float(nValue);
     }
 
+    // AddPixel for every inner pixel of L with its value in M, in scan order. Band b of nBandColumns
+    // columns from column 1 numbered the minima firstLabel[b] + 1 .. firstLabel[b + 1].
+    void AddInnerPixels(const CIntPlane& L, const CIntPlane& M, const std::vector<std::int32_t>& firstLabel,
+                        int nBandColumns, std::uint64_t nBytesInUse);
+
     void ClearBoundaries();
     // Counts one pixel pair between regions p and q with gradient g; dropped when the probe from
     // slot 5 x max(p, q) runs past the last slot.
