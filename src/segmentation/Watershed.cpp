@@ -199,9 +199,8 @@ void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershed
     tables.CountBoundaries(L, G, WatershedWorkingBytes(w, h).value_or(0));
     tables.MergeBoundariesBelow(t);
 
-    std::vector<std::int32_t>& roots = tables.Scratch();
-    for (std::int32_t nLabel = 0; nLabel <= tables.HighestLabel(); ++nLabel)
-        roots[std::size_t(nLabel)] = tables.FindRootRegion(nLabel);
+    tables.FindAllRoots();
+    const std::vector<std::int32_t>& roots = tables.Scratch();
     std::int32_t* pL = L.data();
     const std::int32_t* pRoots = roots.data();
     ForEachCellRange(L.Size(), [&](std::size_t i0, std::size_t i1) {

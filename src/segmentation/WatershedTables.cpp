@@ -171,6 +171,22 @@ std::int32_t CWatershedTables::FindRootRegion(std::int32_t p)
     return p;
 }
 
+void CWatershedTables::FindAllRoots()
+{
+    // A parent is always a smaller label, so in increasing order a label's parent has its root
+    // already: one step a label, where following the links would chase them through memory.
+    std::int32_t* pParent = m_nParent.data();
+    std::int32_t* pRoots = m_scratch.data();
+    const std::size_t nLabels = m_nParent.size();
+    for (std::size_t nLabel = 0; nLabel < nLabels; ++nLabel) {
+        const std::int32_t nParent = pParent[nLabel];
+        if (nParent > 0)
+            pParent[nLabel] = pRoots[nLabel] = pRoots[std::size_t(nParent)];
+        else
+            pRoots[nLabel] = std::int32_t(nLabel);
+    }
+}
+
 void CWatershedTables::UniteRegions(std::int32_t p, std::int32_t q)
 {
     const std::int32_t rp = FindRootRegion(p), rq = FindRootRegion(q);

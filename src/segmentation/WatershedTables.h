@@ -55,6 +55,8 @@ public:
     void UniteRegions(std::int32_t p, std::int32_t q);
     // The root of p (parents followed while positive).
     std::int32_t FindRootRegion(std::int32_t p);
+    // Every label's root into Scratch(), and every other label linked straight to its root.
+    void FindAllRoots();
     // Unites the two regions of every record with more than 5 pairs and a mean gradient below t, in
     // slot order.
     void MergeBoundariesBelow(float t);

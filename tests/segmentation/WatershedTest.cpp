@@ -210,6 +210,10 @@ TEST(Watershed, UniteKeepsTheSmallerRootWithTheSums)
     EXPECT_EQ(tables.Count(2), 4);
     EXPECT_EQ(tables.Sum(2), 140.0f);
     EXPECT_EQ(tables.Parent(2), -1);
+    tables.FindAllRoots();
+    EXPECT_EQ(tables.Scratch(), (std::vector<std::int32_t>{0, 1, 2, 2, 2, 2}));
+    for (int nLabel = 3; nLabel <= 5; ++nLabel)
+        EXPECT_EQ(tables.Parent(nLabel), 2);
 }
 
 TEST(Watershed, ChannelsAreSegmentedApartAndTheRingStaysBlack)
