@@ -645,15 +645,48 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
         for (std::size_t r = r0; r < r1; ++r)
             std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
     });
-    const std::size_t nStep = std::max<std::size_t>(1, nLabels / kPlaceGroups);
+    // A label takes the run end e to max(e, 5 a) + n = max(e + n, 5 a + n), so a range of labels
+    // takes it to max(e + nAdded, nLeast): ranges find theirs across threads, the run end where
+    // each begins follows from those before, and each range then cuts at its first label that can.
+    struct CRunStep {
+        std::uint64_t nAdded = 0, nLeast = 0;
+    };
+    const std::size_t nStep = std::max<std::size_t>(1, (nLabels + kPlaceGroups - 1) / kPlaceGroups);
+    const int nRanges = int((nLabels + nStep - 1) / nStep);
+    std::vector<CRunStep> steps(static_cast<std::size_t>(nRanges));
+    const std::int32_t* pLabelRecords = m_labelRecords.data();
+    ParallelForChunks(0, nRanges, 1, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+            CRunStep step;
+            for (std::size_t a = std::size_t(j) * nStep; a < std::min(nLabels, std::size_t(j + 1) * nStep); ++a) {
+                const std::uint64_t n = std::uint64_t(pLabelRecords[a]);
+                step.nAdded += n;
+                step.nLeast = std::max(step.nLeast + n, 5 * std::uint64_t(a) + n);
+            }
+            steps[std::size_t(j)] = step;
+        }
+    });
+    std::vector<std::uint64_t> runEnds(static_cast<std::size_t>(nRanges) + 1, 0); // where each range begins
+    for (std::size_t j = 0; j < steps.size(); ++j)
+        runEnds[j + 1] = std::max(runEnds[j] + steps[j].nAdded, steps[j].nLeast);
+    std::vector<std::int32_t> cuts(static_cast<std::size_t>(nRanges), -1);
+    ParallelForChunks(0, nRanges, 1, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+            std::uint64_t nRunEnd = runEnds[std::size_t(j)];
+            for (std::size_t a = std::size_t(j) * nStep; a < std::min(nLabels, std::size_t(j + 1) * nStep); ++a) {
+                const std::uint64_t nHome = 5 * std::uint64_t(a);
+                if (a > 0 && nRunEnd < nHome) {
+                    cuts[std::size_t(j)] = std::int32_t(a);
+                    break;
+                }
+                nRunEnd = std::max(nRunEnd, nHome) + std::uint64_t(pLabelRecords[a]);
+            }
+        }
+    });
     std::vector<std::int32_t> firstLabels{0}; // of each group
-    std::uint64_t nRunEnd = 0;
-    for (std::size_t a = 0; a < nLabels; ++a) {
-        const std::uint64_t nHome = 5 * std::uint64_t(a);
-        if (nRunEnd < nHome && a >= std::size_t(firstLabels.back()) + nStep)
-            firstLabels.push_back(std::int32_t(a));
-        nRunEnd = std::max(nRunEnd, nHome) + std::uint64_t(m_labelRecords[a]);
-    }
+    for (const std::int32_t a : cuts)
+        if (a > 0)
+            firstLabels.push_back(a);
     const std::size_t nGroups = firstLabels.size();
     const auto groupOf = [&](std::int32_t a) {
         return std::size_t(std::upper_bound(firstLabels.begin(), firstLabels.end(), a) - firstLabels.begin()) - 1;
