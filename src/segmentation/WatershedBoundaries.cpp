@@ -242,17 +242,20 @@ void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>
 }
 
 bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
-                             std::size_t nSlots, std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging)
+                             std::size_t nSlots, std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging)
 {
     Prepare(L, roots, nSlots, nBytesInUse);
     m_bPrepared = false;
     if (m_state == EState::kPlain)
         return false;
     SumListedPairs(G);
-    merging.clear();
-    for (const auto& [nSlot, r] : m_mergingSlots)
-        merging.push_back(CBoundaryRecord{m_larger[std::size_t(r)], m_smaller[std::size_t(r)], m_count[std::size_t(r)],
-                                          m_sum[std::size_t(r)]});
+    merging.resize(m_mergingSlots.size());
+    ForEachRecordChunk(merging.size(), [&](int, std::size_t i0, std::size_t i1) {
+        for (std::size_t i = i0; i < i1; ++i) {
+            const std::size_t r = std::size_t(m_mergingSlots[i].second);
+            merging[i] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
+        }
+    });
     return true;
 }
 
@@ -505,32 +508,29 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     });
     for (std::size_t c = 1; c < firstNumber.size(); ++c)
         firstNumber[c] += firstNumber[c - 1];
+    // The kept records move to their numbers as they get them, in a second set of arrays (the
+    // joined ones have handed theirs on already).
+    const std::size_t nKept = firstNumber.back();
+    for (auto* pList : {&m_largerNext, &m_smallerNext, &m_countNext})
+        pList->resize(nKept);
+    m_spanNext.resize(nKept);
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
         std::uint32_t nNumber = std::uint32_t(firstNumber[std::size_t(c)]);
         for (std::size_t r = r0; r < r1; ++r)
-            if (kept(r))
-                m_next[r] = nNumber++ | (m_span[r].nFirst == m_span[r].nLast ? 0 : kApart);
-            else if (m_change[r] == kDead)
+            if (kept(r)) {
+                const std::size_t d = nNumber++;
+                m_next[r] = std::uint32_t(d) | (m_span[r].nFirst == m_span[r].nLast ? 0 : kApart);
+                m_largerNext[d] = m_larger[r], m_smallerNext[d] = m_smaller[r];
+                m_countNext[d] = m_count[r];
+                m_spanNext[d] = m_span[r];
+            } else if (m_change[r] == kDead) {
                 m_next[r] = kGone;
+            }
     });
     ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r)
             if (m_change[r] <= kJoinedTo)
                 m_next[r] = m_next[std::size_t(kJoinedTo - m_change[r])];
-    });
-    // The kept records move to their numbers, in a second set of arrays.
-    const std::size_t nKept = firstNumber.back();
-    for (auto* pList : {&m_largerNext, &m_smallerNext, &m_countNext})
-        pList->resize(nKept);
-    m_spanNext.resize(nKept);
-    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
-        for (std::size_t r = r0; r < r1; ++r)
-            if (kept(r)) {
-                const std::size_t d = m_next[r] & kRecordBits;
-                m_largerNext[d] = m_larger[r], m_smallerNext[d] = m_smaller[r];
-                m_countNext[d] = m_count[r];
-                m_spanNext[d] = m_span[r];
-            }
     });
     m_larger.swap(m_largerNext), m_smaller.swap(m_smallerNext), m_count.swap(m_countNext), m_span.swap(m_spanNext);
 }
@@ -579,7 +579,10 @@ void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
 void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
 {
     const float* pG = G.data();
-    m_sum.assign(m_larger.size(), 0.0f);
+    m_sum.resize(m_larger.size());
+    ForEachRecordChunk(m_sum.size(), [&](int, std::size_t r0, std::size_t r1) {
+        std::fill(m_sum.begin() + std::ptrdiff_t(r0), m_sum.begin() + std::ptrdiff_t(r1), 0.0f);
+    });
     ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
         const std::uint32_t* pPairs = m_pairs.data();
         const std::uint32_t* pRecords = m_pairRecord.data();

@@ -80,7 +80,7 @@ public:
     // Later calls need L changed only by every label going to roots[label]. Leaves in `merging` the
     // records of more than kShortestMergingBoundary pairs, in slot order.
     bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
-                 std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging);
+                 std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging);
     // What of the next Collect needs no gradients: the records, their counts and their slots.
     // It may run while G is still being computed; Collect then only adds the gradients up.
     void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
@@ -115,7 +115,7 @@ private:
     };
     CList<std::int32_t> m_larger, m_smaller;
     CList<std::int32_t> m_count;
-    std::vector<float> m_sum;
+    CList<float> m_sum;
     CList<CSpan> m_span;
     CList<std::int32_t> m_largerNext, m_smallerNext, m_countNext; // regrouped into, then swapped
     CList<CSpan> m_spanNext;

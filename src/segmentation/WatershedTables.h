@@ -80,7 +80,7 @@ private:
     std::vector<CBoundaryRecord> m_boundaries; // m_nSlots and the empty sentinel, once made
     std::vector<std::int32_t> m_scratch;
     CBoundaryPairs m_pairs;
-    std::vector<CBoundaryRecord> m_merging; // the records that may merge, in slot order
+    CList<CBoundaryRecord> m_merging; // the records that may merge, in slot order
     bool m_bMergingListed = false;          // m_merging holds them, else the table does
     bool m_bTableListed = false;            // the table is still to be written from m_pairs
     bool m_bTableMade = false;
