@@ -184,6 +184,15 @@ std::size_t FirstFreeSlot(const std::uint64_t* pUsed, std::size_t nBit)
     return (nWord << 6) + std::size_t(__builtin_ctzll(free));
 }
 
+// Every element of v set to value, ranges of it across threads.
+template <class Vector>
+void FillAcrossThreads(Vector& v, typename Vector::value_type value)
+{
+    ForEachRecordChunk(v.size(), [&](int, std::size_t i0, std::size_t i1) {
+        std::fill(v.begin() + std::ptrdiff_t(i0), v.begin() + std::ptrdiff_t(i1), value);
+    });
+}
+
 // Empties the vector and gives it room for n, never holding an old and a new block at once.
 template <class Vector>
 void ClearWithRoom(Vector& v, std::size_t n)
@@ -580,9 +589,7 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
 {
     const float* pG = G.data();
     m_sum.resize(m_larger.size());
-    ForEachRecordChunk(m_sum.size(), [&](int, std::size_t r0, std::size_t r1) {
-        std::fill(m_sum.begin() + std::ptrdiff_t(r0), m_sum.begin() + std::ptrdiff_t(r1), 0.0f);
-    });
+    FillAcrossThreads(m_sum, 0.0f);
     ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
         const std::uint32_t* pPairs = m_pairs.data();
         const std::uint32_t* pRecords = m_pairRecord.data();
@@ -643,7 +650,8 @@ void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
 void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
 {
     const std::size_t nRecords = m_larger.size(), nLabels = m_labelMoved.size();
-    m_labelRecords.assign(nLabels, 0);
+    m_labelRecords.resize(nLabels);
+    FillAcrossThreads(m_labelRecords, 0);
     ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r)
             std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
@@ -700,7 +708,7 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
         for (std::size_t r = r0; r < r1; ++r)
             lists[std::size_t(c) * nGroups + groupOf(m_larger[r])].push_back(std::int32_t(r));
     });
-    std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
+    FillAcrossThreads(m_slotUsed, std::uint64_t(0));
     std::uint64_t* pUsed = m_slotUsed.data();
     std::vector<std::vector<std::pair<std::size_t, std::int32_t>>> merging(nGroups);
     ParallelForChunks(0, int(nGroups), 1, [&](int p0, int p1) {
@@ -721,10 +729,10 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
                     if (m_count[std::size_t(r)] > kShortestMergingBoundary)
                         merging[std::size_t(nGroup)].emplace_back(nSlot, r);
                 }
+        for (int nGroup = p0; nGroup < p1; ++nGroup)
+            std::sort(merging[std::size_t(nGroup)].begin(), merging[std::size_t(nGroup)].end());
     });
     m_mergingSlots.clear();
-    for (std::vector<std::pair<std::size_t, std::int32_t>>& group : merging) {
-        std::sort(group.begin(), group.end());
+    for (const std::vector<std::pair<std::size_t, std::int32_t>>& group : merging)
         m_mergingSlots.insert(m_mergingSlots.end(), group.begin(), group.end());
-    }
 }
