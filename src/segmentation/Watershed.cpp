@@ -193,20 +193,30 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
     tables.AddInnerPixels(L, M, firstLabel, nBandColumns, WatershedWorkingBytes(w, h).value_or(0));
 }
 
-void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
+namespace {
+// MergeRegionsAtLevel up to the roots in Scratch(), without rewriting L.
+void MergeRegionsBelow(const CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
 {
-    const int w = L.Width(), h = L.Height();
-    tables.CountBoundaries(L, G, WatershedWorkingBytes(w, h).value_or(0));
+    tables.CountBoundaries(L, G, WatershedWorkingBytes(L.Width(), L.Height()).value_or(0));
     tables.MergeBoundariesBelow(t);
-
     tables.FindAllRoots();
-    const std::vector<std::int32_t>& roots = tables.Scratch();
+}
+
+void RelabelToRoots(CIntPlane& L, const std::vector<std::int32_t>& roots)
+{
     std::int32_t* pL = L.data();
     const std::int32_t* pRoots = roots.data();
     ForEachCellRange(L.Size(), [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i)
             pL[i] = pRoots[std::size_t(pL[i])];
     });
+}
+} // namespace
+
+void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
+{
+    MergeRegionsBelow(L, G, t, tables);
+    RelabelToRoots(L, tables.Scratch());
 }
 
 bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
@@ -223,19 +233,24 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
         // diffusion and the gradient no tables: the two go side by side. The records, the longer
         // and more serial side, come first, which the calling thread takes: a thread that picks the
         // other up while it waits for a loop of its own is then kept only by loops that others help.
+        // After the first level the records need no L at all, so the diffusion's side first
+        // rewrites L with the roots of the level before.
         bool bGradient = true;
         ParallelForChunks(0, 2, 1, [&](int nTask, int) {
             if (nTask == 0) {
                 tables.PrepareBoundaries(L, nBytesInUse);
             } else {
+                if (k > 1)
+                    RelabelToRoots(L, tables.Scratch());
                 DiffuseWithinRegions(S, M, L);
                 bGradient = GradientMagnitude(M, G, progress);
             }
         });
         if (!bGradient)
             return false;
-        MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
+        MergeRegionsBelow(L, G, k * kHighestLevel / 10, tables);
     }
+    RelabelToRoots(L, tables.Scratch());
     return !progress.IsCancelRequested();
 }
 

@@ -82,7 +82,8 @@ public:
     bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
                  std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging);
     // What of the next Collect needs no gradients: the records, their counts and their slots.
-    // It may run while G is still being computed; Collect then only adds the gradients up.
+    // It may run while G is still being computed; Collect then only adds the gradients up. L is
+    // read only while the pairs are listed, by the first call after Reset.
     void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
                  std::uint64_t nBytesInUse);
     // Writes the whole table (pSlots) of the last Collect.

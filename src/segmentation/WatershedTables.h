@@ -49,7 +49,8 @@ public:
     // the roots of Scratch(). nBytesInUse: the pass's other working memory, for the budget.
     void CountBoundaries(const CIntPlane& L, const CFloatPlane& G, std::uint64_t nBytesInUse);
     // What of the next CountBoundaries needs no gradients, so that it can run beside their making.
-    // L and the roots in Scratch() must be those the next CountBoundaries gets.
+    // L and the roots in Scratch() must be those the next CountBoundaries gets. Only the first call
+    // after Create reads L: later ones may run while L is still being rewritten with the roots.
     void PrepareBoundaries(const CIntPlane& L, std::uint64_t nBytesInUse);
     // Joins the roots of p and q: the larger root goes under the smaller, which takes its statistics.
     void UniteRegions(std::int32_t p, std::int32_t q);
