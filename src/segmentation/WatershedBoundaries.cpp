@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <unordered_map>
 
 namespace {
 constexpr std::uint32_t kUpperNeighbour = 1;
@@ -119,6 +118,15 @@ public:
         if (2 * larger.size() > m_nMask)
             Resize(2 * (m_nMask + 1));
         return j;
+    }
+    // The band's index of the record of a > b; -1 when it has none.
+    std::int32_t Find(std::int32_t a, std::int32_t b) const
+    {
+        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+        for (std::size_t i = Home(nKey); m_keys[i] != 0; i = (i + 1) & m_nMask)
+            if (m_keys[i] == nKey)
+                return m_index[i];
+        return -1;
     }
     void Forget()
     {
@@ -361,6 +369,7 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
     ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
             CBandRecords& band = bands[std::size_t(k)];
+            band.global.assign(band.larger.size(), -1);
             std::int32_t nSurelyNew = 0;
             for (std::size_t j = 0; j < band.larger.size(); ++j) {
                 const bool bEarlier = reachesEarlier(band.larger[j], band.smaller[j], k);
@@ -372,30 +381,38 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
             }
         }
     });
-    std::unordered_map<std::uint64_t, std::int32_t> handedOn;
+    // The records handed on, by label pair, and their numbers. A pair found here has both labels in
+    // an earlier band, so it is never handed on twice.
+    CBandRecords handedOn;
+    std::size_t nInteresting = 0;
+    for (const CBandRecords& band : bands)
+        nInteresting += band.interesting.size();
+    handedOn.Start(nInteresting / 2);
+    std::vector<std::int32_t> handedIds;
     std::vector<std::int32_t> firstNew(static_cast<std::size_t>(nBands), 0);
     std::int32_t nRecords = 0;
     for (int k = 0; k < nBands; ++k) {
         CBandRecords& band = bands[std::size_t(k)];
-        band.global.assign(band.larger.size(), -1);
         std::int32_t nMaybe = 0, nFoundNew = 0;
         for (std::size_t i = 0; i < band.interesting.size(); ++i) {
             const std::size_t j = std::size_t(band.interesting[i]);
             const std::int32_t a = band.larger[j], b = band.smaller[j];
-            const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
             const bool bEarlier = reachesEarlier(a, b, k);
             if (bEarlier) {
                 ++nMaybe;
-                if (const auto it = handedOn.find(nKey); it != handedOn.end()) {
-                    band.global[j] = it->second;
-                    band.earlier.emplace_back(it->second, band.count[j]);
+                if (const std::int32_t nHanded = handedOn.Find(a, b); nHanded >= 0) {
+                    const std::int32_t nId = handedIds[std::size_t(nHanded)];
+                    band.global[j] = nId;
+                    band.earlier.emplace_back(nId, band.count[j]);
                     continue;
                 }
             }
             const std::int32_t nId = nRecords + band.newBefore[i] + nFoundNew;
             nFoundNew += bEarlier;
-            if (reachesLater(a, b, k))
-                handedOn.emplace(nKey, nId);
+            if (reachesLater(a, b, k)) {
+                handedOn.FindOrAdd(a, b);
+                handedIds.push_back(nId);
+            }
         }
         firstNew[std::size_t(k)] = nRecords;
         nRecords += std::int32_t(band.larger.size()) - nMaybe + nFoundNew;
