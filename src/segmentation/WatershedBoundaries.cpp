@@ -336,18 +336,30 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
             const std::size_t eBegin = m_bandBegin[std::size_t(k)], eEnd = m_bandEnd[std::size_t(k)];
             std::uint32_t* pOutPairs = m_pairs.data() + eBegin;
             std::uint32_t* pOutRecords = m_pairRecord.data() + eBegin;
-            ForEachBoundaryColumn(L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
-                                  [&band, &pOutPairs, &pOutRecords](int, const CPairOfColumn* pPairs, std::size_t n) {
-                                      std::uint32_t* pToPairs = pOutPairs;
-                                      std::uint32_t* pToRecords = pOutRecords;
-                                      for (std::size_t i = 0; i < n; ++i) {
-                                          const CPairOfColumn pair = pPairs[i];
-                                          pToPairs[i] = pair.nPair;
-                                          pToRecords[i] = std::uint32_t(
-                                              band.FindOrAdd(std::max(pair.p, pair.q), std::min(pair.p, pair.q)));
-                                      }
-                                      pOutPairs += n, pOutRecords += n;
-                                  });
+            // Along a boundary the pairs of one side repeat their label pair: the last record of
+            // each side is looked up first.
+            std::uint64_t lastKey[2] = {0, 0}; // never a key: the larger label is above 0
+            std::uint32_t lastRecord[2] = {0, 0};
+            ForEachBoundaryColumn(
+                L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
+                [&band, &pOutPairs, &pOutRecords, &lastKey, &lastRecord](int, const CPairOfColumn* pPairs,
+                                                                         std::size_t n) {
+                    std::uint32_t* pToPairs = pOutPairs;
+                    std::uint32_t* pToRecords = pOutRecords;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const CPairOfColumn pair = pPairs[i];
+                        const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
+                        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+                        const std::uint32_t nSide = pair.nPair & kUpperNeighbour;
+                        if (nKey != lastKey[nSide]) {
+                            lastKey[nSide] = nKey;
+                            lastRecord[nSide] = std::uint32_t(band.FindOrAdd(a, b));
+                        }
+                        pToPairs[i] = pair.nPair;
+                        pToRecords[i] = lastRecord[nSide];
+                    }
+                    pOutPairs += n, pOutRecords += n;
+                });
             band.Forget();
             band.count.assign(band.larger.size(), 0);
             std::int32_t* pCount = band.count.data();
