@@ -31,6 +31,7 @@ constexpr int kPairBandColumns = 64;
 constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
 constexpr std::size_t kJoinGroups = 64;
 constexpr std::size_t kPlaceGroups = 64; // at most, for placing records in slots
+constexpr std::size_t kApartGroups = 64;  // ranges of records whose pairs counted apart go together
 constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
 constexpr std::uint32_t kRecordBits = kApart - 1;
 constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
@@ -578,11 +579,13 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
 // its own.
 void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
 {
-    m_apart.resize(m_bandBegin.size());
+    m_apart.resize(m_bandBegin.size() * kApartGroups);
+    const std::uint32_t nPerGroup = std::uint32_t(std::max<std::size_t>(1, (m_larger.size() + kApartGroups - 1) / kApartGroups));
     ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
-            std::vector<std::uint32_t>& apart = m_apart[std::size_t(k)];
-            apart.clear();
+            std::vector<std::uint32_t>* pApart = m_apart.data() + std::size_t(k) * kApartGroups;
+            for (std::size_t g = 0; g < kApartGroups; ++g)
+                pApart[g].clear();
             // Plain pointers: the stores would otherwise make the compiler reload every vector's.
             std::uint32_t* pPairs = m_pairs.data();
             std::uint32_t* pRecords = m_pairRecord.data();
@@ -603,7 +606,7 @@ void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
                 pPairs[nKept] = pPairs[e];
                 pRecords[nKept] = r;
                 if (r & kApart)
-                    apart.push_back(std::uint32_t(nKept));
+                    pApart[(r & kRecordBits) / nPerGroup].push_back(std::uint32_t(nKept));
                 ++nKept;
             }
             m_bandEnd[std::size_t(k)] = nKept;
@@ -630,9 +633,14 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
                     pSums[r] += pG[pPairs[e] >> 1];
             }
     });
-    for (const std::vector<std::uint32_t>& apart : m_apart)
-        for (const std::uint32_t e : apart)
-            m_sum[m_pairRecord[e] & kRecordBits] += pG[m_pairs[e] >> 1];
+    // Each group of records takes its pairs counted apart band after band, in the scan's order.
+    const std::size_t nBands = m_bandBegin.size();
+    ParallelForChunks(0, int(kApartGroups), 1, [&](int g0, int g1) {
+        for (int g = g0; g < g1; ++g)
+            for (std::size_t k = 0; k < nBands; ++k)
+                for (const std::uint32_t e : m_apart[k * kApartGroups + std::size_t(g)])
+                    m_sum[m_pairRecord[e] & kRecordBits] += pG[m_pairs[e] >> 1];
+    });
 }
 
 // Each record, in order, in the first free slot from 5 x its larger label on; none is free past

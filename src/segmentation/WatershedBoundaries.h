@@ -106,7 +106,8 @@ private:
     // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
     CList<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
     // The record each pair counts for, with the top bit set when the record has pairs in more than
-    // one band: those pairs are also listed in m_apart, by band, and counted after the others.
+    // one band: those pairs are also listed in m_apart, by band and range of records, and counted
+    // after the others.
     CList<std::uint32_t> m_pairRecord;
     std::vector<std::size_t> m_bandBegin, m_bandEnd;
     std::vector<std::vector<std::uint32_t>> m_apart;
