@@ -469,16 +469,20 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     const int nChunks = RecordChunkCount(nRecords);
     m_change.resize(nRecords);
     std::vector<std::vector<std::int32_t>> chunkLists(static_cast<std::size_t>(nChunks));
+    std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0); // first the records alive
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
         std::vector<std::int32_t>& moved = chunkLists[std::size_t(c)];
+        std::size_t nAlive = 0;
         for (std::size_t r = r0; r < r1; ++r) {
             const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
             const std::int32_t a = std::max(p, q), b = std::min(p, q);
             m_change[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
+            nAlive += a != b;
             if (m_change[r] == kMoved)
                 moved.push_back(a);
             m_larger[r] = a, m_smaller[r] = b;
         }
+        firstNumber[std::size_t(c) + 1] = nAlive;
     });
     for (std::vector<std::int32_t>& moved : chunkLists) {
         for (const std::int32_t a : moved)
@@ -504,7 +508,10 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
                     .push_back(CCandidate{std::int32_t(r), a, m_smaller[r]});
         }
     });
-    // A joined record hands its pairs, and so its count and bands, to the one it joins.
+    // A joined record hands its pairs, and so its count and bands, to the one it joins. Each group
+    // lists its joined records, and counts them by chunk.
+    std::vector<std::vector<std::int32_t>> joined(kJoinGroups);
+    std::vector<std::size_t> joinedInChunk(kJoinGroups * std::size_t(nChunks), 0);
     ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
         for (int nGroup = p0; nGroup < p1; ++nGroup) {
             std::size_t nCandidates = 0;
@@ -524,6 +531,8 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
                     }
                     const std::int32_t t = firstOf[std::size_t(j)];
                     m_change[nRecord] = kJoinedTo - t;
+                    joined[std::size_t(nGroup)].push_back(r);
+                    ++joinedInChunk[std::size_t(nGroup) * std::size_t(nChunks) + nRecord / kRecordsPerChunk];
                     m_count[std::size_t(t)] += m_count[nRecord];
                     CSpan& span = m_span[std::size_t(t)];
                     span.nFirst = std::min(span.nFirst, m_span[nRecord].nFirst);
@@ -538,13 +547,9 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     // The kept records are numbered in order, and a joined record takes the number of the one it
     // joins.
     const auto kept = [&](std::size_t r) { return m_change[r] == kSame || m_change[r] == kMoved; };
-    std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0);
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        std::size_t nKept = 0;
-        for (std::size_t r = r0; r < r1; ++r)
-            nKept += kept(r);
-        firstNumber[std::size_t(c) + 1] = nKept;
-    });
+    for (std::size_t g = 0; g < kJoinGroups; ++g)
+        for (std::size_t c = 0; c < std::size_t(nChunks); ++c)
+            firstNumber[c + 1] -= joinedInChunk[g * std::size_t(nChunks) + c];
     for (std::size_t c = 1; c < firstNumber.size(); ++c)
         firstNumber[c] += firstNumber[c - 1];
     // The kept records move to their numbers as they get them, in a second set of arrays (the
@@ -566,10 +571,10 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
                 m_next[r] = kGone;
             }
     });
-    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
-        for (std::size_t r = r0; r < r1; ++r)
-            if (m_change[r] <= kJoinedTo)
-                m_next[r] = m_next[std::size_t(kJoinedTo - m_change[r])];
+    ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
+        for (int nGroup = p0; nGroup < p1; ++nGroup)
+            for (const std::int32_t r : joined[std::size_t(nGroup)])
+                m_next[std::size_t(r)] = m_next[std::size_t(kJoinedTo - m_change[std::size_t(r)])];
     });
     m_larger.swap(m_largerNext), m_smaller.swap(m_smallerNext), m_count.swap(m_countNext), m_span.swap(m_spanNext);
 }
