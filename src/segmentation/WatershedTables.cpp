@@ -173,18 +173,31 @@ std::int32_t CWatershedTables::FindRootRegion(std::int32_t p)
 
 void CWatershedTables::FindAllRoots()
 {
-    // A parent is always a smaller label, so in increasing order a label's parent has its root
-    // already: one step a label, where following the links would chase them through memory.
+    // Ranges of labels follow the links across threads, reading them only; then every label is
+    // linked straight to its root, which keeps the next level's paths short.
     std::int32_t* pParent = m_nParent.data();
     std::int32_t* pRoots = m_scratch.data();
     const std::size_t nLabels = m_nParent.size();
-    for (std::size_t nLabel = 0; nLabel < nLabels; ++nLabel) {
-        const std::int32_t nParent = pParent[nLabel];
-        if (nParent > 0)
-            pParent[nLabel] = pRoots[nLabel] = pRoots[std::size_t(nParent)];
-        else
-            pRoots[nLabel] = std::int32_t(nLabel);
-    }
+    constexpr std::size_t kLabelsPerChunk = std::size_t(1) << 16;
+    const int nChunks = int((nLabels + kLabelsPerChunk - 1) / kLabelsPerChunk);
+    const auto forEachRange = [&](auto&& body) {
+        ParallelForChunks(0, nChunks, 1, [&](int c0, int c1) {
+            body(std::size_t(c0) * kLabelsPerChunk, std::min(nLabels, std::size_t(c1) * kLabelsPerChunk));
+        });
+    };
+    forEachRange([&](std::size_t i0, std::size_t i1) {
+        for (std::size_t nLabel = i0; nLabel < i1; ++nLabel) {
+            std::int32_t nRoot = std::int32_t(nLabel);
+            while (pParent[std::size_t(nRoot)] > 0)
+                nRoot = pParent[std::size_t(nRoot)];
+            pRoots[nLabel] = nRoot;
+        }
+    });
+    forEachRange([&](std::size_t i0, std::size_t i1) {
+        for (std::size_t nLabel = i0; nLabel < i1; ++nLabel)
+            if (pParent[nLabel] > 0)
+                pParent[nLabel] = pRoots[nLabel];
+    });
 }
 
 void CWatershedTables::UniteRegions(std::int32_t p, std::int32_t q)
