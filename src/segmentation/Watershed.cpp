@@ -4,6 +4,7 @@
 #include "platform/Parallel.h"
 #include "segmentation/PlaneOps.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -104,18 +105,20 @@ bool ResolveDescentWithin(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_
     return true;
 }
 
-std::int32_t ResolveDescent(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
+// ResolveDescent while other threads resolve other descents: a cell holds its code or its label,
+// and either leads to that label, so only the loads and stores need to be whole.
+void ResolveDescentShared(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
 {
+    const auto load = [L](std::ptrdiff_t k) { return std::atomic_ref<std::int32_t>(L[k]).load(std::memory_order_relaxed); };
     std::ptrdiff_t j = i;
-    while (L[j] <= 0)
-        j += offsets[-L[j]];
-    const std::int32_t nLabel = L[j];
-    while (L[i] <= 0) {
-        const std::ptrdiff_t next = i + offsets[-L[i]];
-        L[i] = nLabel;
-        i = next;
+    std::int32_t nCode;
+    while ((nCode = load(j)) <= 0)
+        j += offsets[-nCode];
+    const std::int32_t nLabel = nCode;
+    while ((nCode = load(i)) <= 0) {
+        std::atomic_ref<std::int32_t>(L[i]).store(nLabel, std::memory_order_relaxed);
+        i += offsets[-nCode];
     }
-    return nLabel;
 }
 } // namespace
 
@@ -174,7 +177,7 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
     std::int32_t* pL = L.data();
     // A cell's label is where its descent ends, whatever order the cells are resolved in. Bands of
     // columns resolve the descents that stay among their own columns; those that leave go after,
-    // in order, on the calling thread.
+    // the bands again side by side.
     std::vector<std::vector<std::ptrdiff_t>> leaving(static_cast<std::size_t>(nBands));
     ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
         std::vector<std::ptrdiff_t>& cells = leaving[std::size_t((x0 - 1) / nBandColumns)];
@@ -186,10 +189,11 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
                     cells.push_back(i);
             }
     });
-    for (const std::vector<std::ptrdiff_t>& cells : leaving)
-        for (const std::ptrdiff_t i : cells)
-            if (pL[i] <= 0)
-                ResolveDescent(pL, i, offsets);
+    ParallelForChunks(0, nBands, 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b)
+            for (const std::ptrdiff_t i : leaving[std::size_t(b)])
+                ResolveDescentShared(pL, i, offsets);
+    });
     tables.AddInnerPixels(L, M, firstLabel, nBandColumns, WatershedWorkingBytes(w, h).value_or(0));
 }
 
