@@ -4,6 +4,7 @@
 #include "platform/Parallel.h"
 #include "segmentation/PlaneOps.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -104,18 +105,20 @@ bool ResolveDescentWithin(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_
     return true;
 }
 
-std::int32_t ResolveDescent(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
+// ResolveDescent while other threads resolve other descents: a cell holds its code or its label,
+// and either leads to that label, so only the loads and stores need to be whole.
+void ResolveDescentShared(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
 {
+    const auto load = [L](std::ptrdiff_t k) { return std::atomic_ref<std::int32_t>(L[k]).load(std::memory_order_relaxed); };
     std::ptrdiff_t j = i;
-    while (L[j] <= 0)
-        j += offsets[-L[j]];
-    const std::int32_t nLabel = L[j];
-    while (L[i] <= 0) {
-        const std::ptrdiff_t next = i + offsets[-L[i]];
-        L[i] = nLabel;
-        i = next;
+    std::int32_t nCode;
+    while ((nCode = load(j)) <= 0)
+        j += offsets[-nCode];
+    const std::int32_t nLabel = nCode;
+    while ((nCode = load(i)) <= 0) {
+        std::atomic_ref<std::int32_t>(L[i]).store(nLabel, std::memory_order_relaxed);
+        i += offsets[-nCode];
     }
-    return nLabel;
 }
 } // namespace
 
@@ -172,10 +175,9 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
     for (int k = 0; k < 9; ++k)
         offsets[k] = std::ptrdiff_t(k / 3 - 1) * h + (k % 3 - 1);
     std::int32_t* pL = L.data();
-    const std::int32_t* pM = M.data();
     // A cell's label is where its descent ends, whatever order the cells are resolved in. Bands of
     // columns resolve the descents that stay among their own columns; those that leave go after,
-    // in order, on the calling thread.
+    // the bands again side by side.
     std::vector<std::vector<std::ptrdiff_t>> leaving(static_cast<std::size_t>(nBands));
     ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
         std::vector<std::ptrdiff_t>& cells = leaving[std::size_t((x0 - 1) / nBandColumns)];
@@ -187,34 +189,38 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
                     cells.push_back(i);
             }
     });
-    for (const std::vector<std::ptrdiff_t>& cells : leaving)
-        for (const std::ptrdiff_t i : cells)
-            if (pL[i] <= 0)
-                ResolveDescent(pL, i, offsets);
-    // The sums go in scan order.
-    for (int x = 1; x <= w - 2; ++x) {
-        const std::int32_t* l = pL + std::ptrdiff_t(x) * h;
-        const std::int32_t* m = pM + std::ptrdiff_t(x) * h;
-        for (int y = 1; y <= h - 2; ++y)
-            tables.AddPixel(l[y], m[y]);
-    }
+    ParallelForChunks(0, nBands, 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b)
+            for (const std::ptrdiff_t i : leaving[std::size_t(b)])
+                ResolveDescentShared(pL, i, offsets);
+    });
+    tables.AddInnerPixels(L, M, firstLabel, nBandColumns, WatershedWorkingBytes(w, h).value_or(0));
 }
 
-void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
+namespace {
+// MergeRegionsAtLevel up to the roots in Scratch(), without rewriting L.
+void MergeRegionsBelow(const CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
 {
-    const int w = L.Width(), h = L.Height();
-    tables.CountBoundaries(L, G, WatershedWorkingBytes(w, h).value_or(0));
+    tables.CountBoundaries(L, G, WatershedWorkingBytes(L.Width(), L.Height()).value_or(0));
     tables.MergeBoundariesBelow(t);
+    tables.FindAllRoots();
+}
 
-    std::vector<std::int32_t>& roots = tables.Scratch();
-    for (std::int32_t nLabel = 0; nLabel <= tables.HighestLabel(); ++nLabel)
-        roots[std::size_t(nLabel)] = tables.FindRootRegion(nLabel);
+void RelabelToRoots(CIntPlane& L, const std::vector<std::int32_t>& roots)
+{
     std::int32_t* pL = L.data();
     const std::int32_t* pRoots = roots.data();
     ForEachCellRange(L.Size(), [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i)
             pL[i] = pRoots[std::size_t(pL[i])];
     });
+}
+} // namespace
+
+void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
+{
+    MergeRegionsBelow(L, G, t, tables);
+    RelabelToRoots(L, tables.Scratch());
 }
 
 bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
@@ -231,19 +237,24 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
         // diffusion and the gradient no tables: the two go side by side. The records, the longer
         // and more serial side, come first, which the calling thread takes: a thread that picks the
         // other up while it waits for a loop of its own is then kept only by loops that others help.
+        // After the first level the records need no L at all, so the diffusion's side first
+        // rewrites L with the roots of the level before.
         bool bGradient = true;
         ParallelForChunks(0, 2, 1, [&](int nTask, int) {
             if (nTask == 0) {
                 tables.PrepareBoundaries(L, nBytesInUse);
             } else {
+                if (k > 1)
+                    RelabelToRoots(L, tables.Scratch());
                 DiffuseWithinRegions(S, M, L);
                 bGradient = GradientMagnitude(M, G, progress);
             }
         });
         if (!bGradient)
             return false;
-        MergeRegionsAtLevel(L, G, k * kHighestLevel / 10, tables);
+        MergeRegionsBelow(L, G, k * kHighestLevel / 10, tables);
     }
+    RelabelToRoots(L, tables.Scratch());
     return !progress.IsCancelRequested();
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <unordered_map>
 
 namespace {
 constexpr std::uint32_t kUpperNeighbour = 1;
@@ -32,6 +31,7 @@ constexpr int kPairBandColumns = 64;
 constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
 constexpr std::size_t kJoinGroups = 64;
 constexpr std::size_t kPlaceGroups = 64; // at most, for placing records in slots
+constexpr std::size_t kApartGroups = 64;  // ranges of records whose pairs counted apart go together
 constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
 constexpr std::uint32_t kRecordBits = kApart - 1;
 constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
@@ -120,6 +120,15 @@ public:
             Resize(2 * (m_nMask + 1));
         return j;
     }
+    // The band's index of the record of a > b; -1 when it has none.
+    std::int32_t Find(std::int32_t a, std::int32_t b) const
+    {
+        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+        for (std::size_t i = Home(nKey); m_keys[i] != 0; i = (i + 1) & m_nMask)
+            if (m_keys[i] == nKey)
+                return m_index[i];
+        return -1;
+    }
     void Forget()
     {
         std::vector<std::uint64_t>().swap(m_keys);
@@ -184,6 +193,15 @@ std::size_t FirstFreeSlot(const std::uint64_t* pUsed, std::size_t nBit)
     return (nWord << 6) + std::size_t(__builtin_ctzll(free));
 }
 
+// Every element of v set to value, ranges of it across threads.
+template <class Vector>
+void FillAcrossThreads(Vector& v, typename Vector::value_type value)
+{
+    ForEachRecordChunk(v.size(), [&](int, std::size_t i0, std::size_t i1) {
+        std::fill(v.begin() + std::ptrdiff_t(i0), v.begin() + std::ptrdiff_t(i1), value);
+    });
+}
+
 // Empties the vector and gives it room for n, never holding an old and a new block at once.
 template <class Vector>
 void ClearWithRoom(Vector& v, std::size_t n)
@@ -242,17 +260,20 @@ void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>
 }
 
 bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
-                             std::size_t nSlots, std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging)
+                             std::size_t nSlots, std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging)
 {
     Prepare(L, roots, nSlots, nBytesInUse);
     m_bPrepared = false;
     if (m_state == EState::kPlain)
         return false;
     SumListedPairs(G);
-    merging.clear();
-    for (const auto& [nSlot, r] : m_mergingSlots)
-        merging.push_back(CBoundaryRecord{m_larger[std::size_t(r)], m_smaller[std::size_t(r)], m_count[std::size_t(r)],
-                                          m_sum[std::size_t(r)]});
+    merging.resize(m_mergingSlots.size());
+    ForEachRecordChunk(merging.size(), [&](int, std::size_t i0, std::size_t i1) {
+        for (std::size_t i = i0; i < i1; ++i) {
+            const std::size_t r = std::size_t(m_mergingSlots[i].second);
+            merging[i] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
+        }
+    });
     return true;
 }
 
@@ -316,18 +337,30 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
             const std::size_t eBegin = m_bandBegin[std::size_t(k)], eEnd = m_bandEnd[std::size_t(k)];
             std::uint32_t* pOutPairs = m_pairs.data() + eBegin;
             std::uint32_t* pOutRecords = m_pairRecord.data() + eBegin;
-            ForEachBoundaryColumn(L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
-                                  [&band, &pOutPairs, &pOutRecords](int, const CPairOfColumn* pPairs, std::size_t n) {
-                                      std::uint32_t* pToPairs = pOutPairs;
-                                      std::uint32_t* pToRecords = pOutRecords;
-                                      for (std::size_t i = 0; i < n; ++i) {
-                                          const CPairOfColumn pair = pPairs[i];
-                                          pToPairs[i] = pair.nPair;
-                                          pToRecords[i] = std::uint32_t(
-                                              band.FindOrAdd(std::max(pair.p, pair.q), std::min(pair.p, pair.q)));
-                                      }
-                                      pOutPairs += n, pOutRecords += n;
-                                  });
+            // Along a boundary the pairs of one side repeat their label pair: the last record of
+            // each side is looked up first.
+            std::uint64_t lastKey[2] = {0, 0}; // never a key: the larger label is above 0
+            std::uint32_t lastRecord[2] = {0, 0};
+            ForEachBoundaryColumn(
+                L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
+                [&band, &pOutPairs, &pOutRecords, &lastKey, &lastRecord](int, const CPairOfColumn* pPairs,
+                                                                         std::size_t n) {
+                    std::uint32_t* pToPairs = pOutPairs;
+                    std::uint32_t* pToRecords = pOutRecords;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const CPairOfColumn pair = pPairs[i];
+                        const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
+                        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+                        const std::uint32_t nSide = pair.nPair & kUpperNeighbour;
+                        if (nKey != lastKey[nSide]) {
+                            lastKey[nSide] = nKey;
+                            lastRecord[nSide] = std::uint32_t(band.FindOrAdd(a, b));
+                        }
+                        pToPairs[i] = pair.nPair;
+                        pToRecords[i] = lastRecord[nSide];
+                    }
+                    pOutPairs += n, pOutRecords += n;
+                });
             band.Forget();
             band.count.assign(band.larger.size(), 0);
             std::int32_t* pCount = band.count.data();
@@ -349,6 +382,7 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
     ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
             CBandRecords& band = bands[std::size_t(k)];
+            band.global.assign(band.larger.size(), -1);
             std::int32_t nSurelyNew = 0;
             for (std::size_t j = 0; j < band.larger.size(); ++j) {
                 const bool bEarlier = reachesEarlier(band.larger[j], band.smaller[j], k);
@@ -360,30 +394,38 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
             }
         }
     });
-    std::unordered_map<std::uint64_t, std::int32_t> handedOn;
+    // The records handed on, by label pair, and their numbers. A pair found here has both labels in
+    // an earlier band, so it is never handed on twice.
+    CBandRecords handedOn;
+    std::size_t nInteresting = 0;
+    for (const CBandRecords& band : bands)
+        nInteresting += band.interesting.size();
+    handedOn.Start(nInteresting / 2);
+    std::vector<std::int32_t> handedIds;
     std::vector<std::int32_t> firstNew(static_cast<std::size_t>(nBands), 0);
     std::int32_t nRecords = 0;
     for (int k = 0; k < nBands; ++k) {
         CBandRecords& band = bands[std::size_t(k)];
-        band.global.assign(band.larger.size(), -1);
         std::int32_t nMaybe = 0, nFoundNew = 0;
         for (std::size_t i = 0; i < band.interesting.size(); ++i) {
             const std::size_t j = std::size_t(band.interesting[i]);
             const std::int32_t a = band.larger[j], b = band.smaller[j];
-            const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
             const bool bEarlier = reachesEarlier(a, b, k);
             if (bEarlier) {
                 ++nMaybe;
-                if (const auto it = handedOn.find(nKey); it != handedOn.end()) {
-                    band.global[j] = it->second;
-                    band.earlier.emplace_back(it->second, band.count[j]);
+                if (const std::int32_t nHanded = handedOn.Find(a, b); nHanded >= 0) {
+                    const std::int32_t nId = handedIds[std::size_t(nHanded)];
+                    band.global[j] = nId;
+                    band.earlier.emplace_back(nId, band.count[j]);
                     continue;
                 }
             }
             const std::int32_t nId = nRecords + band.newBefore[i] + nFoundNew;
             nFoundNew += bEarlier;
-            if (reachesLater(a, b, k))
-                handedOn.emplace(nKey, nId);
+            if (reachesLater(a, b, k)) {
+                handedOn.FindOrAdd(a, b);
+                handedIds.push_back(nId);
+            }
         }
         firstNew[std::size_t(k)] = nRecords;
         nRecords += std::int32_t(band.larger.size()) - nMaybe + nFoundNew;
@@ -427,16 +469,20 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     const int nChunks = RecordChunkCount(nRecords);
     m_change.resize(nRecords);
     std::vector<std::vector<std::int32_t>> chunkLists(static_cast<std::size_t>(nChunks));
+    std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0); // first the records alive
     ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
         std::vector<std::int32_t>& moved = chunkLists[std::size_t(c)];
+        std::size_t nAlive = 0;
         for (std::size_t r = r0; r < r1; ++r) {
             const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
             const std::int32_t a = std::max(p, q), b = std::min(p, q);
             m_change[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
+            nAlive += a != b;
             if (m_change[r] == kMoved)
                 moved.push_back(a);
             m_larger[r] = a, m_smaller[r] = b;
         }
+        firstNumber[std::size_t(c) + 1] = nAlive;
     });
     for (std::vector<std::int32_t>& moved : chunkLists) {
         for (const std::int32_t a : moved)
@@ -462,7 +508,10 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
                     .push_back(CCandidate{std::int32_t(r), a, m_smaller[r]});
         }
     });
-    // A joined record hands its pairs, and so its count and bands, to the one it joins.
+    // A joined record hands its pairs, and so its count and bands, to the one it joins. Each group
+    // lists its joined records, and counts them by chunk.
+    std::vector<std::vector<std::int32_t>> joined(kJoinGroups);
+    std::vector<std::size_t> joinedInChunk(kJoinGroups * std::size_t(nChunks), 0);
     ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
         for (int nGroup = p0; nGroup < p1; ++nGroup) {
             std::size_t nCandidates = 0;
@@ -482,6 +531,8 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
                     }
                     const std::int32_t t = firstOf[std::size_t(j)];
                     m_change[nRecord] = kJoinedTo - t;
+                    joined[std::size_t(nGroup)].push_back(r);
+                    ++joinedInChunk[std::size_t(nGroup) * std::size_t(nChunks) + nRecord / kRecordsPerChunk];
                     m_count[std::size_t(t)] += m_count[nRecord];
                     CSpan& span = m_span[std::size_t(t)];
                     span.nFirst = std::min(span.nFirst, m_span[nRecord].nFirst);
@@ -496,41 +547,34 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     // The kept records are numbered in order, and a joined record takes the number of the one it
     // joins.
     const auto kept = [&](std::size_t r) { return m_change[r] == kSame || m_change[r] == kMoved; };
-    std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0);
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        std::size_t nKept = 0;
-        for (std::size_t r = r0; r < r1; ++r)
-            nKept += kept(r);
-        firstNumber[std::size_t(c) + 1] = nKept;
-    });
+    for (std::size_t g = 0; g < kJoinGroups; ++g)
+        for (std::size_t c = 0; c < std::size_t(nChunks); ++c)
+            firstNumber[c + 1] -= joinedInChunk[g * std::size_t(nChunks) + c];
     for (std::size_t c = 1; c < firstNumber.size(); ++c)
         firstNumber[c] += firstNumber[c - 1];
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        std::uint32_t nNumber = std::uint32_t(firstNumber[std::size_t(c)]);
-        for (std::size_t r = r0; r < r1; ++r)
-            if (kept(r))
-                m_next[r] = nNumber++ | (m_span[r].nFirst == m_span[r].nLast ? 0 : kApart);
-            else if (m_change[r] == kDead)
-                m_next[r] = kGone;
-    });
-    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
-        for (std::size_t r = r0; r < r1; ++r)
-            if (m_change[r] <= kJoinedTo)
-                m_next[r] = m_next[std::size_t(kJoinedTo - m_change[r])];
-    });
-    // The kept records move to their numbers, in a second set of arrays.
+    // The kept records move to their numbers as they get them, in a second set of arrays (the
+    // joined ones have handed theirs on already).
     const std::size_t nKept = firstNumber.back();
     for (auto* pList : {&m_largerNext, &m_smallerNext, &m_countNext})
         pList->resize(nKept);
     m_spanNext.resize(nKept);
-    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
+    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+        std::uint32_t nNumber = std::uint32_t(firstNumber[std::size_t(c)]);
         for (std::size_t r = r0; r < r1; ++r)
             if (kept(r)) {
-                const std::size_t d = m_next[r] & kRecordBits;
+                const std::size_t d = nNumber++;
+                m_next[r] = std::uint32_t(d) | (m_span[r].nFirst == m_span[r].nLast ? 0 : kApart);
                 m_largerNext[d] = m_larger[r], m_smallerNext[d] = m_smaller[r];
                 m_countNext[d] = m_count[r];
                 m_spanNext[d] = m_span[r];
+            } else if (m_change[r] == kDead) {
+                m_next[r] = kGone;
             }
+    });
+    ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
+        for (int nGroup = p0; nGroup < p1; ++nGroup)
+            for (const std::int32_t r : joined[std::size_t(nGroup)])
+                m_next[std::size_t(r)] = m_next[std::size_t(kJoinedTo - m_change[std::size_t(r)])];
     });
     m_larger.swap(m_largerNext), m_smaller.swap(m_smallerNext), m_count.swap(m_countNext), m_span.swap(m_spanNext);
 }
@@ -540,11 +584,13 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
 // its own.
 void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
 {
-    m_apart.resize(m_bandBegin.size());
+    m_apart.resize(m_bandBegin.size() * kApartGroups);
+    const std::uint32_t nPerGroup = std::uint32_t(std::max<std::size_t>(1, (m_larger.size() + kApartGroups - 1) / kApartGroups));
     ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
-            std::vector<std::uint32_t>& apart = m_apart[std::size_t(k)];
-            apart.clear();
+            std::vector<std::uint32_t>* pApart = m_apart.data() + std::size_t(k) * kApartGroups;
+            for (std::size_t g = 0; g < kApartGroups; ++g)
+                pApart[g].clear();
             // Plain pointers: the stores would otherwise make the compiler reload every vector's.
             std::uint32_t* pPairs = m_pairs.data();
             std::uint32_t* pRecords = m_pairRecord.data();
@@ -565,7 +611,7 @@ void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
                 pPairs[nKept] = pPairs[e];
                 pRecords[nKept] = r;
                 if (r & kApart)
-                    apart.push_back(std::uint32_t(nKept));
+                    pApart[(r & kRecordBits) / nPerGroup].push_back(std::uint32_t(nKept));
                 ++nKept;
             }
             m_bandEnd[std::size_t(k)] = nKept;
@@ -579,7 +625,8 @@ void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
 void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
 {
     const float* pG = G.data();
-    m_sum.assign(m_larger.size(), 0.0f);
+    m_sum.resize(m_larger.size());
+    FillAcrossThreads(m_sum, 0.0f);
     ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
         const std::uint32_t* pPairs = m_pairs.data();
         const std::uint32_t* pRecords = m_pairRecord.data();
@@ -591,9 +638,14 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
                     pSums[r] += pG[pPairs[e] >> 1];
             }
     });
-    for (const std::vector<std::uint32_t>& apart : m_apart)
-        for (const std::uint32_t e : apart)
-            m_sum[m_pairRecord[e] & kRecordBits] += pG[m_pairs[e] >> 1];
+    // Each group of records takes its pairs counted apart band after band, in the scan's order.
+    const std::size_t nBands = m_bandBegin.size();
+    ParallelForChunks(0, int(kApartGroups), 1, [&](int g0, int g1) {
+        for (int g = g0; g < g1; ++g)
+            for (std::size_t k = 0; k < nBands; ++k)
+                for (const std::uint32_t e : m_apart[k * kApartGroups + std::size_t(g)])
+                    m_sum[m_pairRecord[e] & kRecordBits] += pG[m_pairs[e] >> 1];
+    });
 }
 
 // Each record, in order, in the first free slot from 5 x its larger label on; none is free past
@@ -640,20 +692,54 @@ void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
 void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
 {
     const std::size_t nRecords = m_larger.size(), nLabels = m_labelMoved.size();
-    m_labelRecords.assign(nLabels, 0);
+    m_labelRecords.resize(nLabels);
+    FillAcrossThreads(m_labelRecords, 0);
     ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r)
             std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
     });
-    const std::size_t nStep = std::max<std::size_t>(1, nLabels / kPlaceGroups);
+    // A label takes the run end e to max(e, 5 a) + n = max(e + n, 5 a + n), so a range of labels
+    // takes it to max(e + nAdded, nLeast): ranges find theirs across threads, the run end where
+    // each begins follows from those before, and each range then cuts at its first label that can.
+    struct CRunStep {
+        std::uint64_t nAdded = 0, nLeast = 0;
+    };
+    const std::size_t nStep = std::max<std::size_t>(1, (nLabels + kPlaceGroups - 1) / kPlaceGroups);
+    const int nRanges = int((nLabels + nStep - 1) / nStep);
+    std::vector<CRunStep> steps(static_cast<std::size_t>(nRanges));
+    const std::int32_t* pLabelRecords = m_labelRecords.data();
+    ParallelForChunks(0, nRanges, 1, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+            CRunStep step;
+            for (std::size_t a = std::size_t(j) * nStep; a < std::min(nLabels, std::size_t(j + 1) * nStep); ++a) {
+                const std::uint64_t n = std::uint64_t(pLabelRecords[a]);
+                step.nAdded += n;
+                step.nLeast = std::max(step.nLeast + n, 5 * std::uint64_t(a) + n);
+            }
+            steps[std::size_t(j)] = step;
+        }
+    });
+    std::vector<std::uint64_t> runEnds(static_cast<std::size_t>(nRanges) + 1, 0); // where each range begins
+    for (std::size_t j = 0; j < steps.size(); ++j)
+        runEnds[j + 1] = std::max(runEnds[j] + steps[j].nAdded, steps[j].nLeast);
+    std::vector<std::int32_t> cuts(static_cast<std::size_t>(nRanges), -1);
+    ParallelForChunks(0, nRanges, 1, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+            std::uint64_t nRunEnd = runEnds[std::size_t(j)];
+            for (std::size_t a = std::size_t(j) * nStep; a < std::min(nLabels, std::size_t(j + 1) * nStep); ++a) {
+                const std::uint64_t nHome = 5 * std::uint64_t(a);
+                if (a > 0 && nRunEnd < nHome) {
+                    cuts[std::size_t(j)] = std::int32_t(a);
+                    break;
+                }
+                nRunEnd = std::max(nRunEnd, nHome) + std::uint64_t(pLabelRecords[a]);
+            }
+        }
+    });
     std::vector<std::int32_t> firstLabels{0}; // of each group
-    std::uint64_t nRunEnd = 0;
-    for (std::size_t a = 0; a < nLabels; ++a) {
-        const std::uint64_t nHome = 5 * std::uint64_t(a);
-        if (nRunEnd < nHome && a >= std::size_t(firstLabels.back()) + nStep)
-            firstLabels.push_back(std::int32_t(a));
-        nRunEnd = std::max(nRunEnd, nHome) + std::uint64_t(m_labelRecords[a]);
-    }
+    for (const std::int32_t a : cuts)
+        if (a > 0)
+            firstLabels.push_back(a);
     const std::size_t nGroups = firstLabels.size();
     const auto groupOf = [&](std::int32_t a) {
         return std::size_t(std::upper_bound(firstLabels.begin(), firstLabels.end(), a) - firstLabels.begin()) - 1;
@@ -664,7 +750,7 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
         for (std::size_t r = r0; r < r1; ++r)
             lists[std::size_t(c) * nGroups + groupOf(m_larger[r])].push_back(std::int32_t(r));
     });
-    std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
+    FillAcrossThreads(m_slotUsed, std::uint64_t(0));
     std::uint64_t* pUsed = m_slotUsed.data();
     std::vector<std::vector<std::pair<std::size_t, std::int32_t>>> merging(nGroups);
     ParallelForChunks(0, int(nGroups), 1, [&](int p0, int p1) {
@@ -685,10 +771,10 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
                     if (m_count[std::size_t(r)] > kShortestMergingBoundary)
                         merging[std::size_t(nGroup)].emplace_back(nSlot, r);
                 }
+        for (int nGroup = p0; nGroup < p1; ++nGroup)
+            std::sort(merging[std::size_t(nGroup)].begin(), merging[std::size_t(nGroup)].end());
     });
     m_mergingSlots.clear();
-    for (std::vector<std::pair<std::size_t, std::int32_t>>& group : merging) {
-        std::sort(group.begin(), group.end());
+    for (const std::vector<std::pair<std::size_t, std::int32_t>>& group : merging)
         m_mergingSlots.insert(m_mergingSlots.end(), group.begin(), group.end());
-    }
 }

@@ -58,9 +58,10 @@ public:
     // Later calls need L changed only by every label going to roots[label]. Leaves in `merging` the
     // records of more than kShortestMergingBoundary pairs, in slot order.
     bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
-                 std::uint64_t nBytesInUse, std::vector<CBoundaryRecord>& merging);
+                 std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging);
     // What of the next Collect needs no gradients: the records, their counts and their slots.
-    // It may run while G is still being computed; Collect then only adds the gradients up.
+    // It may run while G is still being computed; Collect then only adds the gradients up. L is
+    // read only while the pairs are listed, by the first call after Reset.
     void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
                  std::uint64_t nBytesInUse);
     // Writes the whole table (pSlots) of the last Collect.
@@ -83,7 +84,8 @@ private:
     // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
     CList<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
     // The record each pair counts for, with the top bit set when the record has pairs in more than
-    // one band: those pairs are also listed in m_apart, by band, and counted after the others.
+    // one band: those pairs are also listed in m_apart, by band and range of records, and counted
+    // after the others.
     CList<std::uint32_t> m_pairRecord;
     std::vector<std::size_t> m_bandBegin, m_bandEnd;
     std::vector<std::vector<std::uint32_t>> m_apart;
@@ -93,7 +95,7 @@ private:
     };
     CList<std::int32_t> m_larger, m_smaller;
     CList<std::int32_t> m_count;
-    std::vector<float> m_sum;
+    CList<float> m_sum;
     CList<CSpan> m_span;
     CList<std::int32_t> m_largerNext, m_smallerNext, m_countNext; // regrouped into, then swapped
     CList<CSpan> m_spanNext;

@@ -30,6 +30,11 @@ public:
         m_fSum[std::size_t(nLabel)] += float(nValue);
     }
 
+    // AddPixel for every inner pixel of L with its value in M, in scan order. Band b of nBandColumns
+    // columns from column 1 numbered the minima firstLabel[b] + 1 .. firstLabel[b + 1].
+    void AddInnerPixels(const CIntPlane& L, const CIntPlane& M, const std::vector<std::int32_t>& firstLabel,
+                        int nBandColumns, std::uint64_t nBytesInUse);
+
     void ClearBoundaries();
     // Counts one pixel pair between regions p and q with gradient g; dropped when the probe from
     // slot 5 x max(p, q) runs past the last slot.
@@ -44,12 +49,15 @@ public:
     // the roots of Scratch(). nBytesInUse: the pass's other working memory, for the budget.
     void CountBoundaries(const CIntPlane& L, const CFloatPlane& G, std::uint64_t nBytesInUse);
     // What of the next CountBoundaries needs no gradients, so that it can run beside their making.
-    // L and the roots in Scratch() must be those the next CountBoundaries gets.
+    // L and the roots in Scratch() must be those the next CountBoundaries gets. Only the first call
+    // after Create reads L: later ones may run while L is still being rewritten with the roots.
     void PrepareBoundaries(const CIntPlane& L, std::uint64_t nBytesInUse);
     // Joins the roots of p and q: the larger root goes under the smaller, which takes its statistics.
     void UniteRegions(std::int32_t p, std::int32_t q);
     // The root of p (parents followed while positive).
     std::int32_t FindRootRegion(std::int32_t p);
+    // Every label's root into Scratch(), and every other label linked straight to its root.
+    void FindAllRoots();
     // Unites the two regions of every record with more than 5 pairs and a mean gradient below t, in
     // slot order.
     void MergeBoundariesBelow(float t);
@@ -73,7 +81,7 @@ private:
     std::vector<CBoundaryRecord> m_boundaries; // m_nSlots and the empty sentinel, once made
     std::vector<std::int32_t> m_scratch;
     CBoundaryPairs m_pairs;
-    std::vector<CBoundaryRecord> m_merging; // the records that may merge, in slot order
+    CList<CBoundaryRecord> m_merging; // the records that may merge, in slot order
     bool m_bMergingListed = false;          // m_merging holds them, else the table does
     bool m_bTableListed = false;            // the table is still to be written from m_pairs
     bool m_bTableMade = false;

@@ -208,7 +208,7 @@ TEST(WatershedPass, MergingRecordsComeInTheTablesSlotOrder)
             for (int k = 1; k <= 3; ++k) {
                 for (std::size_t i = 0; i < G.Size(); ++i)
                     G.data()[i] = float(random() % 64) / 4.0f;
-                std::vector<CBoundaryRecord> merging;
+                CList<CBoundaryRecord> merging;
                 ASSERT_TRUE(pairs.Collect(L, G, roots, nSlots, 0, merging));
                 std::vector<CBoundaryRecord> table(nSlots + 1);
                 pairs.WriteTable(table.data(), nSlots);

@@ -41,8 +41,11 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
     sizes.push_back({200, 3});
     sizes.push_back({3, 200});
     sizes.push_back({530, 700}); // two bands of columns, with descents from one into the other
-    for (auto [w, h] : sizes)
+    // The last run has memory only for the planes: regions across bands are then summed in order.
+    for (std::size_t nSize = 0; nSize <= sizes.size(); ++nSize)
         for (int nLevels : {1, 3, 1000}) {
+            const bool bTight = nSize == sizes.size();
+            const auto [w, h] = sizes[bTight ? nSize - 1 : nSize];
             CFloatPlane G;
             G.Create(w, h);
             std::uniform_int_distribution<int> level(0, nLevels - 1);
@@ -54,7 +57,10 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
             L.Create(w, h);
             refL.Create(w, h);
             CWatershedTables tables;
+            if (bTight)
+                SetMemoryBudgetForTesting(*WatershedWorkingBytes(w, h));
             LabelCatchmentBasins(M, G, L, tables);
+            SetMemoryBudgetForTesting(std::nullopt);
             CReferenceTables reference;
             ReferenceLabels(M, G, refL, reference);
             ASSERT_EQ(L, refL) << w << "x" << h << " levels " << nLevels;
@@ -204,6 +210,10 @@ TEST(Watershed, UniteKeepsTheSmallerRootWithTheSums)
     EXPECT_EQ(tables.Count(2), 4);
     EXPECT_EQ(tables.Sum(2), 140.0f);
     EXPECT_EQ(tables.Parent(2), -1);
+    tables.FindAllRoots();
+    EXPECT_EQ(tables.Scratch(), (std::vector<std::int32_t>{0, 1, 2, 2, 2, 2}));
+    for (int nLabel = 3; nLabel <= 5; ++nLabel)
+        EXPECT_EQ(tables.Parent(nLabel), 2);
 }
 
 TEST(Watershed, ChannelsAreSegmentedApartAndTheRingStaysBlack)
