@@ -1,5 +1,7 @@
 // corvala-cli batch end to end: a folder with a bad file, the summary counts, skipping, seeds from
 // the input order, and SIGINT leaving only whole results.
+#include "BmpFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,24 +22,13 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-// A w x h 24-bit BMP with a pattern that depends on nVariant.
+// A w x h 24-bit BMP with a pattern that depends on nVariant (rows counted from the bottom).
 void WriteBmp(const fs::path& path, int w, int h, int nVariant)
 {
-    const int stride = (w * 3 + 3) / 4 * 4;
-    std::string bytes;
-    auto u16 = [&](unsigned v) { bytes += char(v & 0xFF); bytes += char((v >> 8) & 0xFF); };
-    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
-    u16(0x4D42); u32(54 + stride * h); u32(0); u32(54);
-    u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(stride * h); u32(2835); u32(2835); u32(0); u32(0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            bytes += char((x * 7 + y * 3 + nVariant * 40) & 0xFF);
-            bytes += char((x * x + y + nVariant) & 0xFF);
-            bytes += char((y * 11 ^ x) & 0xFF);
-        }
-        bytes.append(std::size_t(stride - w * 3), '\0');
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteBmp24(path, w, h, [h, nVariant](int x, int y) {
+        const int row = h - 1 - y;
+        return CRgb{(row * 11 ^ x) & 0xFF, (x * x + row + nVariant) & 0xFF, (x * 7 + row * 3 + nVariant * 40) & 0xFF};
+    });
 }
 
 std::string Slurp(const fs::path& path)

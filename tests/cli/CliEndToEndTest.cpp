@@ -1,4 +1,6 @@
 // Runs the real corvala-cli binary: exit codes, outputs, and that a failure leaves no file behind.
+#include "BmpFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,30 +41,6 @@ CRunResult RunCli(const std::string& strArgs, bool bWithStderr = false)
     result.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
-
-// A bottom-up 24-bit BMP; pixel(x, y) gives {r, g, b} with y from the top.
-template <typename Pixel>
-void WriteBmp24(const fs::path& path, int w, int h, Pixel pixel)
-{
-    const int stride = (w * 3 + 3) & ~3;
-    std::string bytes;
-    auto u16 = [&](unsigned v) { bytes += char(v & 0xFF); bytes += char((v >> 8) & 0xFF); };
-    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
-    u16(0x4D42); u32(54 + stride * h); u32(0); u32(54);
-    u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(stride * h); u32(2835); u32(2835); u32(0); u32(0);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            const auto [r, g, b] = pixel(x, y);
-            bytes += char(b); bytes += char(g); bytes += char(r);
-        }
-        bytes.append(std::size_t(stride - w * 3), '\0');
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-struct CRgb {
-    int r, g, b;
-};
 
 // A 4 x 3 24-bit BMP: one red pixel at (1, 1) on white.
 void WriteSmallBmp(const fs::path& path)
@@ -277,19 +255,14 @@ TEST_F(CliEndToEnd, OutputsFollowThePathKinds)
 }
 
 namespace {
-// A w x h 24-bit BMP with a busy pattern (so that the watershed finds many regions).
+// A w x h 24-bit BMP with a busy pattern (so that the watershed finds many regions): each stored byte
+// from its place in its row, rows stored bottom-up.
 void WritePatternBmp(const fs::path& path, int w, int h)
 {
-    const int stride = (w * 3 + 3) / 4 * 4;
-    std::string bytes;
-    auto u16 = [&](unsigned v) { bytes += char(v & 0xFF); bytes += char((v >> 8) & 0xFF); };
-    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
-    u16(0x4D42); u32(54 + stride * h); u32(0); u32(54);
-    u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(stride * h); u32(2835); u32(2835); u32(0); u32(0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < stride; ++x)
-            bytes += char((x * 7 + y * 13 + (x * y) % 31) & 0xFF);
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteBmp24(path, w, h, [h](int x, int y) {
+        const auto byte = [row = h - 1 - y](int i) { return (i * 7 + row * 13 + (i * row) % 31) & 0xFF; };
+        return CRgb{byte(3 * x + 2), byte(3 * x + 1), byte(3 * x)};
+    });
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

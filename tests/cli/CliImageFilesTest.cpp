@@ -1,5 +1,7 @@
 // The real corvala-cli with image files other than BMP: the output's format from its extension or
 // --format, standard input and output as "-", and the input's type from its content.
+#include "BmpFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,24 +34,10 @@ bool StartsWith(const std::string& strBytes, const std::string& strSignature)
     return strBytes.compare(0, strSignature.size(), strSignature) == 0;
 }
 
-// A 5 x 4 24-bit BMP of distinct colours.
+// A 5 x 4 24-bit BMP of distinct colours (rows counted from the bottom).
 void WriteBmp(const fs::path& path)
 {
-    const int w = 5, h = 4, stride = 16;
-    std::string bytes;
-    auto u16 = [&](unsigned v) { bytes += char(v & 0xFF); bytes += char((v >> 8) & 0xFF); };
-    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
-    u16(0x4D42); u32(54 + stride * h); u32(0); u32(54);
-    u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(stride * h); u32(2835); u32(2835); u32(0); u32(0);
-    for (int row = 0; row < h; ++row) {
-        for (int x = 0; x < w; ++x) {
-            bytes += char(40 * x);
-            bytes += char(60 * row);
-            bytes += char(200 - 10 * x);
-        }
-        bytes += '\0';
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteBmp24(path, 5, 4, [](int x, int y) { return CRgb{200 - 10 * x, 60 * (3 - y), 40 * x}; });
 }
 
 const std::string kPng("\x89PNG\r\n\x1a\n", 8);
