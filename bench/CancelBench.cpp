@@ -2,7 +2,7 @@
 // made from another thread a while after the command starts, and the counter stop_ms is the time
 // from the request to the command's return.
 #include "BenchSupport.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "dib/Myfile.h"
 #include "platform/MessageBox.h"
 #include "platform/Parallel.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <algorithm>
 #include <cstdint>

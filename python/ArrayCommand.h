@@ -1,7 +1,7 @@
 #pragma once
 // Running a command of the table on an image array, through the same frame as the CLI.
 #include "ArrayRaster.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 // Runs the command on the array's picture and leaves the picture the workbench shows in the top
 // nShownRows rows of `result`. CRefusedError with the program's message when the command or the

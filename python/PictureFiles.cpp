@@ -5,7 +5,7 @@
 #include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
 #include "platform/MessageBox.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <pybind11/pybind11.h>
 

@@ -9,7 +9,7 @@
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 #include "view/CorvalaView.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // whole parsing can be exercised on its own.
 #include "cli/CliBatch.h"
 #include "io/ImageFormats.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <cstdint>
 #include <optional>

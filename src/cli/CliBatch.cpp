@@ -11,8 +11,8 @@
 #include "platform/MemoryBudget.h"
 #include "platform/MessageBox.h"
 #include "platform/Parallel.h"
-#include "view/CommandMemory.h"
-#include "view/ProcessingFrame.h"
+#include "command/CommandMemory.h"
+#include "command/ProcessingFrame.h"
 
 #include <algorithm>
 #include <atomic>

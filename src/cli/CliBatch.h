@@ -1,7 +1,7 @@
 #pragma once
 // corvala-cli batch: one command over many files, several files at once, with progress and a summary.
 #include "io/ImageFormats.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <string>
 #include <vector>

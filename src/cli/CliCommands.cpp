@@ -10,7 +10,7 @@
 #include "platform/EscapedText.h"
 #include "platform/SafeWrite.h"
 #include "res/Menus.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <algorithm>
 #include <cstdio>

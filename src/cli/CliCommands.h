@@ -1,7 +1,7 @@
 #pragma once
 // The CLI's verbs. Each returns the process exit code.
 #include "io/ImageFormats.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // Opening an image and running a command on it, shared by the CLI's verbs and the Python module, so
 // that both give the picture the view would show.
 #include "dib/CorvalaDoc.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <string>
 

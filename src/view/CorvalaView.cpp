@@ -12,8 +12,8 @@
 #include "platform/qt/RasterImage.h"
 #include "res/ResourceImages.h"
 #include "res/StringTable.h"
-#include "view/CommandTable.h"
-#include "view/ProcessingFrame.h"
+#include "command/CommandTable.h"
+#include "command/ProcessingFrame.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

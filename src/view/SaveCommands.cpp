@@ -8,7 +8,7 @@
 #include "platform/qt/ModalRun.h"
 #include "platform/qt/QtMessageBox.h"
 #include "res/StringTable.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

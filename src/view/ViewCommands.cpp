@@ -8,12 +8,12 @@
 #include "segmentation/RegionDlg.h"
 #include "app/MainFrm.h"
 #include "res/Resource.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 #include "view/CommandWorker.h"
 #include "view/CorvalaView.h"
 #include "view/FrameProgress.h"
-#include "view/ProcessingFrame.h"
-#include "view/ResultLabel.h"
+#include "command/ProcessingFrame.h"
+#include "command/ResultLabel.h"
 
 #include <array>
 #include <memory>

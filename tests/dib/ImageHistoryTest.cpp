@@ -3,7 +3,7 @@
 #include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

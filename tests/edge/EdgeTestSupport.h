@@ -5,7 +5,7 @@
 #include "platform/Progress.h"
 #include "platform/Raster.h"
 #include "support/TestSupport.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <gtest/gtest.h>
 

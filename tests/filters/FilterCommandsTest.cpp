@@ -5,7 +5,7 @@
 #include "filters/RankFilters.h"
 #include "filters/Zoom.h"
 #include "support/TestSupport.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 #include "FilterTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "res/Resource.h"
 #include "segmentation/RegionDlg.h"
 #include "support/TestSupport.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 #include "view/CorvalaView.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QLineEdit>

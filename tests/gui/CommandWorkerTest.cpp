@@ -6,10 +6,10 @@
 #include "platform/qt/ModalRun.h"
 #include "res/Resource.h"
 #include "support/TestSupport.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 #include "view/CommandWorker.h"
 #include "view/CorvalaView.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -6,7 +6,7 @@
 #include "platform/qt/RasterImage.h"
 #include "res/ResourceImages.h"
 #include "support/TestSupport.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 #include "view/CorvalaView.h"
 #include "view/FrameProgress.h"
 

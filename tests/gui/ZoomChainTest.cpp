@@ -8,7 +8,7 @@
 #include "segmentation/RegionDlg.h"
 #include "support/TestSupport.h"
 #include "view/CorvalaView.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QClipboard>

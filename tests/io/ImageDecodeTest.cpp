@@ -6,7 +6,7 @@
 #include "io/ImageIo.h"
 #include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "io/ImageIo.h"
 #include "platform/File.h"
 #include "support/TestSupport.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Images and runs shared by the tests that go through every command of the table.
 #include "command/CommandTypes.h"
 #include "platform/Raster.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <cstdint>
 #include <random>

@@ -6,7 +6,7 @@
 #include "segmentation/SplitMerge.h"
 #include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

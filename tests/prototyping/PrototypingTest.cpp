@@ -5,7 +5,7 @@
 #include "prototyping/PrototypingCommand.h"
 #include "res/Resource.h"
 #include "support/TestSupport.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
-#include "view/CommandMemory.h"
-#include "view/ProcessingFrame.h"
+#include "command/CommandMemory.h"
+#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

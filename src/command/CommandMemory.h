@@ -1,7 +1,7 @@
 #pragma once
 // What each command needs in working memory, estimated before the work so that a command that would
 // not fit is refused with a message instead of failing half-way.
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <cstdint>
 #include <optional>

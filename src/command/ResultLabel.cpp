@@ -1,4 +1,4 @@
-#include "view/ResultLabel.h"
+#include "command/ResultLabel.h"
 
 #include "edge/MaskOperators.h"
 #include "res/Menus.h"

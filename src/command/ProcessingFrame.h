@@ -3,7 +3,7 @@
 // painted from the document, the result raster, the progress control, the border and "Ready".
 // The GUI adds only the wait cursor and the repaint; the CLI calls the same frame.
 #include "dib/CorvalaDoc.h"
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "view/CommandMemory.h"
+#include "command/CommandMemory.h"
 
 #include "edge/EdgeLinking.h"
 #include "platform/MemoryBudget.h"

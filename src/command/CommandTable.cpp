@@ -1,6 +1,6 @@
-#include "view/CommandTable.h"
+#include "command/CommandTable.h"
 
-#include "view/CommandMemory.h"
+#include "command/CommandMemory.h"
 
 #include "edge/EdgeCommands.h"
 #include "filters/FilterCommands.h"

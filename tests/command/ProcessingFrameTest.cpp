@@ -3,7 +3,7 @@
 #include "platform/MemoryBudget.h"
 #include "res/Resource.h"
 #include "support/TestSupport.h"
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

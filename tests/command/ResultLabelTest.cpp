@@ -1,6 +1,6 @@
 // The names of results: the command and the settings it read.
 #include "res/Resource.h"
-#include "view/ResultLabel.h"
+#include "command/ResultLabel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "view/ProcessingFrame.h"
+#include "command/ProcessingFrame.h"
 
-#include "view/CommandMemory.h"
+#include "command/CommandMemory.h"
 
 #include "dib/Dib.h"
 #include "platform/MessageBox.h"
