@@ -7,6 +7,9 @@
 //
 // An option's value is always a text, as on the command line: "sobel", "sum", "true", "40,30",
 // "6". Callers with typed values (Python) write them as these texts first.
+//
+// For the layers above (recipes, sweeps): ParseCommandOptions and DescribeCommandOptions below, and
+// RunLabel (command/ResultLabel.h) for a one-line name of a command and its parameters.
 #include "command/CommandTypes.h"
 
 #include <cstdint>
