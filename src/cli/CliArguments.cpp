@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
 #include "command/CommandOptions.h"
+#include "command/CommandReference.h"
 #include "platform/Parallel.h"
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
@@ -170,6 +171,26 @@ void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std:
                                "input list. Exit 4 when some files failed; Ctrl+C stops after the running files.\n");
 }
 
+// `help [COMMAND]`: the tool's help, a command's, or the histogram verb's.
+int PrintHelpTopic(const CLI::App& app, const std::string& strTopic, std::ostream& out, std::ostream& err)
+{
+    if (strTopic.empty()) {
+        out << app.help();
+        return kExitOk;
+    }
+    if (strTopic == "histogram") {
+        out << HistogramHelpText();
+        return kExitOk;
+    }
+    const CCommandInfo* pCommand = FindCommandByCliName(strTopic);
+    if (!pCommand) {
+        err << "corvala-cli: unknown command '" << EscapeControlCharacters(strTopic) << "' (corvala-cli list shows them)\n";
+        return kExitUsage;
+    }
+    out << CommandHelpText(*pCommand);
+    return kExitOk;
+}
+
 // The threads of each file's command: the batch's own --threads, else the tool's given before the verb.
 bool ApplyBatchThreads(int nToolThreads, CCliRequest& request, std::ostream& err)
 {
@@ -234,6 +255,11 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     histogram->add_option("input", request.strInput, kInputHelp)->required();
     AddInputLimitOption(*histogram, request);
     CLI::App* list = app.add_subcommand("list", "List the image commands");
+    list->add_flag("--markdown", request.bMarkdown, "Print the reference of every command and its options in Markdown");
+    std::string strHelpTopic;
+    CLI::App* help = app.add_subcommand("help", "Say what a command computes, how it differs from the usual "
+                                                "operation of its name, and its options");
+    help->add_option("command", strHelpTopic, "An image command, or histogram (none: this help)");
     CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
     AddBatchOptions(*batch, request, texts, strFormat);
     AddInputLimitOption(*batch, request);
@@ -266,6 +292,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             return kExitUsage;
     } else if (list->parsed()) {
         request.eVerb = ECliVerb::List;
+    } else if (help->parsed()) {
+        return PrintHelpTopic(app, strHelpTopic, out, err);
     } else if (histogram->parsed()) {
         request.eVerb = ECliVerb::Histogram;
         if (!ParseHistogramKind(strKind, request.cHistogramKind, strError)) {

@@ -249,7 +249,7 @@ const COptionDescriptor kFormulaOption{
     ApplyFormula, DescribeFormula};
 const COptionDescriptor kOutputTypeOption{
     "output-type", EOptionKind::Choice, kOutputTypeNames, 0, 0, "mono or colour", nullptr,
-    "Edges in one colour (mono) or in the colours of the mask's response per channel (colour)",
+    "Edges in the edge colour (mono) or in the source pixel's own colour (colour)",
     ApplyOutputType, DescribeOutputType};
 const COptionDescriptor kInverseOption{
     "inverse", EOptionKind::Flag, kFlagNames, 0, 0, "true or false", nullptr,

@@ -8,8 +8,7 @@
 #include <iterator>
 #include <string_view>
 
-namespace {
-std::string CommandName(int nId)
+std::string CommandTitle(int nId)
 {
     switch (nId) {
     case ID_GENETIC: return "Genetic Optimisation";
@@ -19,6 +18,7 @@ std::string CommandName(int nId)
     }
 }
 
+namespace {
 std::string MaskName(const float (&fMask)[9])
 {
     for (const CMaskOperator& op : kMaskOperators)
@@ -63,7 +63,7 @@ std::string ResolutionName(int nTileSize)
 // The window's label, or with bWhole what it leaves out as well.
 std::string Label(int nCommandId, const CCommandParams& params, bool bWhole)
 {
-    std::string label = CommandName(nCommandId);
+    std::string label = CommandTitle(nCommandId);
     const std::string seed = bWhole ? ", seed " + std::to_string(params.nRandomSeed) : std::string();
     switch (nCommandId) {
     case ID_EDGE_DETECT:

@@ -1,5 +1,6 @@
 // run and batch take only the options the named command reads; --plain and --threads are the tool's.
 #include "cli/CliArguments.h"
+#include "command/CommandHelp.h"
 #include "platform/Parallel.h"
 #include "platform/PlainCode.h"
 
@@ -99,4 +100,36 @@ TEST(CliCommandOptions, PlainIsTheToolsSwitch)
     }
     EXPECT_FALSE(Parse({"run", "median", "a.bmp", "b.bmp"}).exitCode);
     EXPECT_FALSE(UsePlainCode());
+}
+
+// help COMMAND: for every command its texts and every option it reads, with range and default.
+TEST(CliCommandOptions, HelpNamesWhatEachCommandComputesAndTakes)
+{
+    for (const CCommandInfo& command : CommandTable()) {
+        if (!command.pszCliName)
+            continue;
+        const char* args[] = {"corvala-cli", "help", command.pszCliName};
+        CCliRequest request;
+        std::ostringstream out, err;
+        EXPECT_EQ(ParseCliArguments(3, args, request, out, err), 0) << command.pszCliName;
+        const std::string text = out.str();
+        const CCommandHelp* help = FindCommandHelp(command);
+        ASSERT_NE(help, nullptr) << command.pszCliName;
+        EXPECT_NE(text.find(std::string(help->pszComputes).substr(0, 30)), std::string::npos) << text;
+        for (const COptionDescriptor* option : command.options) {
+            EXPECT_NE(text.find(std::string("--") + option->pszName), std::string::npos) << command.pszCliName;
+            const std::string strDefault =
+                option->eKind == EOptionKind::Flag ? "Default: off." : "default " + OptionDefaultText(*option) + ".";
+            EXPECT_NE(text.find(strDefault), std::string::npos) << command.pszCliName << " --" << option->pszName;
+        }
+        for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            EXPECT_LE(end - at, 100u) << command.pszCliName << ": " << text.substr(at, end - at);
+        }
+    }
+    const char* unknown[] = {"corvala-cli", "help", "blur"};
+    CCliRequest request;
+    std::ostringstream out, err;
+    EXPECT_EQ(ParseCliArguments(3, unknown, request, out, err), 1);
+    EXPECT_EQ(err.str(), "corvala-cli: unknown command 'blur' (corvala-cli list shows them)\n");
 }
