@@ -1,6 +1,8 @@
 #include "CommandTableExport.h"
 
+#include "command/CommandHelp.h"
 #include "command/CommandOptions.h"
+#include "command/ResultLabel.h"
 #include "command/CommandTable.h"
 #include "res/Menus.h"
 
@@ -78,8 +80,8 @@ py::list CommandTableForPython()
         entry["name"] = command.pszCliName;
         entry["function"] = strFunction;
         entry["menu"] = MenuPathOf(command.nId);
-        entry["title"] = PlainMenuTextOf(command.nId);
-        entry["about"] = "";
+        entry["title"] = CommandTitle(command.nId);
+        entry["about"] = CommandAbout(command);
         entry["options"] = options;
         table.append(entry);
     }

@@ -9,6 +9,7 @@
 #include "CommandTableExport.h"
 #include "RunOptions.h"
 
+#include "command/CommandHelp.h"
 #include "command/CommandOptions.h"
 #include "histogram/HistogramCounts.h"
 #include "io/ImageIo.h"
@@ -162,6 +163,7 @@ extension no writer handles, OSError when the file cannot be written.)");
           "_run(command, image, options, threads, plain): run() with its keywords in a dict (corvala.run "
           "is the documented form).");
 
+    m.attr("_result_help") = CommonResultHelp();
     m.def("_command_table", &CommandTableForPython,
           "The commands of run() and their options, from the command table (corvala builds its functions "
           "from it).");

@@ -10,6 +10,7 @@ edge_detect(image, mask="sobel")), histogram() counts, commands() lists what run
 """
 import inspect
 import sys
+import textwrap
 
 import numpy  # noqa: F401  (the extension's arrays need it; without it this line says so plainly)
 
@@ -29,6 +30,7 @@ __version__ = "1.0"
 # The command table as the extension exports it: every command of run(), its options and texts.
 _TABLE = {command["name"]: command for command in _corvala._command_table()}
 
+_WIDTH = 100
 _COMMON_DOC = """\
     threads: threads inside the command (default: every core, or CORVALA_THREADS); 1 is the serial
         path; every count gives the same picture.
@@ -42,15 +44,26 @@ too small). The GIL is released while it runs; Ctrl+C on the main thread cancels
 KeyboardInterrupt."""
 
 
+def _values(option):
+    kind = option["kind"]
+    if kind == "choice":
+        return ", ".join(map(repr, option["choices"]))
+    if kind == "mask":
+        return ", ".join(map(repr, option["choices"])) + ", or nine numbers row by row (a sequence or a 3 x 3 array)"
+    return {"flag": "True or False", "point": "(x, y)"}.get(kind, option["range"])
+
+
 def _option_doc(option):
     default = "the clock in seconds" if option["default"] is None else repr(option["default"])
-    return (f"    {option['keyword']}: {option['help']}; {option['range']} (default {default}).")
+    return textwrap.fill(f"{option['keyword']}: {option['help']}: {_values(option)}; default {default}.",
+                         _WIDTH, initial_indent="    ", subsequent_indent="        ")
 
 
 def _command_doc(command):
-    lines = [f"{command['title']} ({command['menu']}).", "", command["about"], ""]
+    lines = [f"{command['title']} ({command['menu']}); the same as run({command['name']!r}, image, ...).", "",
+             textwrap.fill(command["about"], _WIDTH), "", textwrap.fill(_corvala._result_help, _WIDTH), ""]
     if command["options"]:
-        lines += ["Options (corvala-cli's --" + ", --".join(o["flag"][2:] for o in command["options"]) + "):"]
+        lines += ["Options (corvala-cli's of the same names, with dashes):"]
         lines += [_option_doc(option) for option in command["options"]]
     lines += [_COMMON_DOC]
     return "\n".join(lines)
@@ -80,7 +93,9 @@ def _command_function(command):
 
 
 def _differences():
-    return "\n".join(f"  {name}: {command['about']}" for name, command in _TABLE.items())
+    return "\n".join(textwrap.fill(f"{name}: {command['about']}", _WIDTH, initial_indent="  ",
+                                   subsequent_indent="      ")
+                     for name, command in _TABLE.items())
 
 
 def run(command, image, *, threads=None, plain=False, **options):
@@ -96,9 +111,10 @@ signature, and command_options(command) lists them with their defaults.
 
 {_COMMON_DOC}
 
-What each command computes, and where it differs from the usual operation of its name (every result
-has a one-pixel frame, red for edge detection, black for the rest):
+What each command computes, and where it differs from the usual operation of its name:
 {_differences()}
+
+{textwrap.fill(_corvala._result_help, _WIDTH)}
 """
 
 

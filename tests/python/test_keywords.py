@@ -75,3 +75,17 @@ def test_options_none_is_the_default_and_unknown_commands_are_refused():
     assert np.array_equal(corvala.run("edge-detect", TINY, mask=None), corvala.run("edge-detect", TINY))
     with pytest.raises(ValueError, match="unknown command 'nope'"):
         corvala.command_options("nope")
+
+
+def test_docstrings_say_how_commands_differ(cli):
+    """help(corvala.run) and each function show the texts of corvala-cli help COMMAND."""
+    for phrase in ["neighbour of median brightness", "subtracts from each channel's maximum",
+                   "Exchanges top and bottom", "one-pixel frame", "50 rows taller", "srand/rand"]:
+        assert phrase in " ".join(corvala.run.__doc__.split()), phrase
+    for command in corvala.commands():
+        function = getattr(corvala, command.replace("-", "_"))
+        shown = " ".join(cli("help", command).stdout.split()).replace("How it differs: ", "")
+        about = " ".join(function.__doc__.split("\n\n")[2].split())
+        assert about and about in shown, command
+        for keyword in corvala.command_options(command):
+            assert f"{keyword}:" in function.__doc__, (command, keyword)
