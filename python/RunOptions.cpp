@@ -123,7 +123,7 @@ CCommandParams ParseRunKeywords(const CCommandInfo& command, const py::dict& key
                                  ")");
         if (value.is_none())
             continue;
-        values.push_back({option->pszName, OptionText(*option, value)});
+        values.emplace_back(option->pszName, OptionText(*option, value));
     }
     CParsedOptions parsed = ParseCommandOptions(command, values);
     if (!parsed.params)

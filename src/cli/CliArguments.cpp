@@ -66,10 +66,10 @@ std::vector<COptionValue> GivenOptions(CLI::App& sub, const CRunTexts& texts)
         for (const COptionSlot& slot : texts.options)
             if (slot.pCliOption == pGiven &&
                 std::none_of(values.begin(), values.end(),
-                             [&](const COptionValue& v) { return v.strName == slot.pOption->pszName; }))
-                values.push_back({slot.pOption->pszName,
-                                  slot.pOption->eKind == EOptionKind::Flag ? (slot.bFlag ? "true" : "false")
-                                                                           : slot.strText});
+                             [&](const COptionValue& v) { return v.first == slot.pOption->pszName; }))
+                values.emplace_back(slot.pOption->pszName, slot.pOption->eKind == EOptionKind::Flag
+                                                               ? (slot.bFlag ? "true" : "false")
+                                                               : slot.strText);
     return values;
 }
 

@@ -335,12 +335,12 @@ CParsedOptions ParseCommandOptions(const CCommandInfo& command, std::span<const 
     const auto refuse = [](std::string strError) { return CParsedOptions{std::nullopt, std::move(strError)}; };
     const std::string strCommand = command.pszCliName ? command.pszCliName : PlainMenuTextOf(command.nId);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string& name = values[i].strName;
+        const std::string& name = values[i].first;
         const COptionDescriptor* option = FindCommandOption(name);
         if (!option || !CommandReadsOption(command, *option))
             return refuse(strCommand + " takes no --" + EscapeControlCharacters(name));
         for (std::size_t j = 0; j < i; ++j)
-            if (values[j].strName == name)
+            if (values[j].first == name)
                 return refuse("--" + name + " is given twice");
     }
     CCommandParams params;
@@ -348,7 +348,7 @@ CParsedOptions ParseCommandOptions(const CCommandInfo& command, std::span<const 
         params.nRandomSeed = ClockSeed();
     std::string strError;
     for (const COptionValue& value : values)
-        if (!FindCommandOption(value.strName)->pfnApply(value.strValue, params, strError))
+        if (!FindCommandOption(value.first)->pfnApply(value.second, params, strError))
             return refuse(strError);
     if (CommandReadsOption(command, kPopulationOption))
         if (const auto problem = ValidateGeneticRanges(params.genetic)) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct CCommandInfo;
@@ -63,12 +64,9 @@ const COptionDescriptor* FindCommandOption(std::string_view name);
 // Whether the command's row lists the option.
 bool CommandReadsOption(const CCommandInfo& command, const COptionDescriptor& option);
 
-// One option as given: its name without dashes ("mask") and its value text.
-struct COptionValue {
-    std::string strName;
-    std::string strValue;
-    bool operator==(const COptionValue&) const = default;
-};
+// One option as given: first its name without dashes ("mask"), second its value text ("sobel"). A
+// pair, so that a recipe step's options are passed as they are.
+using COptionValue = std::pair<std::string, std::string>;
 
 // ParseCommandOptions' answer: the parameters, or the message for the first problem.
 struct CParsedOptions {
