@@ -297,3 +297,35 @@ TEST_F(CliEndToEnd, AddressSpaceLimitsRefuseAndNeverAbort)
         EXPECT_TRUE(bRefused) << command;
     }
 }
+
+// What info, histogram, list and batch print is their result: a stdout that cannot take it (a full
+// disk, a closed descriptor) is a failure with a message, never exit 0 with nothing written.
+TEST_F(CliEndToEnd, UnwritableStandardOutputExitsThree)
+{
+    WriteSmallBmp(Path("in.bmp"));
+    const std::string in = Path("in.bmp");
+    const char* const verbs[] = {"info", "histogram rgb", "list", "batch invert -o"};
+    for (const char* pszVerb : verbs) {
+        std::string args = std::string(pszVerb) + " ";
+        if (std::string(pszVerb) == "batch invert -o")
+            args += Path("out") + " " + in;
+        else if (std::string(pszVerb) != "list")
+            args += in;
+        for (const char* pszRedirect : {" >/dev/full", " >&-"}) {
+            fs::remove_all(Path("out"));
+            const std::string command =
+                std::string(CORVALA_CLI_PATH) + " " + args + pszRedirect + " 2>" + Path("err.txt");
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status)) << command;
+            EXPECT_EQ(WEXITSTATUS(status), 3) << command;
+            std::ifstream errors(Path("err.txt"));
+            const std::string text((std::istreambuf_iterator<char>(errors)), {});
+            EXPECT_NE(text.find("corvala-cli: cannot write to the standard output"), std::string::npos) << command << text;
+        }
+    }
+    // A verb whose result is a file does not need stdout.
+    const std::string run = std::string(CORVALA_CLI_PATH) + " run invert " + in + " " + Path("r.bmp") + " >&- 2>/dev/null";
+    const int status = std::system(run.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(Path("r.bmp")));
+}
