@@ -28,10 +28,14 @@
 namespace py = pybind11;
 
 namespace {
-// str, bytes or os.PathLike as the bytes the file system sees.
+// str, bytes or os.PathLike as the bytes the file system sees. A NUL would end the name early, so
+// that another file is read or replaced: refused as open() refuses it.
 std::string FileSystemPath(const py::object& path)
 {
-    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    std::string strPath = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    if (strPath.find('\0') != std::string::npos)
+        throw py::value_error("embedded null byte");
+    return strPath;
 }
 
 [[noreturn]] void RaiseKeyboardInterrupt()
