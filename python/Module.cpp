@@ -2,6 +2,7 @@
 // and option parsers as corvala-cli. Commands run with the GIL released.
 #include "ArrayCommand.h"
 #include "ArrayRaster.h"
+#include "BatchPlanBinding.h"
 #include "CallErrors.h"
 #include "Interrupt.h"
 #include "PictureFiles.h"
@@ -248,6 +249,8 @@ prints them: kind "red" (pixels from x, y = 1), "green" or "blue" (from 10), or 
           R"(commands() -> dict[str, str]
 
 The image commands for run(), in menu order, each with its place in the workbench's menus.)");
+
+    RegisterBatchPlan(m);
 
     m.def("_cli_run", &CliRunMain, py::arg("args"),
           "Runs corvala-cli run with these arguments and returns its exit code (python -m corvala).");
