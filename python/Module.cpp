@@ -179,6 +179,7 @@ corvala.Refused when the command refuses (bad settings, not enough memory, an im
 PYBIND11_MODULE(_corvala, m)
 {
     m.doc() = "Corvala's image commands on numpy arrays, through the same code as corvala-cli.";
+    FitAllocatorToAddressLimit();
     InitImageIo();
     // The docstrings start with their own signatures, in Python's terms.
     py::options options;

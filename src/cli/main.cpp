@@ -69,6 +69,7 @@ int CheckStandardOutput(int nExitCode)
 int main(int argc, char** argv)
 {
     HoldClosedStandardStreams();
+    FitAllocatorToAddressLimit();
     InstallCancelSignalHandlers();
     InitImageIo();
     // A damaged file's reason is in our own message; the readers' log lines would repeat it.

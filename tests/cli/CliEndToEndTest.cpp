@@ -329,3 +329,28 @@ TEST_F(CliEndToEnd, UnwritableStandardOutputExitsThree)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(fs::exists(Path("r.bmp")));
 }
+
+// Under an address-space limit (a common per-user setting) a picture that fits opens at the default
+// thread count, and a tighter limit is a refusal with a message, never an abort from a thread that
+// could not start. (The sanitizers reserve terabytes of address space, so not under them.)
+TEST_F(CliEndToEnd, AddressSpaceLimitRefusesOrRunsNeverAborts)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#else
+    WriteBmp24(Path("in.bmp"), 600, 400, [](int x, int y) { return CRgb{std::uint8_t(x * 7), std::uint8_t(y * 3), std::uint8_t(x ^ y)}; });
+    ASSERT_EQ(RunCli("convert " + Path("in.bmp") + " " + Path("in.png")).nExit, 0);
+    auto limited = [&](int nKilobytes, const std::string& strArgs) {
+        const std::string command = "ulimit -v " + std::to_string(nKilobytes) + "; " + CORVALA_CLI_PATH + " " + strArgs +
+                                    " 2>/dev/null";
+        const int status = std::system(("sh -c '" + command + "'").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+    EXPECT_EQ(limited(1000000, "run median " + Path("in.png") + " " + Path("m.png")), 0);
+    for (const int nKilobytes : {150000, 250000, 350000, 500000})
+        for (const char* pszCommand : {"watershed", "split-merge", "edge-detect", "median"}) {
+            const int nExit = limited(nKilobytes, std::string("run ") + pszCommand + " " + Path("in.bmp") + " " + Path("o.bmp"));
+            EXPECT_TRUE(nExit == 0 || nExit == 2 || nExit == 3) << pszCommand << " under " << nKilobytes << " kB: " << nExit;
+        }
+#endif
+}
