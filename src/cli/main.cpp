@@ -4,6 +4,7 @@
 #include "cli/CliCommands.h"
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
+#include "platform/SafeWrite.h"
 
 #include <QLoggingCategory>
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     HoldClosedStandardStreams();
     FitAllocatorToAddressLimit();
     InstallCancelSignalHandlers();
+    SetWriteCancelCheck(IsCancelSignalled);
     InitImageIo();
     // A damaged file's reason is in our own message; the readers' log lines would repeat it.
     QLoggingCategory::setFilterRules("qt.gui.imageio*=false");

@@ -354,3 +354,43 @@ TEST_F(CliEndToEnd, AddressSpaceLimitRefusesOrRunsNeverAborts)
         }
 #endif
 }
+
+// An output FIFO with no reader: the CLI waits for one, and Ctrl+C ends that wait at once with exit
+// 130 (a blocking open restarted after the signal used to ignore the first Ctrl+C).
+TEST_F(CliEndToEnd, InterruptWhileWaitingForAFifoReader)
+{
+    ASSERT_EQ(mkfifo(Path("out.bmp").c_str(), 0600), 0);
+    const pid_t pid = SpawnCli({"run", "invert", Path("in.bmp"), Path("out.bmp")}, m_dir / "errors.txt");
+    ASSERT_GT(pid, 0);
+    // The wait for a reader shows in the kernel's wait channel: a sleep between tries, or the FIFO's own.
+    const auto waiting = [&] {
+        std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+        std::string text;
+        std::getline(wchan, text);
+        return text.find("nanosleep") != std::string::npos || text.find("partner") != std::string::npos ||
+               text.find("fifo") != std::string::npos;
+    };
+    while (!waiting()) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the CLI ended before it waited for a reader";
+        usleep(1000);
+    }
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    int status = 0;
+    pid_t ended = 0;
+    // A deadline for the failure only: the fixed CLI ends within 20 ms of the signal.
+    for (int i = 0; i < 30000 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0)
+            usleep(1000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "Ctrl+C did not end the wait for a reader";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::ifstream errors(m_dir / "errors.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(errors)), {}), "Cancelled.\n");
+}
