@@ -16,6 +16,7 @@
 #include "io/ImageIo.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
+#include "platform/Version.h"
 #include "res/Menus.h"
 
 #include <pybind11/numpy.h>
@@ -180,6 +181,7 @@ PYBIND11_MODULE(_corvala, m)
 {
     m.doc() = "Corvala's image commands on numpy arrays, through the same code as corvala-cli.";
     FitAllocatorToAddressLimit();
+    m.attr("__version__") = kCorvalaVersion;
     InitImageIo();
     // The docstrings start with their own signatures, in Python's terms.
     py::options options;

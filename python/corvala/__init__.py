@@ -12,7 +12,7 @@ import sys
 import numpy  # noqa: F401  (the extension's arrays need it; without it this line says so plainly)
 
 try:
-    from ._corvala import Refused, commands, histogram, plan_batch, read, run, write
+    from ._corvala import Refused, __version__, commands, histogram, plan_batch, read, run, write
 except ImportError as error:
     raise ImportError(f"{error}; the corvala extension in {__path__[0]} is built for one Python version, "
                       f"not for {sys.executable} (Python {sys.version.split()[0]}): use the interpreter "
@@ -22,4 +22,3 @@ Refused.__module__ = __name__
 Refused.__doc__ = "A command refused to run: bad settings, not enough memory, an image too small for it."
 
 __all__ = ["Refused", "commands", "histogram", "plan_batch", "read", "run", "write"]
-__version__ = "1.0"
