@@ -35,18 +35,17 @@ std::optional<std::string> UnknownKey(const Json& object, std::initializer_list<
 }
 
 // An option's JSON value as the CLI's text; nullopt (with the reason) for a value no option takes.
-// false is a flag that is not set: nothing.
-std::optional<std::optional<std::string>> OptionText(const Json& value, std::string& strWhy)
+std::optional<std::string> OptionText(const Json& value, std::string& strWhy)
 {
     switch (value.type()) {
     case Json::value_t::string:
-        return std::optional<std::string>(value.get<std::string>());
+        return value.get<std::string>();
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
-        return std::optional<std::string>(value.dump());
+        return value.dump();
     case Json::value_t::boolean:
-        return value.get<bool>() ? std::optional<std::string>("true") : std::optional<std::string>();
+        return std::string(value.get<bool>() ? "true" : "false");
     case Json::value_t::array: {
         // Nine mask numbers or a seed pixel, as the CLI writes them: a,b,c
         std::string text;
@@ -57,7 +56,7 @@ std::optional<std::optional<std::string>> OptionText(const Json& value, std::str
             }
             text += (text.empty() ? "" : ",") + item.dump();
         }
-        return std::optional<std::string>(text);
+        return text;
     }
     default:
         strWhy = "a string, a number, true or false, or a list of numbers";
@@ -96,8 +95,7 @@ bool ParseStep(const Json& step, std::size_t nNumber, CRecipeStep& result, std::
             strError = "option " + Quoted(name) + " of " + strWhere + " takes " + strWhy;
             return false;
         }
-        if (*text)
-            result.options.emplace_back(name, **text);
+        result.options.emplace_back(name, *text);
     }
     return true;
 }
@@ -105,8 +103,8 @@ bool ParseStep(const Json& step, std::size_t nNumber, CRecipeStep& result, std::
 // A value text as JSON: a plain integer as a number, "true" as true, the rest as a string.
 Json OptionJson(const std::string& strText)
 {
-    if (strText == "true")
-        return true;
+    if (strText == "true" || strText == "false")
+        return strText == "true";
     const bool bInteger = !strText.empty() && strText.size() <= 18 &&
                           strText.find_first_not_of("0123456789", strText[0] == '-' ? 1 : 0) == std::string::npos &&
                           strText != "-" && !(strText.size() > 1 && strText[strText[0] == '-' ? 1 : 0] == '0');

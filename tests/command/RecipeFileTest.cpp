@@ -47,7 +47,8 @@ TEST(RecipeFile, OtherSpellingsOfTheSameValues)
     ASSERT_TRUE(recipe) << strError;
     ASSERT_EQ(recipe->steps.size(), 3u);
     EXPECT_EQ(recipe->strInput, "");
-    EXPECT_EQ(recipe->steps[0].options, (std::vector<std::pair<std::string, std::string>>{{"mask", "1,2,3,4,5,6,7,8,9"}}));
+    EXPECT_EQ(recipe->steps[0].options,
+              (std::vector<std::pair<std::string, std::string>>{{"mask", "1,2,3,4,5,6,7,8,9"}, {"inverse", "false"}}));
     EXPECT_EQ(recipe->steps[1].options[0].second, "3,4");
     EXPECT_TRUE(recipe->steps[2].options.empty());
 }
