@@ -2,6 +2,7 @@
 // and option parsers as corvala-cli. Commands run with the GIL released.
 #include "ArrayCommand.h"
 #include "ArrayRaster.h"
+#include "BatchPlanBinding.h"
 #include "CallErrors.h"
 #include "Interrupt.h"
 #include "PictureFiles.h"
@@ -14,8 +15,10 @@
 #include "histogram/HistogramCounts.h"
 #include "io/ImageIo.h"
 #include "platform/EscapedText.h"
+#include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
 #include "platform/PlainCode.h"
+#include "platform/Version.h"
 #include "res/Menus.h"
 
 #include <pybind11/numpy.h>
@@ -28,10 +31,14 @@
 namespace py = pybind11;
 
 namespace {
-// str, bytes or os.PathLike as the bytes the file system sees.
+// str, bytes or os.PathLike as the bytes the file system sees. A NUL would end the name early, so
+// that another file is read or replaced: refused as open() refuses it.
 std::string FileSystemPath(const py::object& path)
 {
-    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    std::string strPath = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    if (strPath.find('\0') != std::string::npos)
+        throw py::value_error("embedded null byte");
+    return strPath;
 }
 
 [[noreturn]] void RaiseKeyboardInterrupt()
@@ -127,6 +134,8 @@ py::dict Commands()
 PYBIND11_MODULE(_corvala, m)
 {
     m.doc() = "Corvala's image commands on numpy arrays, through the same code as corvala-cli.";
+    FitAllocatorToAddressLimit();
+    m.attr("__version__") = kCorvalaVersion;
     InitImageIo();
     // The docstrings start with their own signatures, in Python's terms.
     py::options options;
@@ -179,6 +188,8 @@ prints them: kind "red" (pixels from x, y = 1), "green" or "blue" (from 10), or 
           R"(commands() -> dict[str, str]
 
 The image commands for run(), in menu order, each with its place in the workbench's menus.)");
+
+    RegisterBatchPlan(m);
 
     m.def("_cli_run", &CliRunMain, py::arg("args"),
           "Runs corvala-cli run with these arguments and returns its exit code (python -m corvala).");

@@ -16,7 +16,7 @@ import numpy  # noqa: F401  (the extension's arrays need it; without it this lin
 
 try:
     from . import _corvala
-    from ._corvala import Refused, commands, histogram, read, write
+    from ._corvala import Refused, __version__, commands, histogram, plan_batch, read, write
 except ImportError as error:
     raise ImportError(f"{error}; the corvala extension in {__path__[0]} is built for one Python version, "
                       f"not for {sys.executable} (Python {sys.version.split()[0]}): use the interpreter "
@@ -24,8 +24,6 @@ except ImportError as error:
 
 Refused.__module__ = __name__
 Refused.__doc__ = "A command refused to run: bad settings, not enough memory, an image too small for it."
-
-__version__ = "1.0"
 
 # The command table as the extension exports it: every command of run(), its options and texts.
 _TABLE = {command["name"]: command for command in _corvala._command_table()}
@@ -132,5 +130,5 @@ for _command in _TABLE.values():
     globals()[_command["function"]] = _command_function(_command)
 del _command
 
-__all__ = ["Refused", "command_options", "commands", "histogram", "read", "run", "write",
+__all__ = ["Refused", "command_options", "commands", "histogram", "plan_batch", "read", "run", "write",
            *(command["function"] for command in _TABLE.values())]

@@ -220,3 +220,15 @@ def histogram(kind: str, image: _Image) -> npt.NDArray[np.int64]:
 
 def commands() -> dict[str, str]:
     """The image commands for run(), in menu order, with their menu paths."""
+
+def plan_batch(
+    inputs: Sequence[_Path],
+    output_dir: _Path,
+    command: str,
+    *,
+    format: str = "bmp",
+    recursive: bool = False,
+    overwrite: bool = False,
+) -> list[tuple[str, str, str, str]]:
+    """What corvala-cli batch would do: (input, output, step, reason) in sorted input order, step
+    "run", "skip" or "fail"."""

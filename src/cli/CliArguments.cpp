@@ -8,6 +8,7 @@
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
 #include "platform/PlainCode.h"
+#include "platform/Version.h"
 #include "res/Menus.h"
 
 #include <CLI/CLI.hpp>
@@ -224,7 +225,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
                                      std::ostream& err)
 {
     CLI::App app{"corvala-cli: run Corvala's image commands on image files"};
-    app.set_version_flag("--version", "corvala-cli 1.0");
+    app.set_version_flag("--version", std::string("corvala-cli ") + kCorvalaVersion + " (" + kCorvalaLicence + " licence)");
     app.require_subcommand(1);
     app.footer(CommandList());
     // Options of the whole tool, accepted after the verb too.

@@ -1,5 +1,7 @@
 #include "cli/CliImageFiles.h"
 
+#include "cli/CancelSignal.h"
+
 #include "cli/CliCommands.h"
 #include "dib/Myfile.h"
 #include "io/ImageEncode.h"
@@ -68,6 +70,10 @@ int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput
             strError = "Cannot write the picture to the standard output.";
     } else {
         bSaved = SaveRasterImage(raster, strOutput, eFormat, strError, nRows);
+    }
+    if (!bSaved && IsCancelSignalled()) {
+        std::fprintf(stderr, "Cancelled.\n");
+        return kExitCancelled;
     }
     if (!bSaved) {
         std::fprintf(stderr, "%s\n", strError.c_str());
