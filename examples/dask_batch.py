@@ -96,13 +96,20 @@ def plan(args, parser):
     options = run_options(args)
     # The batch CLI's rule, so that a batch is reproducible: the first file's seed, then one more each.
     first_seed = args.random_seed if args.random_seed is not None else int(time.time())
-    return [(Path(source), Path(target), step, reason, {**options, "random_seed": (first_seed + position) % 2**32})
+    # Given for a command that draws no numbers, it is refused as the CLI refuses it.
+    seeded = args.random_seed is not None or (args.command in corvala.commands() and
+                                              "random_seed" in corvala.command_options(args.command))
+
+    def seed(position):
+        return {"random_seed": (first_seed + position) % 2**32} if seeded else {}
+
+    return [(Path(source), Path(target), step, reason, {**options, **seed(position)})
             for position, (source, target, step, reason) in enumerate(items)]
 
 
 def check_options(args, parser, jobs):
     """Bad options end the run before any cluster starts, with corvala-cli's message."""
-    options = jobs[0][4] if jobs else {**run_options(args), "random_seed": 0}
+    options = jobs[0][4] if jobs else run_options(args)
     try:
         corvala.run(args.command, np.zeros((1, 1, 3), np.uint8), **options)
     except (ValueError, TypeError) as error:

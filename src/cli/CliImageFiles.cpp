@@ -88,7 +88,7 @@ std::optional<EImageFormat> ResolveOutputFormat(const std::string& strOutput, co
     if (!strFormatOption.empty()) {
         if (const auto eFormat = ImageFormatFromName(strFormatOption))
             return eFormat;
-        strError = "unknown format '" + strFormatOption + "' (bmp, png, tif, jpg or webp)";
+        strError = "unknown format '" + strFormatOption + "' (" + SaveFormatNames() + ")";
         return std::nullopt;
     }
     if (strOutput == kStandardStream)

@@ -26,7 +26,7 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::Convert:
         return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::List:
-        return CliList();
+        return CliList(request.bMarkdown);
     case ECliVerb::Histogram:
         return CliHistogram(request.cHistogramKind, request.strInput);
     case ECliVerb::Run:

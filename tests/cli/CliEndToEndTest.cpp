@@ -298,6 +298,32 @@ TEST_F(CliEndToEnd, AddressSpaceLimitsRefuseAndNeverAbort)
     }
 }
 
+// An option the command does not read ends the run before anything is read or written.
+TEST_F(CliEndToEnd, OptionsTheCommandDoesNotReadExitOne)
+{
+    const CRunResult run = RunCli("run median --seed 3,3 " + Path("in.bmp") + " " + Path("out.bmp"), true);
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, "corvala-cli: median takes no --seed\n");
+    EXPECT_FALSE(fs::exists(m_dir / "out.bmp"));
+}
+
+// --plain runs the plain versions: the same bytes as the fast ones.
+TEST_F(CliEndToEnd, PlainGivesTheSameBytes)
+{
+    WriteBmp24(m_dir / "busy.bmp", 61, 37,
+               [](int x, int y) { return CRgb{(x * 37 + y * 11) & 255, (y * 53 + x) & 255, ((x ^ y) * 7) & 255}; });
+    for (const char* command : {"median", "edge-detect --mask sobel", "watershed", "split-merge", "region-grow --seed 9,9",
+                                "genetic --random-seed 7 --generations 3", "prototyping --random-seed 7"}) {
+        const std::string args = std::string("run ") + command + " " + Path("busy.bmp") + " ";
+        ASSERT_EQ(RunCli(args + Path("fast.bmp")).nExit, 0) << command;
+        ASSERT_EQ(RunCli("--plain " + args + Path("plain.bmp")).nExit, 0) << command;
+        std::ifstream fast(m_dir / "fast.bmp", std::ios::binary), plain(m_dir / "plain.bmp", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fast), {}),
+                  std::string(std::istreambuf_iterator<char>(plain), {}))
+            << command;
+    }
+}
+
 // What info, histogram, list and batch print is their result: a stdout that cannot take it (a full
 // disk, a closed descriptor) is a failure with a message, never exit 0 with nothing written.
 TEST_F(CliEndToEnd, UnwritableStandardOutputExitsThree)
