@@ -281,16 +281,25 @@ xdotool key Return
 wait_until "the genetic settings dialog did not close on Return (a refusal?)" no_window '^Genetic algorithm settings$'
 xdotool mousemove 1270 1010
 
-running() { # screenshot name
-  shot "$1"
+started() {
+  shot started
   local cancel_px toolbar_px
-  cancel_px=$(changed before "$1" "$cancel_area")
-  toolbar_px=$(changed before "$1" "$toolbar_area")
+  cancel_px=$(changed before started "$cancel_area")
+  toolbar_px=$(changed before started "$toolbar_area")
   why="$cancel_px pixels of the progress and Cancel area and $toolbar_px of the toolbar changed"
   [ "${cancel_px:-0}" -ge 50 ] 2>/dev/null && [ "${toolbar_px:-0}" -ge 20 ] 2>/dev/null
 }
-wait_until "no progress, Cancel button and disabled toolbar for the genetic run" running started
+wait_until "no progress, Cancel button and disabled toolbar for the genetic run" started
 echo "genetic run started: $why"
+# Still running: the progress and Cancel area as it was at the start, but for the few pixels the bar
+# has grown (a finished run's label in place of the bar and the button differs in thousands).
+running() { # screenshot name
+  shot "$1"
+  local px
+  px=$(changed started "$1" "$cancel_area")
+  why="$px pixels of the progress and Cancel area differ from the start of the run"
+  [ "${px:-1000}" -le 300 ] 2>/dev/null
+}
 
 xdotool windowfocus --sync "$frame"
 xdotool key alt+f      # a menu while the command runs
