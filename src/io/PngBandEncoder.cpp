@@ -17,7 +17,7 @@ using CBytes = std::vector<std::uint8_t, CUninitialisedAllocator<std::uint8_t>>;
 
 // Raw bytes in a band: large enough that the bands' flush markers and set-up cost nothing, small
 // enough that a 12-megapixel picture keeps every core busy.
-constexpr std::size_t kBandBytes = std::size_t(1) << 20;
+constexpr std::size_t kBandBytes = std::size_t(512) << 10;
 constexpr std::size_t kWindowBytes = 32768;
 // Kept well below the format's 2^31 - 1 so that the last band's Adler-32 still fits.
 constexpr std::size_t kMaxIdatBytes = std::size_t(1) << 30;
