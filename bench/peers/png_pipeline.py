@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Whole processes from a 12-megapixel JPEG to a PNG: `corvala-cli run OP in.jpg out.png` beside a
 Python script that does the same with OpenCV (imread, the nearest call, imwrite), for invert and
-median, on every core. Times with hyperfine when it is installed, else by running each command
-repeatedly; prints the mean times, the ratio Corvala / OpenCV and the file sizes.
+median, on every core; then a batch of 100 JPEGs of the photographs to PNG with median,
+`corvala-cli batch` beside the same script over a process pool. Times with hyperfine when it is
+installed, else by running each command repeatedly; prints the mean times, the ratio Corvala /
+OpenCV and the file sizes (images per second for the batch).
 
 usage: png_pipeline.py CORVALA_CLI [--runs N] [--photos DIR]
 Skips, with a note and exit status 0, when OpenCV-Python or the photographs are missing."""
@@ -27,6 +29,22 @@ result = cv2.bitwise_not(image) if op == "invert" else cv2.medianBlur(image, 3)
 if not cv2.imwrite(target, result):
     sys.exit("cannot write " + target)
 """
+
+OPENCV_POOL_SCRIPT = """
+import os, sys, cv2
+from multiprocessing import Pool
+def one(names):
+    source, target = names
+    cv2.setNumThreads(1)
+    if not cv2.imwrite(target, cv2.medianBlur(cv2.imread(source, cv2.IMREAD_COLOR), 3)):
+        sys.exit("cannot write " + target)
+if __name__ == "__main__":
+    folder, out = sys.argv[1:3]
+    jobs = [(os.path.join(folder, n), os.path.join(out, n[:-4] + ".png")) for n in sorted(os.listdir(folder))]
+    with Pool(os.cpu_count()) as pool:
+        pool.map(one, jobs)
+"""
+BATCH_SIZE = 100
 
 
 def make_mosaic(cv2, photos_dir, width, height):
@@ -108,7 +126,30 @@ def main():
                 means = time_by_repeating(commands, args.runs)
             print(f"{op:8} {means[0]:10.3f} {means[1]:10.3f} {means[0] / means[1]:7.2f} "
                   f"{os.path.getsize(ours):14d} {os.path.getsize(theirs):13d}")
+        time_batch(cv2, args, folder, tool)
     return 0
+
+
+def time_batch(cv2, args, folder, tool):
+    """100 JPEGs of the photographs (each one in turn) to PNG with median, every core busy."""
+    inputs, ours, theirs = (os.path.join(folder, n) for n in ("batch", "batch-corvala", "batch-opencv"))
+    for d in (inputs, ours, theirs):
+        os.makedirs(d)
+    names = sorted(n for n in os.listdir(args.photos) if n.endswith(".bmp"))
+    for i in range(BATCH_SIZE):
+        photo = cv2.imread(os.path.join(args.photos, names[i % len(names)]), cv2.IMREAD_COLOR)
+        cv2.imwrite(os.path.join(inputs, f"photo{i:03d}.jpg"), photo, [cv2.IMWRITE_JPEG_QUALITY, 95])
+    script = os.path.join(folder, "opencv_pool.py")
+    with open(script, "w") as f:
+        f.write(OPENCV_POOL_SCRIPT)
+    commands = [f"{args.cli} batch median {inputs} -o {ours} --format png --overwrite",
+                f"{sys.executable} {script} {inputs} {theirs}"]
+    means = time_with_hyperfine(commands, args.runs, folder) if tool == "hyperfine" else time_by_repeating(commands, args.runs)
+    size = lambda d: sum(os.path.getsize(os.path.join(d, n)) for n in os.listdir(d))
+    print(f"\nbatch of {BATCH_SIZE} JPEGs of the photographs -> PNG, median, every core")
+    print(f"{'':8} {'Corvala/s':>10} {'OpenCV/s':>10} {'ratio':>7} {'Corvala bytes':>14} {'OpenCV bytes':>13}")
+    print(f"{'images':8} {BATCH_SIZE / means[0]:10.1f} {BATCH_SIZE / means[1]:10.1f} {means[0] / means[1]:7.2f} "
+          f"{size(ours):14d} {size(theirs):13d}")
 
 
 if __name__ == "__main__":
