@@ -31,7 +31,8 @@ inline constexpr int kPngDefaultLevel = 4;
 using PngSink = std::function<bool(const std::uint8_t* pBytes, std::size_t nCount)>;
 
 // Encodes the picture as a PNG file (signature, IHDR, IDAT, IEND; nothing else) and hands its bytes
-// to sink in order. False, with the reason in strError, for a picture PNG cannot hold or a bad
+// to sink in order, always from the calling thread, each band as soon as it and those before it are
+// done (a few bands' bytes are held at once). Bands run on ThreadCount() threads. False, with the reason in strError, for a picture PNG cannot hold or a bad
 // description of it, when memory runs out, when sink refuses bytes, or when progress asks to cancel;
 // what sink received is then no file.
 bool EncodePngBands(const CPngPicture& picture, const PngSink& sink, std::string& strError,
