@@ -82,10 +82,19 @@ public:
             return pSource;
         std::vector<std::uint8_t>& row = m_rows[nSlot];
         row.resize(m_layout.nRowBytes);
-        const std::size_t nChannels = std::size_t(p.nChannels), nStep = std::size_t(p.nPixelBytes);
-        for (std::size_t x = 0; x < std::size_t(p.nWidth); ++x)
-            std::memcpy(row.data() + x * nChannels, pSource + x * nStep, nChannels);
-        return row.data();
+        const std::size_t nWidth = std::size_t(p.nWidth);
+        std::uint8_t* pOut = row.data();
+        if (p.nChannels == 3 && p.nPixelBytes == 4) { // a raster's memory
+            for (std::size_t x = 0; x < nWidth; ++x)
+                for (std::size_t c = 0; c < 3; ++c)
+                    pOut[x * 3 + c] = pSource[x * 4 + c];
+        } else {
+            const std::size_t nChannels = std::size_t(p.nChannels), nStep = std::size_t(p.nPixelBytes);
+            for (std::size_t x = 0; x < nWidth; ++x)
+                for (std::size_t c = 0; c < nChannels; ++c)
+                    pOut[x * nChannels + c] = pSource[x * nStep + c];
+        }
+        return pOut;
     }
 
 private:
@@ -123,6 +132,7 @@ public:
     CDeflater& operator=(const CDeflater&) = delete;
 
     bool Ok() const { return m_bOk; }
+    std::size_t Bound(std::size_t nIn) { return std::size_t(deflateBound(&m_stream, uLong(nIn))); }
     bool Prime(const std::uint8_t* p, std::size_t n)
     {
         return deflateSetDictionary(&m_stream, p, uInt(n)) == Z_OK;
@@ -195,7 +205,8 @@ bool EncodeBand(const CLayout& layout, int k, CEncodedBand& band)
     band.nAdler = adler32_z(adler32(0L, Z_NULL, 0), filtered.data(), filtered.size());
 
     std::size_t nUsed = 0;
-    band.data.resize(filtered.size() / 2 + 1024);
+    // Room for the worst case (the flush marker and the header included), so the output is never moved.
+    band.data.resize(deflater.Bound(filtered.size()) + 64);
     if (k == 0) {
         band.data[0] = 0x78;
         band.data[1] = ZlibHeaderFlags(layout.nLevel);
@@ -252,7 +263,8 @@ std::string CheckPicture(const CPngPicture& p, int nLevel)
     if (p.nPixelBytes < p.nChannels)
         return "A pixel cannot be shorter than its channels.";
     const std::uint64_t nRowSpan = std::uint64_t(p.nWidth) * std::uint64_t(p.nPixelBytes);
-    if (std::uint64_t(p.nStride < 0 ? -p.nStride : p.nStride) < nRowSpan && p.nHeight > 1)
+    const std::uint64_t nStride = p.nStride < 0 ? 0 - std::uint64_t(p.nStride) : std::uint64_t(p.nStride);
+    if (nStride < nRowSpan && p.nHeight > 1)
         return "The picture's rows overlap.";
     if (nLevel < -1 || nLevel > 9)
         return "The compression level must be -1 to 9.";
