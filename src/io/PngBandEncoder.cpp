@@ -62,7 +62,10 @@ bool WriteChunk(const PngSink& sink, const char* pszType, const std::uint8_t* pD
 
 bool WriteSmallChunk(const PngSink& sink, const char* pszType, const std::uint8_t* pData, std::size_t nCount)
 {
-    const uLong nCrc = crc32_z(crc32(0L, reinterpret_cast<const Bytef*>(pszType), 4), pData, nCount);
+    // zlib's CRC of a null pointer is its initial value, not the CRC so far: IEND's data is empty.
+    uLong nCrc = crc32(0L, reinterpret_cast<const Bytef*>(pszType), 4);
+    if (nCount > 0)
+        nCrc = crc32_z(nCrc, pData, nCount);
     return WriteChunk(sink, pszType, pData, nCount, nCrc);
 }
 

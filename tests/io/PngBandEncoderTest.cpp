@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cstring>
@@ -108,6 +109,39 @@ INSTANTIATE_TEST_SUITE_P(Table, PngBandSizes, testing::ValuesIn(kSizeCases),
                                      ch = '_';
                              return name;
                          });
+
+// The file's chunks one by one, each CRC checked here, independently of any decoder (some skip the
+// CRC of IEND, which comes after the pixels).
+TEST(PngBandEncoder, EveryChunkHasItsCrcAndTheFileEndsWithIend)
+{
+    for (const CSizeCase& c : kSizeCases) {
+        const int h = HeightOf(c);
+        const std::vector<std::uint8_t> pixels = PngTestPicture(c.nWidth, h, c.nChannels, 3);
+        const std::vector<std::uint8_t> file = Encode(Packed(pixels, c.nWidth, h, c.nChannels));
+        ASSERT_GE(file.size(), 8u);
+        ASSERT_EQ(std::memcmp(file.data(), "\x89PNG\r\n\x1A\n", 8), 0) << c.pszWhat;
+        std::vector<std::string> types;
+        std::size_t at = 8;
+        const auto bigEndian = [&](std::size_t i) {
+            return std::uint32_t(file[i]) << 24 | std::uint32_t(file[i + 1]) << 16 | std::uint32_t(file[i + 2]) << 8 |
+                   std::uint32_t(file[i + 3]);
+        };
+        while (at + 12 <= file.size()) {
+            const std::uint32_t nLength = bigEndian(at);
+            ASSERT_LE(at + 12 + nLength, file.size()) << c.pszWhat;
+            const uLong nCrc = crc32(0L, file.data() + at + 4, 4 + nLength);
+            EXPECT_EQ(bigEndian(at + 8 + nLength), nCrc) << c.pszWhat << ", chunk " << types.size();
+            types.emplace_back(reinterpret_cast<const char*>(file.data() + at + 4), 4);
+            at += 12 + nLength;
+        }
+        EXPECT_EQ(at, file.size()) << c.pszWhat;
+        ASSERT_GE(types.size(), 3u) << c.pszWhat;
+        EXPECT_EQ(types.front(), "IHDR");
+        EXPECT_EQ(types.back(), "IEND");
+        for (std::size_t i = 1; i + 1 < types.size(); ++i)
+            EXPECT_EQ(types[i], "IDAT") << c.pszWhat;
+    }
+}
 
 // The raster's own memory (red, green, blue, unused per pixel) and rows with padding or bottom-up
 // strides are read in place and give the packed picture's file.

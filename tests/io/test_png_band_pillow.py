@@ -33,3 +33,5 @@ def test_pillow_reads_the_picture_back(tmp_path, width, height, channels, thread
         assert image.width == int(width)
         assert image.tobytes() == expected
         assert len(expected) == image.width * image.height * channels
+    with Image.open(prefix + ".png") as image:
+        image.verify()  # every chunk to IEND, with its CRC
