@@ -42,8 +42,6 @@ struct CRasterMaking {
 
 class CCommandWorker;
 class CCorvalaDoc;
-class CEditToolBar;
-class CMainFrame;
 struct CCommandInfo;
 struct CCommandRun;
 
@@ -55,8 +53,6 @@ public:
 
     CCorvalaDoc* GetDocument() const { return &m_doc; }
     void GetImageSize(int& nWidth, int& nHeight) const;
-    // The frame that holds the view, or nullptr when the view stands alone.
-    CMainFrame* GetMainFrame() const;
 
     // Paints the exposed part of the view: white, the image at the top left and the result's top
     // w x (h + m_nExtraHeight) where the layout puts it, both at the current zoom. Only the device
@@ -165,9 +161,11 @@ public:
     void OnMask();
     void OnResolution(int nId);
     void OnPrototypingResolution();
-    // Drops the menu below the toolbar's button `nId`, its item nDefaultItem (by position, -1 for none)
-    // drawn as the default; the chosen command comes back to the view.
-    void ShowDropDownMenu(CEditToolBar* pToolBar, int nId, int nMenuId, int nDefaultItem);
+    // Drops the menu below the toolbar button of `nId`, its item nDefaultItem (by position, -1 for none)
+    // drawn as the default; the chosen command comes back to the view. Nothing drops without the button.
+    void ShowDropDownMenu(int nId, int nMenuId, int nDefaultItem);
+    // How the view finds the toolbar button of a command id (the frame owns the toolbars).
+    void SetToolButtonLookup(std::function<QWidget*(int nId)> lookup) { m_toolButtonOf = std::move(lookup); }
 
     int m_nExtraHeight = 0;
     CViewSettings m_settings;
@@ -179,6 +177,22 @@ public:
 signals:
     // A paint of the view ended; nResultSerial counts the results shown so far.
     void Painted(int nResultSerial);
+    // What the frame that holds the view shows: the view knows nothing of it.
+    // Pane 0: the pixel under the mouse, or a running command's stage text.
+    void StatusText(const std::string& strText);
+    // A prompt of the string table in pane 0 (AFX_IDS_IDLEMESSAGE: the idle text).
+    void MessagePrompt(int nId);
+    void ZoomTextChanged(const QString& strZoom);
+    void ResultLabelChanged(const QString& strLabel);
+    // The document's image was replaced (chaining, undo, redo): its title may change.
+    void DocumentImageReplaced();
+    void CommandCancelled();
+    // A running command's progress, in the order it reports it (see CFrameProgress).
+    void ProgressPercent(float fPercent);
+    void ProgressControlCreated(int nUpper, int nStep);
+    void ProgressStepped(int nSteps);
+    void ProgressControlDestroyed();
+    void IdleText(const std::string& strText);
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -213,7 +227,7 @@ private:
     };
     void DrawPane(QPainter& dc, const QRect& exposed, const CPaneRect& pane, const CRaster& raster, int nRows,
                   CZoom zoom, double dRatio, CPaneCache* pCache = nullptr, int nSerial = 0) const;
-    void ShowZoom() const;
+    void ShowZoom();
 
     CCorvalaDoc& m_doc;
     int m_nImageWidth = 0;
@@ -240,5 +254,6 @@ private:
     std::unordered_map<int, std::function<void()>> m_commandMap;
     std::unordered_map<int, std::function<bool()>> m_checkRules;
     CCommandWorker* m_pWorker = nullptr; // a child, made on first use
+    std::function<QWidget*(int nId)> m_toolButtonOf;
     std::unordered_map<int, std::function<bool()>> m_enableRules;
 };
