@@ -124,31 +124,6 @@ public:
     // Whether the id's command can run now; nullopt when it has no rule.
     std::optional<bool> CommandEnableState(int nId) const;
 
-    void OnEdgeDetect() { RunCommand(ID_EDGE_DETECT); }
-    void OnPrototyping() { RunCommand(ID_PROTOTYPING); }
-    void OnHistogramRed() { RunCommand(ID_HISTOGRAM_RED); }
-    void OnHistogramGreen() { RunCommand(ID_HISTOGRAM_GREEN); }
-    void OnHistogramBlue() { RunCommand(ID_HISTOGRAM_BLUE); }
-    void OnHistogramRgb() { RunCommand(ID_HISTOGRAM_RGB); }
-    void OnColourToGrey() { RunCommand(ID_COLOUR_TO_GREY); }
-    void OnRobertOperator() { RunCommand(ID_ROBERT_OPERATOR); }
-    void OnConvolution() { RunCommand(ID_CONVOLUTION); }
-    void OnMedianFilter() { RunCommand(ID_MEDIAN_FILTER); }
-    void OnNeAveraging() { RunCommand(ID_NE_AVERAGING); }
-    void OnLowPassFilter() { RunCommand(ID_LOW_PASS); }
-    void OnHighPassFilter() { RunCommand(ID_HIGH_PASS); }
-    void OnInvertColours() { RunCommand(ID_INVERT_COLOURS); }
-    void OnErosion() { RunCommand(ID_EROSION); }
-    void OnDilation() { RunCommand(ID_DILATION); }
-    void OnZoomImage() { RunCommand(ID_ZOOM); }
-    void OnEdgeLinking() { RunCommand(ID_EDGE_LINKING); }
-    void OnFlipHorizontally() { RunCommand(ID_FLIP_HORIZONTALLY); }
-    void OnFlipVertically() { RunCommand(ID_FLIP_VERTICALLY); }
-    void OnGenetic() { RunCommand(ID_GENETIC); }
-    void OnWatershed() { RunCommand(ID_WATERSHED); }
-    void OnRegionGrow() { RunCommand(ID_REGION_GROW); }
-    void OnSplitAndMerge() { RunCommand(ID_SPLIT_MERGE); }
-
     // Edge-detection and resolution settings.
     void OnOutputType();
     void OnMonochrome();
