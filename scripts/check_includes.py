@@ -68,10 +68,11 @@ def layer_of(path, files, uses):
 
 
 def markdown(uses, closure):
-    lines = ["| library | may include and link |", "| --- | --- |"]
+    lines = ["| library | links (Layers.txt) | may include, through those |", "| --- | --- | --- |"]
     for name in uses:
-        order = [other for other in uses if other in closure[name]]
-        lines.append(f"| {name} | {', '.join(order) if order else '(nothing)'} |")
+        direct = ", ".join(uses[name]) or "-"
+        indirect = [other for other in uses if other in closure[name] and other not in uses[name]]
+        lines.append(f"| {name} | {direct} | {', '.join(indirect) or '-'} |")
     return "\n".join(lines)
 
 
