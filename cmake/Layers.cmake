@@ -43,7 +43,8 @@ foreach(line IN LISTS corvala_layer_lines)
   list(APPEND CORVALA_LAYERS ${layer})
 
   # The library whole, on what it may use only: a symbol from anywhere else is an undefined reference.
-  if(type STREQUAL "STATIC_LIBRARY" AND NOT CORVALA_FUZZ)
+  # (Linking a library whole takes CMake 3.24.)
+  if(type STREQUAL "STATIC_LIBRARY" AND NOT CORVALA_FUZZ AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.24)
     add_executable(corvala_layer_probe_${layer} ${PROJECT_SOURCE_DIR}/cmake/LayerProbe.cpp)
     target_link_libraries(corvala_layer_probe_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,corvala_${layer}>")
     set_target_properties(corvala_layer_probe_${layer} PROPERTIES AUTOMOC OFF
