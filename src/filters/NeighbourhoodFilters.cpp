@@ -2,6 +2,7 @@
 
 #include "filters/GatherSelect.h"
 #include "histogram/HistogramCounts.h"
+#include "platform/PlainCode.h"
 
 #include <cassert>
 #include <cstdint>
@@ -71,6 +72,8 @@ void AverageStrip(const CRaster& source, CRaster& result, int xa, int xb, int ya
 
 bool MedianFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
+    if (UsePlainCode())
+        return MedianFilterPlain(source, result, progress);
     return SelectionFilter(source, result, progress, ColourValueRow, MedianPositions);
 }
 

@@ -1,6 +1,7 @@
 #include "filters/PointFilters.h"
 
 #include "filters/StripLoop.h"
+#include "platform/PlainCode.h"
 
 #include <algorithm>
 #include <cassert>
@@ -45,6 +46,8 @@ void InvertRow(const COLORREF* in, COLORREF* out, int n, COLORREF maxima)
 
 bool ColourToGrey(const CRaster& source, CRaster& result, CProgress& progress)
 {
+    if (UsePlainCode())
+        return ColourToGreyPlain(source, result, progress);
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
     return ForEachColumnStrip(

@@ -1,6 +1,7 @@
 #include "filters/RankFilters.h"
 
 #include "filters/GatherSelect.h"
+#include "platform/PlainCode.h"
 
 #include <cstdint>
 
@@ -59,12 +60,16 @@ void ChannelRow(const COLORREF* in, uint8_t* out, int n, unsigned nShift)
 
 bool LowPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
+    if (UsePlainCode())
+        return LowPassFilterPlain(source, result, progress);
     const auto blue = [](const COLORREF* in, uint8_t* out, int n) { ChannelRow(in, out, n, 16); };
     return SelectionFilter(source, result, progress, blue, RankPositionsAscending);
 }
 
 bool HighPassFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
+    if (UsePlainCode())
+        return HighPassFilterPlain(source, result, progress);
     const auto red = [](const COLORREF* in, uint8_t* out, int n) { ChannelRow(in, out, n, 0); };
     return SelectionFilter(source, result, progress, red, RankPositionsDescending);
 }

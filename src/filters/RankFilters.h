@@ -23,5 +23,10 @@ inline std::uint8_t PickRankedPosition(const Value (&ranked)[9], const Value (&g
 // Each pixel with 1 <= x <= w-2, 1 <= y <= h-2 of `result` (at least w x h) takes the colour named by
 // the pick rule; other pixels are left as they are. Reports x / w * 100 and steps the progress
 // control after each x = 1..w-1.
+// Each runs its plain version (RankFiltersPlain.cpp) when UsePlainCode() is true at the call.
 bool LowPassFilter(const CRaster& source, CRaster& result, CProgress& progress);
 bool HighPassFilter(const CRaster& source, CRaster& result, CProgress& progress);
+
+// The same pictures and reports, computed as the rules read, one pixel at a time on this thread.
+bool LowPassFilterPlain(const CRaster& source, CRaster& result, CProgress& progress);
+bool HighPassFilterPlain(const CRaster& source, CRaster& result, CProgress& progress);
