@@ -99,3 +99,12 @@ TEST(FilterPlainVersions, PlainVersionsStopAtACancelRequest)
         EXPECT_EQ(progress.percents.size(), 1u) << filter.pszName;
     }
 }
+
+// A result past the caches is written with streaming stores, in rows that start off their
+// 16-byte boundaries.
+TEST(FilterPlainVersions, FastEqualsPlainOnAnImageLargerThanTheCaches)
+{
+    const CRaster source = RandomRaster(2051, 2049, 9, {0, 1, 128, 254, 255});
+    for (const CFilterCase& filter : kFilters)
+        ExpectFastEqualsPlain(filter, source, "2051 x 2049");
+}
