@@ -1,10 +1,15 @@
 #include "filters/GatherSelect.h"
 
-#include "filters/FilterClones.h"
+#include "platform/Kernels.h"
 
-CORVALA_FILTER_CLONES
-void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define CORVALA_SELECT_AVX512 1
+#include <immintrin.h>
+#endif
+
+CORVALA_KERNEL_CLONES
+void SelectNeighboursPortable(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
+                              COLORREF* out, int n)
 {
     for (int i = 0; i < n; ++i) {
         // All nine are loaded and the pick is made by selects: a lookup would not vectorise.
@@ -17,4 +22,56 @@ void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORR
         const COLORREF right = row == 0 ? a2 : row == 1 ? b2 : c2;
         out[i] = (k < 4 ? left : k < 8 ? middle : right) & 0x00FFFFFFu;
     }
+}
+
+namespace {
+#ifdef CORVALA_SELECT_AVX512
+// The first nCount of 16 lanes (none when nCount <= 0).
+inline __mmask16 FirstLanes(int nCount)
+{
+    return __mmask16(nCount >= 16 ? 0xFFFFu : nCount <= 0 ? 0u : (1u << nCount) - 1u);
+}
+
+// Sixteen pixels at a time: in each row, one two-register permute moves column i + column-code
+// into lane i; two masked moves then pick the row. Loads past the row's n + 2 colours are masked.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void SelectNeighboursAvx512(
+    const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n)
+{
+    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i three = _mm512_set1_epi32(3), one = _mm512_set1_epi32(1), two = _mm512_set1_epi32(2);
+    const __m512i colourBits = _mm512_set1_epi32(0x00FFFFFF);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 outMask = FirstLanes(n - i), lowMask = FirstLanes(n + 2 - i), highMask = FirstLanes(n + 2 - i - 16);
+        const __m512i k = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_maskz_loadu_epi8(outMask, code + i));
+        const __m512i index = _mm512_add_epi32(lanes, _mm512_maskz_srli_epi32(0xFFFF, k, 2));
+        const __m512i row = _mm512_and_si512(k, three);
+        const __m512i fromA = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, ra + i), index,
+                                                        _mm512_maskz_loadu_epi32(highMask, ra + i + 16));
+        const __m512i fromB = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rb + i), index,
+                                                        _mm512_maskz_loadu_epi32(highMask, rb + i + 16));
+        const __m512i fromC = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rc + i), index,
+                                                        _mm512_maskz_loadu_epi32(highMask, rc + i + 16));
+        __m512i chosen = _mm512_mask_mov_epi32(fromA, _mm512_cmpeq_epi32_mask(row, one), fromB);
+        chosen = _mm512_mask_mov_epi32(chosen, _mm512_cmpeq_epi32_mask(row, two), fromC);
+        _mm512_mask_storeu_epi32(out + i, outMask, _mm512_and_si512(chosen, colourBits));
+    }
+}
+
+bool HasAvx512()
+{
+    static const bool bHas = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl");
+    return bHas;
+}
+#endif
+} // namespace
+
+void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
+                      COLORREF* out, int n)
+{
+#ifdef CORVALA_SELECT_AVX512
+    if (HasAvx512())
+        return SelectNeighboursAvx512(code, ra, rb, rc, out, n);
+#endif
+    SelectNeighboursPortable(code, ra, rb, rc, out, n);
 }

@@ -25,9 +25,13 @@ inline void SortPair(std::uint8_t& a, std::uint8_t& b)
 constexpr std::uint8_t NeighbourCode(int nPosition) { return std::uint8_t(nPosition / 3 * 4 + nPosition % 3); }
 
 // out[i] = the colour of neighbour code[i] around column i+1 of rows ra, rb, rc (which start at the
-// column left of the first output pixel), with the fourth byte cleared.
+// column left of the first output pixel and hold n + 2 colours), with the fourth byte cleared. Uses
+// AVX-512 where the CPU has it, else SelectNeighboursPortable.
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
                       COLORREF* out, int n);
+// The same in portable selects (AVX2 and baseline clones); declared for the test that compares them.
+void SelectNeighboursPortable(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
+                              COLORREF* out, int n);
 
 // The codes kernels run on a whole number of these pixels, their rows padded with zeros: a kernel's
 // scalar tail (up to a vector less one, in branches) would cost more than its vector loop.

@@ -1,0 +1,35 @@
+#include "filters/GatherSelect.h"
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+// Both copies of the chosen neighbours (the AVX-512 one where this CPU has it) against the rule, on
+// row lengths around their vector widths, each row exactly n + 2 colours long so that a read past
+// its end shows under the sanitizers.
+TEST(SelectNeighbours, BothVersionsCopyTheNamedNeighbour)
+{
+    CRandom random(17);
+    for (const int n : {1, 2, 7, 15, 16, 17, 30, 31, 32, 33, 63, 64, 65, 100}) {
+        std::vector<COLORREF> rows[3];
+        for (auto& row : rows) {
+            row.resize(std::size_t(n + 2));
+            for (auto& c : row)
+                c = COLORREF(random.rand()) << 16 ^ COLORREF(random.rand());
+        }
+        std::vector<std::uint8_t> code(static_cast<std::size_t>(n));
+        std::vector<COLORREF> expected(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int nPosition = int(random.rand() % 9);
+            code[std::size_t(i)] = NeighbourCode(nPosition);
+            expected[std::size_t(i)] = rows[nPosition % 3][std::size_t(i + nPosition / 3)] & 0x00FFFFFFu;
+        }
+        for (const auto pfnSelect : {SelectNeighbours, SelectNeighboursPortable}) {
+            std::vector<COLORREF> out(static_cast<std::size_t>(n), 0xDEADBEEFu);
+            pfnSelect(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out.data(), n);
+            EXPECT_EQ(out, expected) << "n = " << n;
+        }
+    }
+}
