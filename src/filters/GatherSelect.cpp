@@ -1,11 +1,22 @@
 #include "filters/GatherSelect.h"
 
-#include "platform/Kernels.h"
+#include "filters/FilterClones.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define CORVALA_SELECT_AVX512 1
 #include <immintrin.h>
 #endif
+
+CORVALA_FILTER_CLONES
+void SortColumns(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c, std::uint8_t* __restrict lo,
+                 std::uint8_t* __restrict mid, std::uint8_t* __restrict hi, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        std::uint8_t p0 = a[j], p1 = b[j], p2 = c[j];
+        SortPair(p1, p2), SortPair(p0, p1), SortPair(p1, p2);
+        lo[j] = p0, mid[j] = p1, hi[j] = p2;
+    }
+}
 
 CORVALA_KERNEL_CLONES
 void SelectNeighboursPortable(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
@@ -33,28 +44,37 @@ inline __mmask16 FirstLanes(int nCount)
 }
 
 // Sixteen pixels at a time: in each row, one two-register permute moves column i + column-code
-// into lane i; two masked moves then pick the row. Loads past the row's n + 2 colours are masked.
+// into lane i; two masked moves then pick the row. The last pixels, whose loads would pass the
+// row's n + 2 colours, go through the same steps with masked loads and stores.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) inline void SelectSixteen(
+    const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out,
+    __mmask16 outMask, __mmask16 lowMask, __mmask16 highMask)
+{
+    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i k = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_maskz_loadu_epi8(outMask, code));
+    const __m512i index = _mm512_add_epi32(lanes, _mm512_maskz_srli_epi32(0xFFFF, k, 2));
+    const __m512i row = _mm512_and_si512(k, _mm512_set1_epi32(3));
+    const __m512i fromA =
+        _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, ra), index, _mm512_maskz_loadu_epi32(highMask, ra + 16));
+    const __m512i fromB =
+        _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rb), index, _mm512_maskz_loadu_epi32(highMask, rb + 16));
+    const __m512i fromC =
+        _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rc), index, _mm512_maskz_loadu_epi32(highMask, rc + 16));
+    __m512i chosen = _mm512_mask_mov_epi32(fromA, _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(1)), fromB);
+    chosen = _mm512_mask_mov_epi32(chosen, _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(2)), fromC);
+    _mm512_mask_storeu_epi32(out, outMask, _mm512_and_si512(chosen, _mm512_set1_epi32(0x00FFFFFF)));
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void SelectNeighboursAvx512(
     const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n)
 {
-    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    const __m512i three = _mm512_set1_epi32(3), one = _mm512_set1_epi32(1), two = _mm512_set1_epi32(2);
-    const __m512i colourBits = _mm512_set1_epi32(0x00FFFFFF);
-    for (int i = 0; i < n; i += 16) {
-        const __mmask16 outMask = FirstLanes(n - i), lowMask = FirstLanes(n + 2 - i), highMask = FirstLanes(n + 2 - i - 16);
-        const __m512i k = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_maskz_loadu_epi8(outMask, code + i));
-        const __m512i index = _mm512_add_epi32(lanes, _mm512_maskz_srli_epi32(0xFFFF, k, 2));
-        const __m512i row = _mm512_and_si512(k, three);
-        const __m512i fromA = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, ra + i), index,
-                                                        _mm512_maskz_loadu_epi32(highMask, ra + i + 16));
-        const __m512i fromB = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rb + i), index,
-                                                        _mm512_maskz_loadu_epi32(highMask, rb + i + 16));
-        const __m512i fromC = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rc + i), index,
-                                                        _mm512_maskz_loadu_epi32(highMask, rc + i + 16));
-        __m512i chosen = _mm512_mask_mov_epi32(fromA, _mm512_cmpeq_epi32_mask(row, one), fromB);
-        chosen = _mm512_mask_mov_epi32(chosen, _mm512_cmpeq_epi32_mask(row, two), fromC);
-        _mm512_mask_storeu_epi32(out + i, outMask, _mm512_and_si512(chosen, colourBits));
-    }
+    int i = 0;
+    // Whole blocks while both loads of each row stay inside its n + 2 colours.
+    for (; i + 32 <= n + 2; i += 16)
+        SelectSixteen(code + i, ra + i, rb + i, rc + i, out + i, 0xFFFF, 0xFFFF, 0xFFFF);
+    for (; i < n; i += 16)
+        SelectSixteen(code + i, ra + i, rb + i, rc + i, out + i, FirstLanes(n - i), FirstLanes(n + 2 - i),
+                      FirstLanes(n + 2 - i - 16));
 }
 
 bool HasAvx512()

@@ -19,6 +19,23 @@ inline void SortPair(std::uint8_t& a, std::uint8_t& b)
     a = lo, b = hi;
 }
 
+// Ascending sort of nine whose three columns (0-2, 3-5, 6-8) are sorted already: the last 16
+// exchanges of a 25-exchange network whose first nine sort the columns. Each column serves three
+// pixels, so sorting it once for all of them saves six exchanges a pixel. Any correct sort gives the
+// list the exchange sort gives, since the list depends only on the values.
+inline void SortNineWithSortedColumns(std::uint8_t (&p)[9])
+{
+    SortPair(p[0], p[3]), SortPair(p[3], p[6]), SortPair(p[0], p[3]);
+    SortPair(p[1], p[4]), SortPair(p[4], p[7]), SortPair(p[1], p[4]);
+    SortPair(p[2], p[5]), SortPair(p[5], p[8]), SortPair(p[2], p[5]);
+    SortPair(p[1], p[3]), SortPair(p[5], p[7]), SortPair(p[2], p[6]), SortPair(p[4], p[6]);
+    SortPair(p[2], p[4]), SortPair(p[2], p[3]), SortPair(p[5], p[6]);
+}
+
+// lo, mid, hi[j]: the bytes a[j], b[j], c[j] (a column of three rows) in ascending order.
+void SortColumns(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c, std::uint8_t* __restrict lo,
+                 std::uint8_t* __restrict mid, std::uint8_t* __restrict hi, int n);
+
 // A neighbour as the kernels name it: 4 * column + row (both 0..2, from the top left), so that the
 // copy picks a row and a column with two selects each. Gathering position p (column by column) is
 // column p / 3, row p % 3.
@@ -70,5 +87,6 @@ bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress
             std::swap(prev, cur);
             std::swap(cur, next);
         }
+        EndStoreRows(bStream);
     });
 }

@@ -19,19 +19,6 @@ void MedianValueRow(const COLORREF* in, uint8_t* out, int n)
         out[i] = uint8_t(ColourValue(in[i]));
 }
 
-// lo, mid, hi[j]: the values of column j (rows a, b, c) in ascending order. Each column serves three
-// output pixels, so it is sorted once for all of them.
-CORVALA_FILTER_CLONES
-void SortColumns(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* __restrict lo, uint8_t* __restrict mid,
-                 uint8_t* __restrict hi, int n)
-{
-    for (int j = 0; j < n; ++j) {
-        uint8_t p0 = a[j], p1 = b[j], p2 = c[j];
-        SortPair(p1, p2), SortPair(p0, p1), SortPair(p1, p2);
-        lo[j] = p0, mid[j] = p1, hi[j] = p2;
-    }
-}
-
 // The fifth smallest of nine whose three columns are already sorted: the rest of a 19-exchange
 // selection network that starts by sorting the columns (the compiler drops the unused halves). The
 // fifth smallest depends only on the values, so it is what the exchange sort leaves at index 4.

@@ -97,6 +97,7 @@ bool ColourToGrey(const CRaster& source, CRaster& result, CProgress& progress)
                 GreyRow(source.row(y).data() + xa, grey, xb - xa);
                 StoreRow(grey, result.row(y).data() + xa, xb - xa, bStream);
             }
+            EndStoreRows(bStream);
         },
         ColumnReporter(progress, w, false));
 }

@@ -19,11 +19,19 @@ void StoreRow(const COLORREF* from, COLORREF* to, int n, bool bStream)
             _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
         for (; i < n; ++i)
             to[i] = from[i];
-        // Streaming stores are weakly ordered: fence them before the band reports itself done.
-        _mm_sfence();
         return;
     }
 #endif
     (void)bStream;
     std::copy(from, from + n, to);
+}
+
+void EndStoreRows(bool bStream)
+{
+#if defined(__SSE2__)
+    // Streaming stores are weakly ordered.
+    if (bStream)
+        _mm_sfence();
+#endif
+    (void)bStream;
 }

@@ -17,6 +17,10 @@ inline void PrefetchRow(const COLORREF* row, int n)
 // far larger than the caches, where each line would otherwise be read before it is written.
 inline bool StreamsResult(int w, int h) { return std::size_t(w) * std::size_t(h) * sizeof(COLORREF) >= (std::size_t(16) << 20); }
 
-// to[0..n-1] = from[0..n-1]; with streaming stores when bStream (every store is visible to other
-// threads once the call returns).
+// to[0..n-1] = from[0..n-1]; with streaming stores when bStream, which other threads may see only
+// after EndStoreRows.
 void StoreRow(const COLORREF* from, COLORREF* to, int n, bool bStream);
+
+// Orders the streaming stores made so far before any later store (such as the one that tells the
+// calling loop a band is done); call before a band's work returns.
+void EndStoreRows(bool bStream);

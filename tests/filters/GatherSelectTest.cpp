@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,5 +32,23 @@ TEST(SelectNeighbours, BothVersionsCopyTheNamedNeighbour)
             pfnSelect(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out.data(), n);
             EXPECT_EQ(out, expected) << "n = " << n;
         }
+    }
+}
+
+// A comparator network sorts every input once it sorts every input of zeros and ones; here every one
+// of the 512 with its columns sorted first, as the kernels hand it over.
+TEST(SortNineWithSortedColumns, SortsEveryZeroOneInput)
+{
+    for (unsigned bits = 0; bits < 512; ++bits) {
+        std::uint8_t p[9];
+        for (int k = 0; k < 9; ++k)
+            p[k] = std::uint8_t(bits >> k & 1u);
+        for (int c = 0; c < 9; c += 3)
+            std::sort(p + c, p + c + 3);
+        std::uint8_t expected[9];
+        std::copy(p, p + 9, expected);
+        std::sort(expected, expected + 9);
+        SortNineWithSortedColumns(p);
+        EXPECT_TRUE(std::equal(p, p + 9, expected)) << "input bits " << bits;
     }
 }
