@@ -66,12 +66,16 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) inline void SelectSixteen(
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void SelectNeighboursAvx512(
-    const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n)
+    const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n,
+    const COLORREF* ahead)
 {
     int i = 0;
     // Whole blocks while both loads of each row stay inside its n + 2 colours.
-    for (; i + 32 <= n + 2; i += 16)
+    for (; i + 32 <= n + 2; i += 16) {
+        if (ahead)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
         SelectSixteen(code + i, ra + i, rb + i, rc + i, out + i, 0xFFFF, 0xFFFF, 0xFFFF);
+    }
     for (; i < n; i += 16)
         SelectSixteen(code + i, ra + i, rb + i, rc + i, out + i, FirstLanes(n - i), FirstLanes(n + 2 - i),
                       FirstLanes(n + 2 - i - 16));
@@ -87,11 +91,13 @@ bool HasAvx512()
 } // namespace
 
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n)
+                      COLORREF* out, int n, const COLORREF* ahead)
 {
 #ifdef CORVALA_SELECT_AVX512
     if (HasAvx512())
-        return SelectNeighboursAvx512(code, ra, rb, rc, out, n);
+        return SelectNeighboursAvx512(code, ra, rb, rc, out, n, ahead);
 #endif
+    if (ahead)
+        PrefetchRow(ahead, n + 2);
     SelectNeighboursPortable(code, ra, rb, rc, out, n);
 }

@@ -43,9 +43,11 @@ constexpr std::uint8_t NeighbourCode(int nPosition) { return std::uint8_t(nPosit
 
 // out[i] = the colour of neighbour code[i] around column i+1 of rows ra, rb, rc (which start at the
 // column left of the first output pixel and hold n + 2 colours), with the fourth byte cleared. Uses
-// AVX-512 where the CPU has it, else SelectNeighboursPortable.
+// AVX-512 where the CPU has it, else SelectNeighboursPortable. When `ahead` is given (the next row's
+// n + 2 colours), it is asked into cache a line per block, so that its reads from memory are spread
+// through the work rather than waited for in one burst when that row's turn comes.
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n);
+                      COLORREF* out, int n, const COLORREF* ahead = nullptr);
 // The same in portable selects (AVX2 and baseline clones); declared for the test that compares them.
 void SelectNeighboursPortable(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
                               COLORREF* out, int n);
@@ -78,11 +80,9 @@ bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress
         valueRow(colours(ya - 1), prev, n + 2);
         valueRow(colours(ya), cur, n + 2);
         for (int y = ya; y < yb; ++y) {
-            if (y + 2 < h)
-                PrefetchRow(colours(y + 2), n + 2);
             valueRow(colours(y + 1), next, n + 2);
             codes(prev, cur, next, code, m);
-            SelectNeighbours(code, colours(y - 1), colours(y), colours(y + 1), chosen, n);
+            SelectNeighbours(code, colours(y - 1), colours(y), colours(y + 1), chosen, n, y + 2 < h ? colours(y + 2) : nullptr);
             StoreRow(chosen, result.row(y).data() + xa, n, bStream);
             std::swap(prev, cur);
             std::swap(cur, next);

@@ -5,8 +5,7 @@
 
 #include <cstddef>
 
-// Asks for the n colours from `row` on to be brought into cache while the current row is worked on:
-// the kernels read a row in one burst, faster than the hardware's own look-ahead fetches it.
+// Asks for the n colours from `row` on to be brought into cache while the current row is worked on.
 inline void PrefetchRow(const COLORREF* row, int n)
 {
     for (int i = 0; i < n; i += 64 / int(sizeof(COLORREF)))

@@ -27,10 +27,13 @@ TEST(SelectNeighbours, BothVersionsCopyTheNamedNeighbour)
             code[std::size_t(i)] = NeighbourCode(nPosition);
             expected[std::size_t(i)] = rows[nPosition % 3][std::size_t(i + nPosition / 3)] & 0x00FFFFFFu;
         }
-        for (const auto pfnSelect : {SelectNeighbours, SelectNeighboursPortable}) {
+        for (int nVersion = 0; nVersion < 2; ++nVersion) {
             std::vector<COLORREF> out(static_cast<std::size_t>(n), 0xDEADBEEFu);
-            pfnSelect(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out.data(), n);
-            EXPECT_EQ(out, expected) << "n = " << n;
+            if (nVersion == 0)
+                SelectNeighbours(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out.data(), n, rows[2].data());
+            else
+                SelectNeighboursPortable(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out.data(), n);
+            EXPECT_EQ(out, expected) << "n = " << n << (nVersion == 0 ? " dispatched" : " portable");
         }
     }
 }
