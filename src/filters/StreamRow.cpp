@@ -4,11 +4,38 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
+
+namespace {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+// A whole cache line per streaming store, where the CPU has AVX-512.
+__attribute__((target("avx512f"))) void StreamRowAvx512(const COLORREF* from, COLORREF* to, int n)
+{
+    int i = 0;
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 63u) != 0; ++i)
+        to[i] = from[i];
+    for (; i + 16 <= n; i += 16)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), _mm512_loadu_si512(from + i));
+    for (; i < n; ++i)
+        to[i] = from[i];
+}
+
+bool HasAvx512()
+{
+    static const bool bHas = __builtin_cpu_supports("avx512f");
+    return bHas;
+}
+#define CORVALA_STREAM_AVX512 1
+#endif
+} // namespace
 
 void StoreRow(const COLORREF* from, COLORREF* to, int n, bool bStream)
 {
+#if defined(CORVALA_STREAM_AVX512)
+    if (bStream && HasAvx512())
+        return StreamRowAvx512(from, to, n);
+#endif
 #if defined(__SSE2__)
     if (bStream) {
         // Ordinary stores up to the first 16-byte boundary and after the last; streaming between.
