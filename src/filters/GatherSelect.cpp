@@ -2,8 +2,7 @@
 
 #include "filters/FilterClones.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define CORVALA_SELECT_AVX512 1
+#ifdef CORVALA_FILTER_AVX512
 #include <immintrin.h>
 #endif
 
@@ -36,7 +35,7 @@ void SelectNeighboursPortable(const std::uint8_t* code, const COLORREF* ra, cons
 }
 
 namespace {
-#ifdef CORVALA_SELECT_AVX512
+#ifdef CORVALA_FILTER_AVX512
 // The first nCount of 16 lanes (none when nCount <= 0).
 inline __mmask16 FirstLanes(int nCount)
 {
@@ -46,7 +45,7 @@ inline __mmask16 FirstLanes(int nCount)
 // Sixteen pixels at a time: in each row, one two-register permute moves column i + column-code
 // into lane i; two masked moves then pick the row. The last pixels, whose loads would pass the
 // row's n + 2 colours, go through the same steps with masked loads and stores.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) inline void SelectSixteen(
+CORVALA_AVX512_TARGET inline void SelectSixteen(
     const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out,
     __mmask16 outMask, __mmask16 lowMask, __mmask16 highMask)
 {
@@ -65,7 +64,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) inline void SelectSixteen(
     _mm512_mask_storeu_epi32(out, outMask, _mm512_and_si512(chosen, _mm512_set1_epi32(0x00FFFFFF)));
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void SelectNeighboursAvx512(
+CORVALA_AVX512_TARGET void SelectNeighboursAvx512(
     const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n,
     const COLORREF* ahead)
 {
@@ -81,19 +80,13 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void SelectNeighboursAvx512
                       FirstLanes(n + 2 - i - 16));
 }
 
-bool HasAvx512()
-{
-    static const bool bHas = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vl");
-    return bHas;
-}
 #endif
 } // namespace
 
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
                       COLORREF* out, int n, const COLORREF* ahead)
 {
-#ifdef CORVALA_SELECT_AVX512
+#ifdef CORVALA_FILTER_AVX512
     if (HasAvx512())
         return SelectNeighboursAvx512(code, ra, rb, rc, out, n, ahead);
 #endif

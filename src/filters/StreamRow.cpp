@@ -1,5 +1,7 @@
 #include "filters/StreamRow.h"
 
+#include "filters/FilterClones.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -8,9 +10,9 @@
 #endif
 
 namespace {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#ifdef CORVALA_FILTER_AVX512
 // A whole cache line per streaming store, where the CPU has AVX-512.
-__attribute__((target("avx512f"))) void StreamRowAvx512(const COLORREF* from, COLORREF* to, int n)
+CORVALA_AVX512_TARGET void StreamRowAvx512(const COLORREF* from, COLORREF* to, int n)
 {
     int i = 0;
     for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 63u) != 0; ++i)
@@ -21,18 +23,12 @@ __attribute__((target("avx512f"))) void StreamRowAvx512(const COLORREF* from, CO
         to[i] = from[i];
 }
 
-bool HasAvx512()
-{
-    static const bool bHas = __builtin_cpu_supports("avx512f");
-    return bHas;
-}
-#define CORVALA_STREAM_AVX512 1
 #endif
 } // namespace
 
 void StoreRow(const COLORREF* from, COLORREF* to, int n, bool bStream)
 {
-#if defined(CORVALA_STREAM_AVX512)
+#ifdef CORVALA_FILTER_AVX512
     if (bStream && HasAvx512())
         return StreamRowAvx512(from, to, n);
 #endif
