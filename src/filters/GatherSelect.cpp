@@ -2,6 +2,9 @@
 
 #include "filters/FilterClones.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #ifdef CORVALA_FILTER_AVX512
 #include <immintrin.h>
 #endif
@@ -43,14 +46,15 @@ inline __mmask16 FirstLanes(int nCount)
 }
 
 // Sixteen pixels at a time: in each row, one two-register permute moves column i + column-code
-// into lane i; two masked moves then pick the row. The last pixels, whose loads would pass the
-// row's n + 2 colours, go through the same steps with masked loads and stores.
-CORVALA_AVX512_TARGET inline void SelectSixteen(
-    const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out,
-    __mmask16 outMask, __mmask16 lowMask, __mmask16 highMask)
+// into lane i; two masked moves then pick the row. Loads past the row's n + 2 colours are masked
+// off (lowMask, highMask), as are codes past the pixels wanted (codeMask).
+[[gnu::always_inline]] CORVALA_AVX512_TARGET inline __m512i SelectSixteen(const std::uint8_t* code, const COLORREF* ra,
+                                                                         const COLORREF* rb, const COLORREF* rc,
+                                                                         __mmask16 codeMask, __mmask16 lowMask,
+                                                                         __mmask16 highMask)
 {
     const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    const __m512i k = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_maskz_loadu_epi8(outMask, code));
+    const __m512i k = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_maskz_loadu_epi8(codeMask, code));
     const __m512i index = _mm512_add_epi32(lanes, _mm512_maskz_srli_epi32(0xFFFF, k, 2));
     const __m512i row = _mm512_and_si512(k, _mm512_set1_epi32(3));
     const __m512i fromA =
@@ -61,36 +65,62 @@ CORVALA_AVX512_TARGET inline void SelectSixteen(
         _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rc), index, _mm512_maskz_loadu_epi32(highMask, rc + 16));
     __m512i chosen = _mm512_mask_mov_epi32(fromA, _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(1)), fromB);
     chosen = _mm512_mask_mov_epi32(chosen, _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(2)), fromC);
-    _mm512_mask_storeu_epi32(out, outMask, _mm512_and_si512(chosen, _mm512_set1_epi32(0x00FFFFFF)));
+    return _mm512_and_si512(chosen, _mm512_set1_epi32(0x00FFFFFF));
 }
 
-CORVALA_AVX512_TARGET void SelectNeighboursAvx512(
-    const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc, COLORREF* out, int n,
-    const COLORREF* ahead)
+// With bStream, the blocks between the first and the last 64-byte boundary of `out` are written
+// with streaming stores, a whole line each.
+template <bool bStream>
+CORVALA_AVX512_TARGET void SelectNeighboursAvx512(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb,
+                                                  const COLORREF* rc, COLORREF* out, int n, const COLORREF* ahead)
 {
     int i = 0;
+    if constexpr (bStream) {
+        const int nHead = std::min(n, int((64 - (reinterpret_cast<std::uintptr_t>(out) & 63u)) & 63u) / 4);
+        if (nHead > 0)
+            _mm512_mask_storeu_epi32(out, FirstLanes(nHead),
+                                     SelectSixteen(code, ra, rb, rc, FirstLanes(nHead), FirstLanes(n + 2), FirstLanes(n + 2 - 16)));
+        i = nHead;
+    }
     // Whole blocks while both loads of each row stay inside its n + 2 colours.
     for (; i + 32 <= n + 2; i += 16) {
         if (ahead)
             _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
-        SelectSixteen(code + i, ra + i, rb + i, rc + i, out + i, 0xFFFF, 0xFFFF, 0xFFFF);
+        const __m512i chosen = SelectSixteen(code + i, ra + i, rb + i, rc + i, 0xFFFF, 0xFFFF, 0xFFFF);
+        if constexpr (bStream)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), chosen);
+        else
+            _mm512_storeu_si512(out + i, chosen);
     }
-    for (; i < n; i += 16)
-        SelectSixteen(code + i, ra + i, rb + i, rc + i, out + i, FirstLanes(n - i), FirstLanes(n + 2 - i),
-                      FirstLanes(n + 2 - i - 16));
+    for (; i < n; i += 16) {
+        const __mmask16 outMask = FirstLanes(n - i);
+        _mm512_mask_storeu_epi32(out + i, outMask,
+                                 SelectSixteen(code + i, ra + i, rb + i, rc + i, outMask, FirstLanes(n + 2 - i),
+                                               FirstLanes(n + 2 - i - 16)));
+    }
 }
 
 #endif
 } // namespace
 
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n, const COLORREF* ahead)
+                      COLORREF* out, int n, const COLORREF* ahead, bool bStream)
 {
 #ifdef CORVALA_FILTER_AVX512
     if (HasAvx512())
-        return SelectNeighboursAvx512(code, ra, rb, rc, out, n, ahead);
+        return bStream ? SelectNeighboursAvx512<true>(code, ra, rb, rc, out, n, ahead)
+                       : SelectNeighboursAvx512<false>(code, ra, rb, rc, out, n, ahead);
 #endif
     if (ahead)
         PrefetchRow(ahead, n + 2);
-    SelectNeighboursPortable(code, ra, rb, rc, out, n);
+    if (!bStream)
+        return SelectNeighboursPortable(code, ra, rb, rc, out, n);
+    // Chosen into a buffer that stays in cache, then streamed out.
+    constexpr int kPiece = 1024;
+    COLORREF chosen[kPiece];
+    for (int i = 0; i < n; i += kPiece) {
+        const int m = std::min(kPiece, n - i);
+        SelectNeighboursPortable(code + i, ra + i, rb + i, rc + i, chosen, m);
+        StoreRow(chosen, out + i, m, true);
+    }
 }

@@ -45,9 +45,10 @@ constexpr std::uint8_t NeighbourCode(int nPosition) { return std::uint8_t(nPosit
 // column left of the first output pixel and hold n + 2 colours), with the fourth byte cleared. Uses
 // AVX-512 where the CPU has it, else SelectNeighboursPortable. When `ahead` is given (the next row's
 // n + 2 colours), it is asked into cache a line per block, so that its reads from memory are spread
-// through the work rather than waited for in one burst when that row's turn comes.
+// through the work rather than waited for in one burst when that row's turn comes. With bStream,
+// `out` is written with streaming stores as StoreRow's (EndStoreRows before the band ends).
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n, const COLORREF* ahead = nullptr);
+                      COLORREF* out, int n, const COLORREF* ahead = nullptr, bool bStream = false);
 // The same in portable selects (AVX2 and baseline clones); declared for the test that compares them.
 void SelectNeighboursPortable(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
                               COLORREF* out, int n);
@@ -72,7 +73,6 @@ bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress
         const int n = xb - xa;
         const int m = PaddedCodeCount(n);
         std::uint8_t rows[3][kStripWidth + kCodeBlock + 2], code[kStripWidth + kCodeBlock];
-        COLORREF chosen[kStripWidth];
         for (auto& row : rows)
             std::fill(row + n + 2, row + m + 2, std::uint8_t(0));
         std::uint8_t *prev = rows[0], *cur = rows[1], *next = rows[2];
@@ -82,8 +82,8 @@ bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress
         for (int y = ya; y < yb; ++y) {
             valueRow(colours(y + 1), next, n + 2);
             codes(prev, cur, next, code, m);
-            SelectNeighbours(code, colours(y - 1), colours(y), colours(y + 1), chosen, n, y + 2 < h ? colours(y + 2) : nullptr);
-            StoreRow(chosen, result.row(y).data() + xa, n, bStream);
+            SelectNeighbours(code, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n,
+                             y + 2 < h ? colours(y + 2) : nullptr, bStream);
             std::swap(prev, cur);
             std::swap(cur, next);
         }

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-// Both copies of the chosen neighbours (the AVX-512 one where this CPU has it) against the rule, on
-// row lengths around their vector widths, each row exactly n + 2 colours long so that a read past
-// its end shows under the sanitizers.
+// Both copies of the chosen neighbours (the AVX-512 one where this CPU has it), cached and streamed,
+// against the rule, on row lengths around their vector widths, each row exactly n + 2 colours long
+// so that a read past its end shows under the sanitizers.
 TEST(SelectNeighbours, BothVersionsCopyTheNamedNeighbour)
 {
     CRandom random(17);
@@ -27,14 +28,26 @@ TEST(SelectNeighbours, BothVersionsCopyTheNamedNeighbour)
             code[std::size_t(i)] = NeighbourCode(nPosition);
             expected[std::size_t(i)] = rows[nPosition % 3][std::size_t(i + nPosition / 3)] & 0x00FFFFFFu;
         }
-        for (int nVersion = 0; nVersion < 2; ++nVersion) {
-            std::vector<COLORREF> out(static_cast<std::size_t>(n), 0xDEADBEEFu);
-            if (nVersion == 0)
-                SelectNeighbours(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out.data(), n, rows[2].data());
-            else
-                SelectNeighboursPortable(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out.data(), n);
-            EXPECT_EQ(out, expected) << "n = " << n << (nVersion == 0 ? " dispatched" : " portable");
-        }
+        // Every start of the output within a cache line, so that streamed rows begin and end with
+        // partial lines of every length; the guards around the output must stay.
+        for (int nOffset = 0; nOffset < 16; ++nOffset)
+            for (int nVersion = 0; nVersion < 3; ++nVersion) {
+                std::vector<COLORREF> buffer(static_cast<std::size_t>(n + 32), 0xDEADBEEFu);
+                COLORREF* out = buffer.data() + nOffset;
+                if (nVersion < 2)
+                    SelectNeighbours(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out, n,
+                                     rows[2].data(), nVersion == 1);
+                else
+                    SelectNeighboursPortable(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out, n);
+                EndStoreRows(true);
+                const std::string where = "n = " + std::to_string(n) + ", offset " + std::to_string(nOffset) +
+                                          (nVersion == 0 ? " cached" : nVersion == 1 ? " streamed" : " portable");
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out)) << where;
+                EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + nOffset, [](COLORREF c) { return c == 0xDEADBEEFu; }))
+                    << where;
+                EXPECT_TRUE(std::all_of(buffer.begin() + nOffset + n, buffer.end(), [](COLORREF c) { return c == 0xDEADBEEFu; }))
+                    << where;
+            }
     }
 }
 
