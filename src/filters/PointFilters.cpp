@@ -49,12 +49,15 @@ bool GreyRowInIntegers(const COLORREF* in, COLORREF* out, int n)
 // Blocks small enough that a colour near a multiple costs the double of only a few pixels.
 constexpr int kGreyBlock = 256;
 
-void GreyRow(const COLORREF* in, COLORREF* out, int n)
+// Each block is made in a buffer that stays in cache, then stored (streamed when bStream).
+void GreyRow(const COLORREF* in, COLORREF* out, int n, bool bStream)
 {
+    COLORREF grey[kGreyBlock];
     for (int i = 0; i < n; i += kGreyBlock) {
         const int m = std::min(kGreyBlock, n - i);
-        if (GreyRowInIntegers(in + i, out + i, m))
-            GreyRowInDouble(in + i, out + i, m);
+        if (GreyRowInIntegers(in + i, grey, m))
+            GreyRowInDouble(in + i, grey, m);
+        StoreRow(grey, out + i, m, bStream);
     }
 }
 
@@ -92,11 +95,8 @@ bool ColourToGrey(const CRaster& source, CRaster& result, CProgress& progress)
     return ForEachColumnStrip(
         1, w - 1, 1, h - 1, progress,
         [&](int xa, int xb, int ya, int yb) {
-            COLORREF grey[kStripWidth];
-            for (int y = ya; y < yb; ++y) {
-                GreyRow(source.row(y).data() + xa, grey, xb - xa);
-                StoreRow(grey, result.row(y).data() + xa, xb - xa, bStream);
-            }
+            for (int y = ya; y < yb; ++y)
+                GreyRow(source.row(y).data() + xa, result.row(y).data() + xa, xb - xa, bStream);
             EndStoreRows(bStream);
         },
         ColumnReporter(progress, w, false));
