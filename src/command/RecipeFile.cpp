@@ -119,7 +119,7 @@ std::optional<CRecipe> ParseRecipe(std::string_view text, std::string& strError)
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) { // a damaged text, or a number no double holds
         strError = std::string("not a recipe: the JSON is damaged (") + error.what() + ")";
         return std::nullopt;
     }
