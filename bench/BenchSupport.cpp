@@ -1,8 +1,15 @@
 #include "BenchSupport.h"
 
+#include "dib/Dib.h"
+#include "dib/Myfile.h"
+#include "platform/File.h"
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 CRaster MakePhotoLikeRaster(int nWidth, int nHeight)
 {
@@ -25,4 +32,58 @@ CRaster MakePhotoLikeRaster(int nWidth, int nHeight)
         }
     }
     return raster;
+}
+
+namespace {
+std::vector<CRaster> ReadPhotos()
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVALA_TESTDATA "/photos", error))
+        if (entry.path().extension() == ".bmp")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    std::vector<CRaster> photos;
+    for (const std::string& strPath : paths) {
+        CFile file;
+        if (!file.Open(strPath, CFile::modeRead))
+            continue;
+        const HDIB hDib = ReadBmpFile(file);
+        if (!hDib)
+            continue;
+        const CBlockOwner owner(hDib);
+        int w = 0, h = 0;
+        DibImageSize(hDib, w, h);
+        CPalette palette;
+        const bool bPalette = DibCreatePalette(hDib, palette);
+        CRaster photo;
+        const RECT rc{0, 0, w, h};
+        if (w > 0 && h > 0 && photo.Create(w, h) && DibPaint(photo, rc, hDib, rc, bPalette ? &palette : nullptr))
+            photos.push_back(std::move(photo));
+    }
+    return photos;
+}
+} // namespace
+
+CRaster MakePhotoMosaicRaster(int nWidth, int nHeight)
+{
+    const std::vector<CRaster> photos = ReadPhotos();
+    if (photos.empty())
+        return MakePhotoLikeRaster(nWidth, nHeight);
+    CRaster mosaic;
+    mosaic.Create(nWidth, nHeight);
+    std::size_t k = 0;
+    for (int y = 0; y < nHeight;) {
+        int nRowHeight = 0;
+        for (int x = 0; x < nWidth;) {
+            const CRaster& photo = photos[k++ % photos.size()];
+            const int nCopyWidth = std::min(photo.Width(), nWidth - x);
+            for (int j = 0; j < std::min(photo.Height(), nHeight - y); ++j)
+                std::copy_n(photo.row(j).data(), nCopyWidth, mosaic.row(y + j).data() + x);
+            x += photo.Width();
+            nRowHeight = std::max(nRowHeight, photo.Height());
+        }
+        y += nRowHeight;
+    }
+    return mosaic;
 }

@@ -34,10 +34,17 @@ void RunCommand(benchmark::State& state, const CRaster& source, F&& run)
     ReportPerPixel(state, source);
 }
 
+// The watershed's cost follows the regions of the picture: a 12 MP mosaic of real photographs.
+const CRaster& WatershedPhoto()
+{
+    static const CRaster photo = MakePhotoMosaicRaster(4000, 3000);
+    return photo;
+}
+
 void BM_Watershed(benchmark::State& state)
 {
     CNullProgress progress;
-    RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) { Watershed(s, r, progress); });
+    RunCommand(state, WatershedPhoto(), [&](const CRaster& s, CRaster& r) { Watershed(s, r, progress); });
 }
 
 void BM_SplitAndMerge(benchmark::State& state)
