@@ -4,6 +4,7 @@
 #include "edge/EdgeLinking.h"
 #include "segmentation/RegionGrow.h"
 #include "segmentation/SplitMerge.h"
+#include "platform/PlainCode.h"
 #include "segmentation/Watershed.h"
 
 #include <benchmark/benchmark.h>
@@ -41,8 +42,10 @@ const CRaster& WatershedPhoto()
     return photo;
 }
 
+// The fast code and its plain version (argument 1) side by side.
 void BM_Watershed(benchmark::State& state)
 {
+    const CPlainCodeScope plain(state.range(0) != 0);
     CNullProgress progress;
     RunCommand(state, WatershedPhoto(), [&](const CRaster& s, CRaster& r) { Watershed(s, r, progress); });
 }
@@ -72,7 +75,7 @@ void BM_RegionGrowUniform(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Watershed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Watershed)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);

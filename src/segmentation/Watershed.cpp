@@ -2,16 +2,15 @@
 
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
+#include "platform/PlainCode.h"
 #include "segmentation/PlaneOps.h"
+#include "segmentation/WatershedPlain.h"
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
 
 namespace {
-constexpr int kMergeLevels = 10;
-constexpr float kHighestLevel = 10.0f;
-constexpr std::int32_t kBorderLabel = 1;
 constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
 constexpr std::uint64_t kPlaneBytesPerPixel = 4 * 4 + 3; // S, M, L, G, and the channels as bytes
 
@@ -252,7 +251,7 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
         });
         if (!bGradient)
             return false;
-        MergeRegionsBelow(L, G, k * kHighestLevel / 10, tables);
+        MergeRegionsBelow(L, G, LevelThreshold(k), tables);
     }
     RelabelToRoots(L, tables.Scratch());
     return !progress.IsCancelRequested();
@@ -315,6 +314,8 @@ bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
         return true;
+    if (UsePlainCode())
+        return PlainWatershed(source, result, progress);
     // Each channel's bytes wait for their pass and then hold its region means. The passes do not
     // depend on one another, so with threads and memory to spare they run side by side; the texts
     // still go out in the order of passes run one after another.

@@ -105,7 +105,7 @@ public:
     // The band's index of the record of a > b, a new one when it has none.
     std::int32_t FindOrAdd(std::int32_t a, std::int32_t b)
     {
-        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b); // a > 0: never 0
+        const std::uint64_t nKey = LabelPairKey(a, b); // a > 0: never 0
         std::size_t i = Home(nKey);
         while (m_keys[i] != 0) {
             if (m_keys[i] == nKey)
@@ -123,7 +123,7 @@ public:
     // The band's index of the record of a > b; -1 when it has none.
     std::int32_t Find(std::int32_t a, std::int32_t b) const
     {
-        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+        const std::uint64_t nKey = LabelPairKey(a, b);
         for (std::size_t i = Home(nKey); m_keys[i] != 0; i = (i + 1) & m_nMask)
             if (m_keys[i] == nKey)
                 return m_index[i];
@@ -153,7 +153,7 @@ private:
         m_index.resize(nSize);
         m_nMask = nSize - 1;
         for (std::size_t j = 0; j < larger.size(); ++j) {
-            const std::uint64_t nKey = std::uint64_t(std::uint32_t(larger[j])) << 32 | std::uint32_t(smaller[j]);
+            const std::uint64_t nKey = LabelPairKey(larger[j], smaller[j]);
             std::size_t i = Home(nKey);
             while (m_keys[i] != 0)
                 i = (i + 1) & m_nMask;
@@ -350,7 +350,7 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
                     for (std::size_t i = 0; i < n; ++i) {
                         const CPairOfColumn pair = pPairs[i];
                         const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
-                        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+                        const std::uint64_t nKey = LabelPairKey(a, b);
                         const std::uint32_t nSide = pair.nPair & kUpperNeighbour;
                         if (nKey != lastKey[nSide]) {
                             lastKey[nSide] = nKey;
@@ -663,7 +663,7 @@ void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
     std::size_t nCleared = 0;
     m_mergingSlots.clear();
     for (std::size_t r = 0; r < m_larger.size(); ++r) {
-        const std::size_t nSlot = FirstFreeSlot(pUsed, 5 * std::size_t(m_larger[r]));
+        const std::size_t nSlot = FirstFreeSlot(pUsed, HomeSlot(m_larger[r]));
         if (nSlot >= nSlots)
             continue;
         pUsed[nSlot >> 6] |= std::uint64_t(1) << (nSlot & 63);
@@ -714,7 +714,7 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
             for (std::size_t a = std::size_t(j) * nStep; a < std::min(nLabels, std::size_t(j + 1) * nStep); ++a) {
                 const std::uint64_t n = std::uint64_t(pLabelRecords[a]);
                 step.nAdded += n;
-                step.nLeast = std::max(step.nLeast + n, 5 * std::uint64_t(a) + n);
+                step.nLeast = std::max(step.nLeast + n, HomeSlot(std::int32_t(a)) + n);
             }
             steps[std::size_t(j)] = step;
         }
@@ -727,7 +727,7 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
         for (int j = j0; j < j1; ++j) {
             std::uint64_t nRunEnd = runEnds[std::size_t(j)];
             for (std::size_t a = std::size_t(j) * nStep; a < std::min(nLabels, std::size_t(j + 1) * nStep); ++a) {
-                const std::uint64_t nHome = 5 * std::uint64_t(a);
+                const std::uint64_t nHome = HomeSlot(std::int32_t(a));
                 if (a > 0 && nRunEnd < nHome) {
                     cuts[std::size_t(j)] = std::int32_t(a);
                     break;
@@ -757,7 +757,7 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
         for (int nGroup = p0; nGroup < p1; ++nGroup)
             for (int c = 0; c < nChunks; ++c)
                 for (const std::int32_t r : lists[std::size_t(c) * nGroups + std::size_t(nGroup)]) {
-                    const std::size_t nBit = 5 * std::size_t(m_larger[std::size_t(r)]);
+                    const std::size_t nBit = HomeSlot(m_larger[std::size_t(r)]);
                     std::size_t nWord = nBit >> 6;
                     std::uint64_t free = ~std::atomic_ref<std::uint64_t>(pUsed[nWord]).load(std::memory_order_relaxed) &
                                          (~std::uint64_t(0) << (nBit & 63));

@@ -3,6 +3,7 @@
 // watershed pass keeps from one merge level to the next.
 #include "platform/UninitialisedAllocator.h"
 #include "segmentation/Plane.h"
+#include "segmentation/WatershedRules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +16,12 @@
 template <class T>
 using CList = std::vector<T, CUninitialisedAllocator<T>>;
 
-// A boundary takes part in the merging only with more pixel pairs than this.
-inline constexpr std::int32_t kShortestMergingBoundary = 5;
-
-struct CBoundaryRecord {
-    std::int32_t nLarger = 0;
-    std::int32_t nSmaller = 0;
-    std::int32_t nCount = 0; // 0: an empty slot
-    float fGradientSum = 0.0f;
-};
 
 // The first slot from 5 a on that is empty or holds (a, b). The table ends with an empty sentinel
 // slot, whose index the probe returns when it runs past the last real slot.
 inline std::size_t ProbeBoundarySlot(const CBoundaryRecord* pSlots, std::int32_t a, std::int32_t b)
 {
-    std::size_t nSlot = 5 * std::size_t(a);
+    std::size_t nSlot = HomeSlot(a);
     while (pSlots[nSlot].nCount != 0 && !(pSlots[nSlot].nLarger == a && pSlots[nSlot].nSmaller == b))
         ++nSlot;
     return nSlot;

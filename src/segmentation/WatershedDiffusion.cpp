@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace {
-constexpr int kDiffusionSweeps = 5;
-constexpr float kDiffusionWeight = 0.5f;
 constexpr int kRingColumns = 3; // a sweep's columns c - 1, c, c + 1, as the next sweep reads them
 
 // The three columns x - 1, x, x + 1 of a plane around column x; nullptr outside the plane.

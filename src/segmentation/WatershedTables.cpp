@@ -8,8 +8,6 @@
 #include <climits>
 
 namespace {
-constexpr std::size_t kSlotsPerLabel = 5;
-constexpr std::size_t kSpareSlots = 1000;
 constexpr std::size_t kSumGroups = 64;
 } // namespace
 
@@ -19,7 +17,7 @@ void CWatershedTables::Create(std::int32_t nHighestLabel)
     m_nCount.assign(nLabels, 0);
     m_nParent.assign(nLabels, 0);
     m_fSum.assign(nLabels, 0.0f);
-    m_nSlots = kSlotsPerLabel * std::size_t(nHighestLabel) + kSpareSlots;
+    m_nSlots = BoundarySlotCount(nHighestLabel);
     m_scratch.assign(nLabels, 0);
     m_pairs.Reset();
     m_bTableListed = m_bMergingListed = m_bTableMade = false;

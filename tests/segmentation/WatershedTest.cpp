@@ -2,8 +2,8 @@
 #include "segmentation/PlaneOps.h"
 #include "segmentation/SegmentationCommands.h"
 #include "segmentation/Watershed.h"
+#include "segmentation/WatershedPlain.h"
 #include "support/TestSupport.h"
-#include "WatershedReference.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +61,12 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
                 SetMemoryBudgetForTesting(*WatershedWorkingBytes(w, h));
             LabelCatchmentBasins(M, G, L, tables);
             SetMemoryBudgetForTesting(std::nullopt);
-            CReferenceTables reference;
-            ReferenceLabels(M, G, refL, reference);
+            CPlainTables reference;
+            PlainLabels(M, G, refL, reference);
             ASSERT_EQ(L, refL) << w << "x" << h << " levels " << nLevels;
             const int nCounter = int(reference.count.size()) - 1;
             ASSERT_EQ(tables.HighestLabel(), nCounter);
-            ASSERT_EQ(tables.BoundarySlots(), std::size_t(5 * nCounter + 1000));
+            ASSERT_EQ(tables.BoundarySlots(), BoundarySlotCount(nCounter));
             for (int nLabel = 0; nLabel <= nCounter; ++nLabel) {
                 EXPECT_EQ(tables.Count(nLabel), reference.count[nLabel]);
                 EXPECT_EQ(tables.Sum(nLabel), reference.sum[nLabel]);
@@ -92,7 +92,7 @@ TEST(Watershed, DiffusionMatchesTheRules)
             CFloatPlane refG;
             refG.Create(w, h);
             DiffuseWithinRegions(S, M, L);
-            ReferenceDiffuse(S, refM, L, refG);
+            PlainDiffuse(S, refM, L, refG);
             ASSERT_EQ(M, refM) << w << "x" << h << " labels " << nLabels;
         }
 }
