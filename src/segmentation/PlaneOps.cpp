@@ -18,10 +18,7 @@ void WidenRange(const std::uint8_t* pIn, std::int32_t* pOut, std::size_t n)
 
 void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 {
-    constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
-    const std::size_t nCells = S.Size();
-    ParallelForChunks(0, int((nCells + kCellsPerChunk - 1) / kCellsPerChunk), 1, [&](int a, int b) {
-        const std::size_t i0 = std::size_t(a) * kCellsPerChunk, i1 = std::min(nCells, std::size_t(b) * kCellsPerChunk);
+    ForEachRange(S.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
         WidenRange(bytes.data() + i0, S.data() + i0, i1 - i0);
     });
 }

@@ -12,7 +12,8 @@
 
 namespace {
 constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
-constexpr std::uint64_t kPlaneBytesPerPixel = 4 * 4 + 3; // S, M, L, G, and the channels as bytes
+// S, M, L, G, and the three channels as bytes.
+constexpr std::uint64_t kPlaneBytesPerPixel = 3 * sizeof(std::int32_t) + sizeof(float) + 3 * sizeof(std::uint8_t);
 
 // A cell is a minimum only when no earlier neighbour is lower and no later one as low, so two
 // neighbours are never both minima: at most one in every 2 x 2 block of inner cells.
@@ -49,20 +50,9 @@ void LowBytesOfRange(const std::int32_t* pIn, std::uint8_t* pOut, std::size_t n)
         pOut[i] = std::uint8_t(pIn[i] & 0xFF);
 }
 
-// body(i0, i1) over ranges of a plane's cells, across threads.
-template <class Body>
-void ForEachCellRange(std::size_t nCells, Body&& body)
-{
-    constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
-    const int nChunks = int((nCells + kCellsPerChunk - 1) / kCellsPerChunk);
-    ParallelForChunks(0, nChunks, 1, [&](int a, int b) {
-        body(std::size_t(a) * kCellsPerChunk, std::min(nCells, std::size_t(b) * kCellsPerChunk));
-    });
-}
-
 void LowBytes(const CIntPlane& M, CBytePlane& bytes)
 {
-    ForEachCellRange(M.Size(), [&](std::size_t i0, std::size_t i1) {
+    ForEachRange(M.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
         LowBytesOfRange(M.data() + i0, bytes.data() + i0, i1 - i0);
     });
 }
@@ -141,24 +131,25 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
     // Minima are numbered in column order: bands of columns count theirs, and then number them from
     // the total of the bands before.
     const int nBandColumns = RowsPerChunk(h);
-    const int nBands = w > 2 ? (w - 2 + nBandColumns - 1) / nBandColumns : 0;
-    std::vector<std::int32_t> firstLabel(std::size_t(nBands) + 1, 0);
-    ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
-        std::int32_t nMinima = 0;
-        for (int x = x0; x < x1; ++x) {
-            std::int32_t* l = L.Column(x);
-            DescentCodesOfColumn(G.Column(x - 1), G.Column(x), G.Column(x + 1), l, h);
-            for (int y = 1; y <= h - 2; ++y)
-                nMinima += l[y] == kMinimumMark;
-        }
-        firstLabel[std::size_t((x0 - 1) / nBandColumns) + 1] = nMinima;
-    });
-    firstLabel[0] = kBorderLabel;
-    for (std::size_t b = 1; b < firstLabel.size(); ++b)
-        firstLabel[b] += firstLabel[b - 1];
-    ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
-        std::int32_t nCounter = firstLabel[std::size_t((x0 - 1) / nBandColumns)];
-        for (int x = x0; x < x1; ++x) {
+    const std::size_t nInnerColumns = std::size_t(std::max(0, w - 2));
+    std::vector<std::int32_t> firstLabel{kBorderLabel}; // band b numbers from firstLabel[b] + 1 on
+    ReduceInOrder(
+        nInnerColumns, std::size_t(nBandColumns),
+        [&](std::size_t, std::size_t i0, std::size_t i1) {
+            std::int32_t nMinima = 0;
+            for (int x = int(i0) + 1; x < int(i1) + 1; ++x) {
+                std::int32_t* l = L.Column(x);
+                DescentCodesOfColumn(G.Column(x - 1), G.Column(x), G.Column(x + 1), l, h);
+                for (int y = 1; y <= h - 2; ++y)
+                    nMinima += l[y] == kMinimumMark;
+            }
+            return nMinima;
+        },
+        [&](std::int32_t nMinima) { firstLabel.push_back(firstLabel.back() + nMinima); });
+    const int nBands = int(firstLabel.size()) - 1;
+    ForEachIndexedRange(nInnerColumns, std::size_t(nBandColumns), [&](std::size_t b, std::size_t i0, std::size_t i1) {
+        std::int32_t nCounter = firstLabel[b];
+        for (int x = int(i0) + 1; x < int(i1) + 1; ++x) {
             std::int32_t* l = L.Column(x);
             for (int y = 1; y <= h - 2; ++y) {
                 const bool bMinimum = l[y] == kMinimumMark;
@@ -193,14 +184,14 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
             for (const std::ptrdiff_t i : leaving[std::size_t(b)])
                 ResolveDescentShared(pL, i, offsets);
     });
-    tables.AddInnerPixels(L, M, firstLabel, nBandColumns, WatershedWorkingBytes(w, h).value_or(0));
+    tables.AddInnerPixels(L, M);
 }
 
 namespace {
 // MergeRegionsAtLevel up to the roots in Scratch(), without rewriting L.
 void MergeRegionsBelow(const CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
 {
-    tables.CountBoundaries(L, G, WatershedWorkingBytes(L.Width(), L.Height()).value_or(0));
+    tables.CountBoundaries(L, G);
     tables.MergeBoundariesBelow(t);
     tables.FindAllRoots();
 }
@@ -209,7 +200,7 @@ void RelabelToRoots(CIntPlane& L, const std::vector<std::int32_t>& roots)
 {
     std::int32_t* pL = L.data();
     const std::int32_t* pRoots = roots.data();
-    ForEachCellRange(L.Size(), [&](std::size_t i0, std::size_t i1) {
+    ForEachRange(L.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i)
             pL[i] = pRoots[std::size_t(pL[i])];
     });
@@ -228,7 +219,6 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
     if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
         return false;
     LabelCatchmentBasins(M, G, L, tables);
-    const std::uint64_t nBytesInUse = WatershedWorkingBytes(L.Width(), L.Height()).value_or(0);
     for (int k = 1; k <= kMergeLevels; ++k) {
         if (progress.IsCancelRequested())
             return false;
@@ -239,16 +229,13 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
         // After the first level the records need no L at all, so the diffusion's side first
         // rewrites L with the roots of the level before.
         bool bGradient = true;
-        ParallelForChunks(0, 2, 1, [&](int nTask, int) {
-            if (nTask == 0) {
-                tables.PrepareBoundaries(L, nBytesInUse);
-            } else {
-                if (k > 1)
-                    RelabelToRoots(L, tables.Scratch());
-                DiffuseWithinRegions(S, M, L);
-                bGradient = GradientMagnitude(M, G, progress);
-            }
-        });
+        ParallelInvoke([&] { tables.PrepareBoundaries(L); },
+                       [&] {
+                           if (k > 1)
+                               RelabelToRoots(L, tables.Scratch());
+                           DiffuseWithinRegions(S, M, L);
+                           bGradient = GradientMagnitude(M, G, progress);
+                       });
         if (!bGradient)
             return false;
         MergeRegionsBelow(L, G, LevelThreshold(k), tables);
@@ -269,7 +256,7 @@ void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables
     const std::int32_t* pL = L.data();
     std::int32_t* pM = M.data();
     const std::int32_t* pMeans = means.data();
-    ForEachCellRange(M.Size(), [&](std::size_t i0, std::size_t i1) {
+    ForEachRange(M.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i)
             pM[i] = pMeans[std::size_t(pL[i])];
     });
@@ -298,16 +285,15 @@ bool RunChannelPass(CBytePlane& bytes, CPassPlanes& planes, const CProgress& pro
     return true;
 }
 
-// The three passes at once need two more sets of planes and tables than one after another.
-bool PassesFitSideBySide(int w, int h)
-{
-    const std::optional<std::uint64_t> one = WatershedWorkingBytes(w, h);
-    if (!one)
-        return false;
-    const std::uint64_t nChannelBytes = 3 * std::uint64_t(w) * std::uint64_t(h);
-    return FitsMemoryBudget(*one + 2 * (*one - nChannelBytes), 1);
-}
 } // namespace
+
+EBoundaryCounting WatershedBoundaryCounting(int nWidth, int nHeight)
+{
+    const std::optional<std::uint64_t> nPass = WatershedWorkingBytes(nWidth, nHeight);
+    const std::optional<std::uint64_t> nLists = CBoundaryPairs::MostBytes(nWidth, nHeight, MostLabels(nWidth, nHeight));
+    return nPass && nLists && FitsMemoryBudget(*nPass + *nLists, 1) ? EBoundaryCounting::kListedPairs
+                                                                     : EBoundaryCounting::kScanEachLevel;
+}
 
 bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
 {
@@ -316,37 +302,22 @@ bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
         return true;
     if (UsePlainCode())
         return PlainWatershed(source, result, progress);
-    // Each channel's bytes wait for their pass and then hold its region means. The passes do not
-    // depend on one another, so with threads and memory to spare they run side by side; the texts
-    // still go out in the order of passes run one after another.
+    // Each channel's bytes wait for their pass and then hold its region means. The passes go one
+    // after another, each across threads, on one set of planes and tables.
     CBytePlane channels[3];
     ReadChannelBytes(source, channels);
-    if (ThreadCount() > 1 && PassesFitSideBySide(w, h)) {
+    CPassPlanes planes(w, h);
+    planes.tables.SetBoundaryCounting(WatershedBoundaryCounting(w, h));
+    for (int c = 0; c < 3; ++c) {
         if (progress.IsCancelRequested())
             return false;
-        progress.SetStatusPaneText(kChannelPassTexts[0]);
-        const bool bDone = ParallelForChunks(
-            0, 3, 1, progress,
-            [&](int c, int) {
-                CPassPlanes planes(w, h);
-                RunChannelPass(channels[c], planes, progress, [] {}); // a cancelled pass shows in bDone
-            },
-            [&](int c, int) { progress.SetStatusPaneText(c < 2 ? kChannelPassTexts[c + 1] : kPreparingResultsText); });
-        if (!bDone)
+        progress.SetStatusPaneText(kChannelPassTexts[c]);
+        const auto announce = [&] {
+            if (c == 2)
+                progress.SetStatusPaneText(kPreparingResultsText);
+        };
+        if (!RunChannelPass(channels[c], planes, progress, announce))
             return false;
-    } else {
-        CPassPlanes planes(w, h);
-        for (int c = 0; c < 3; ++c) {
-            if (progress.IsCancelRequested())
-                return false;
-            progress.SetStatusPaneText(kChannelPassTexts[c]);
-            const auto announce = [&] {
-                if (c == 2)
-                    progress.SetStatusPaneText(kPreparingResultsText);
-            };
-            if (!RunChannelPass(channels[c], planes, progress, announce))
-                return false;
-        }
     }
     WriteChannelBytes(channels, result, 1, w - 1, 1, h - 1);
     return true;

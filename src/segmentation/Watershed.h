@@ -13,6 +13,10 @@
 // that the three passes share, and the largest tables a pass can need (a pass lists its boundary
 // pixel pairs only when they fit too). nullopt when the count overflows.
 std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight);
+// How the passes on a w x h image count their boundaries, chosen once before the work: the pairs
+// listed, when the most lists such a plane can need fit the memory budget beside the working
+// memory, else L scanned afresh at every level.
+EBoundaryCounting WatershedBoundaryCounting(int nWidth, int nHeight);
 
 // Segments red, green and blue of `source` (at least 2 x 2) each on its own and writes every inner
 // pixel of `result` (same size) with the low 8 bits of its three region means; the border ring is

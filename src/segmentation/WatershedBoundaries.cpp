@@ -13,17 +13,22 @@ constexpr std::int32_t kDead = -1;  // the record's two labels are one region no
 constexpr std::int32_t kSame = -2;  // the record keeps its label pair
 constexpr std::int32_t kMoved = -3; // a label of the record went to its root
 constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
-constexpr std::size_t kClearAhead = 4096; // slots
-// A pair, its record and its place in a band's list of pairs counted apart; at most a record
-// (fourteen arrays, five of them for regrouping into, one to place it by); a share of the lists of merging records
-// (16 + 16 bytes each), which have more than 5 pairs; and, while the bands list the pairs or the
-// records are looked up, at most a band's record (five arrays) and four slots of its table (12
-// bytes each).
-constexpr std::uint64_t kBytesPerListedPair =
-    4 + 4 + 4 + 14 * 4 + (16 + 16) / kShortestMergingBoundary + 5 * 4 + 4 * 12;
+// A listed pair: its cell, its record and its place in a band's list of pairs counted apart.
+constexpr std::uint64_t kBytesPerPair = 3 * sizeof(std::uint32_t);
+// A record, at worst one a pair: fourteen arrays of 4 bytes (five of them to regroup into, one to
+// place it by), and while the bands list the pairs or the records are looked up, a band's copy (five
+// arrays) and four slots of its table (a key and an index).
+constexpr std::uint64_t kBytesPerRecord =
+    14 * sizeof(std::int32_t) + 5 * sizeof(std::int32_t) + 4 * (sizeof(std::uint64_t) + sizeof(std::int32_t));
+// The list of merging records, slot and record, and their copies (records of more than
+// kShortestMergingBoundary pairs: at most a share of the pairs).
+constexpr std::uint64_t kBytesPerMergingShare =
+    (sizeof(std::pair<std::size_t, std::int32_t>) + sizeof(CBoundaryRecord)) / kShortestMergingBoundary;
+constexpr std::uint64_t kBytesPerListedPair = kBytesPerPair + kBytesPerRecord + kBytesPerMergingShare;
 // Per label: whether it moved, its place in the list of moved labels, its first and last bands, and
 // its records when they are placed.
-constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 8 + 4;
+constexpr std::uint64_t kBytesPerLabel =
+    sizeof(std::uint8_t) + sizeof(std::int32_t) + 2 * sizeof(std::int32_t) + sizeof(std::int32_t);
 // Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
 // lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
 // order of the scan.
@@ -36,18 +41,6 @@ constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: 
 constexpr std::uint32_t kRecordBits = kApart - 1;
 constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
 
-// body(c, r0, r1) over the chunks [r0, r1) of n records, across threads.
-template <class Body>
-void ForEachRecordChunk(std::size_t n, Body&& body)
-{
-    const int nChunks = int((n + kRecordsPerChunk - 1) / kRecordsPerChunk);
-    ParallelForChunks(0, nChunks, 1, [&](int c0, int c1) {
-        for (int c = c0; c < c1; ++c)
-            body(c, std::size_t(c) * kRecordsPerChunk, std::min(n, std::size_t(c + 1) * kRecordsPerChunk));
-    });
-}
-
-int RecordChunkCount(std::size_t n) { return int((n + kRecordsPerChunk - 1) / kRecordsPerChunk); }
 
 // A pixel pair across a boundary: (cell << 1) | 1 for the upper neighbour, 0 for the left one, and
 // the labels of the cell and of its neighbour.
@@ -183,21 +176,11 @@ void RaiseTo(std::int32_t& n, std::int32_t v)
     }
 }
 
-// The first clear bit from nBit on; the bits past the table's slots are never set.
-std::size_t FirstFreeSlot(const std::uint64_t* pUsed, std::size_t nBit)
-{
-    std::size_t nWord = nBit >> 6;
-    std::uint64_t free = ~pUsed[nWord] & (~std::uint64_t(0) << (nBit & 63));
-    while (free == 0)
-        free = ~pUsed[++nWord];
-    return (nWord << 6) + std::size_t(__builtin_ctzll(free));
-}
-
 // Every element of v set to value, ranges of it across threads.
 template <class Vector>
 void FillAcrossThreads(Vector& v, typename Vector::value_type value)
 {
-    ForEachRecordChunk(v.size(), [&](int, std::size_t i0, std::size_t i1) {
+    ForEachIndexedRange(v.size(), kRecordsPerChunk, [&](std::size_t, std::size_t i0, std::size_t i1) {
         std::fill(v.begin() + std::ptrdiff_t(i0), v.begin() + std::ptrdiff_t(i1), value);
     });
 }
@@ -228,7 +211,7 @@ void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t
 
 void CBoundaryPairs::Reset()
 {
-    m_state = EState::kUnlisted;
+    m_bListed = false;
     m_bPrepared = false;
 }
 
@@ -241,47 +224,58 @@ void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord
     });
 }
 
-void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
-                             std::uint64_t nBytesInUse)
+void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots)
 {
     if (m_bPrepared)
         return;
     m_bPrepared = true;
-    if (m_state == EState::kUnlisted) {
-        m_state = ReserveLists(L, roots.size(), nSlots, nBytesInUse) ? EState::kListed : EState::kPlain;
-        if (m_state == EState::kListed)
-            ListPairs(L, roots.size());
-    } else if (m_state == EState::kListed) {
+    if (!m_bListed) {
+        ReserveLists(L, roots.size(), nSlots);
+        ListPairs(L, roots.size());
+        m_bListed = true;
+    } else {
         RegroupRecords(roots);
         RenumberListedPairs(true);
     }
-    if (m_state == EState::kListed)
-        PlaceRecords(nSlots, nullptr);
+    PlaceRecords(nSlots);
 }
 
-bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
-                             std::size_t nSlots, std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging)
+void CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
+                             std::size_t nSlots, CList<CBoundaryRecord>& merging)
 {
-    Prepare(L, roots, nSlots, nBytesInUse);
+    Prepare(L, roots, nSlots);
     m_bPrepared = false;
-    if (m_state == EState::kPlain)
-        return false;
     SumListedPairs(G);
     merging.resize(m_mergingSlots.size());
-    ForEachRecordChunk(merging.size(), [&](int, std::size_t i0, std::size_t i1) {
+    ForEachRange(merging.size(), kRecordsPerChunk, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i) {
             const std::size_t r = std::size_t(m_mergingSlots[i].second);
             merging[i] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
         }
     });
-    return true;
 }
 
-void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots) { PlaceRecords(nSlots, pSlots); }
+// Each record, in order, in the first free slot from its home on, as the scan's probe finds it.
+void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots)
+{
+    std::fill(pSlots, pSlots + nSlots + 1, CBoundaryRecord{});
+    for (std::size_t r = 0; r < m_larger.size(); ++r)
+        if (const std::size_t nSlot = ProbeBoundarySlot(pSlots, m_larger[r], m_smaller[r]); nSlot < nSlots)
+            pSlots[nSlot] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
+}
 
-// Room for every pair and, at worst, a record for each; when that does not fit, every level scans L.
-bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots,
-                                  std::uint64_t nBytesInUse)
+std::optional<std::uint64_t> CBoundaryPairs::MostBytes(int nWidth, int nHeight, std::uint64_t nHighestLabel)
+{
+    const std::uint64_t nPairs = 2 * std::uint64_t(std::max(0, nWidth - 1)) * std::uint64_t(std::max(0, nHeight - 1));
+    const std::uint64_t nWords = BoundarySlotCount(std::int32_t(nHighestLabel)) / 64 + 1;
+    const std::optional<std::uint64_t> nPairBytes = CheckedMul(nPairs, kBytesPerListedPair);
+    if (!nPairBytes)
+        return std::nullopt;
+    return *nPairBytes + (nHighestLabel + 1) * kBytesPerLabel + nWords * sizeof(std::uint64_t);
+}
+
+// Room for every pair and, at worst, a record for each.
+void CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots)
 {
     // Each band counts its pairs, and the bands then take their places in the list.
     const int nBands = PairBandCount(L);
@@ -302,8 +296,6 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
         m_bandEnd[k] = nPairs;
     }
     const std::size_t nWords = nSlots / 64 + 1;
-    if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * kBytesPerLabel + nWords * 8, 1))
-        return false;
     ClearWithRoom(m_pairs, nPairs);
     for (auto* pList : {&m_larger, &m_smaller, &m_count, &m_change})
         ClearWithRoom(*pList, nPairs);
@@ -314,7 +306,6 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
     m_labelMoved.assign(nLabels, 0);
     ClearWithRoom(m_movedLabels, nLabels);
     m_slotUsed.assign(nWords, 0);
-    return true;
 }
 
 // The first level: every pair with the record of its label pair, a new one at the pair's first
@@ -466,11 +457,11 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
 void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
 {
     const std::size_t nRecords = m_larger.size();
-    const int nChunks = RecordChunkCount(nRecords);
+    const int nChunks = int(RangeCount(nRecords, kRecordsPerChunk));
     m_change.resize(nRecords);
     std::vector<std::vector<std::int32_t>> chunkLists(static_cast<std::size_t>(nChunks));
     std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0); // first the records alive
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+    ForEachIndexedRange(nRecords, kRecordsPerChunk, [&](std::size_t c, std::size_t r0, std::size_t r1) {
         std::vector<std::int32_t>& moved = chunkLists[std::size_t(c)];
         std::size_t nAlive = 0;
         for (std::size_t r = r0; r < r1; ++r) {
@@ -500,7 +491,7 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     };
     const std::uint64_t nLabels = m_labelMoved.size();
     std::vector<std::vector<CCandidate>> candidates(static_cast<std::size_t>(nChunks) * kJoinGroups);
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+    ForEachIndexedRange(nRecords, kRecordsPerChunk, [&](std::size_t c, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r) {
             const std::int32_t a = m_larger[r];
             if (m_change[r] != kDead && m_labelMoved[std::size_t(a)])
@@ -558,7 +549,7 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     for (auto* pList : {&m_largerNext, &m_smallerNext, &m_countNext})
         pList->resize(nKept);
     m_spanNext.resize(nKept);
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+    ForEachIndexedRange(nRecords, kRecordsPerChunk, [&](std::size_t c, std::size_t r0, std::size_t r1) {
         std::uint32_t nNumber = std::uint32_t(firstNumber[std::size_t(c)]);
         for (std::size_t r = r0; r < r1; ++r)
             if (kept(r)) {
@@ -648,53 +639,18 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
     });
 }
 
-// Each record, in order, in the first free slot from 5 x its larger label on; none is free past
-// the last slot, and the record is dropped for this level. Writes the records into pTable, when
-// given: records come roughly in slot order, so the table is cleared just ahead of them, and its
-// lines come in as one stream, not a miss a record. Lists the merging records' slots in slot order.
-void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
-{
-    if (!pTable && ThreadCount() > 1) {
-        PlaceRecordsAcrossThreads(nSlots);
-        return;
-    }
-    std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
-    std::uint64_t* pUsed = m_slotUsed.data();
-    std::size_t nCleared = 0;
-    m_mergingSlots.clear();
-    for (std::size_t r = 0; r < m_larger.size(); ++r) {
-        const std::size_t nSlot = FirstFreeSlot(pUsed, HomeSlot(m_larger[r]));
-        if (nSlot >= nSlots)
-            continue;
-        pUsed[nSlot >> 6] |= std::uint64_t(1) << (nSlot & 63);
-        if (m_count[r] > kShortestMergingBoundary)
-            m_mergingSlots.emplace_back(nSlot, std::int32_t(r));
-        if (!pTable)
-            continue;
-        if (nSlot >= nCleared) {
-            const std::size_t nTo = std::min(nSlots, nSlot + kClearAhead);
-            std::fill(pTable + nCleared, pTable + nTo, CBoundaryRecord{});
-            nCleared = nTo;
-        }
-        pTable[nSlot] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
-    }
-    if (pTable)
-        std::fill(pTable + nCleared, pTable + nSlots, CBoundaryRecord{});
-    std::sort(m_mergingSlots.begin(), m_mergingSlots.end());
-}
-
 // The slots that the records of labels below a take do not depend on their order: labels in turn,
 // each run of taken slots goes on from max(5 a, the end of the run before) for as many slots as
 // label a has records. Where a run ends short of 5 a with a slot to spare, the records from a on
 // never meet those below: the labels are cut into groups there, and each group places its records,
 // in order, across threads. A probe never passes the free slot at the end of its run, so it reads
 // the same bits whenever a group beside it sets its own in a shared word.
-void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
+void CBoundaryPairs::PlaceRecords(std::size_t nSlots)
 {
     const std::size_t nRecords = m_larger.size(), nLabels = m_labelMoved.size();
     m_labelRecords.resize(nLabels);
     FillAcrossThreads(m_labelRecords, 0);
-    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
+    ForEachIndexedRange(nRecords, kRecordsPerChunk, [&](std::size_t, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r)
             std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
     });
@@ -744,9 +700,9 @@ void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
     const auto groupOf = [&](std::int32_t a) {
         return std::size_t(std::upper_bound(firstLabels.begin(), firstLabels.end(), a) - firstLabels.begin()) - 1;
     };
-    const int nChunks = RecordChunkCount(nRecords);
+    const int nChunks = int(RangeCount(nRecords, kRecordsPerChunk));
     std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(nChunks) * nGroups);
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
+    ForEachIndexedRange(nRecords, kRecordsPerChunk, [&](std::size_t c, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r)
             lists[std::size_t(c) * nGroups + groupOf(m_larger[r])].push_back(std::int32_t(r));
     });

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,12 @@ void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t
 // Counts every pixel pair of L across a boundary into the (cleared) table, in the pair scan's order.
 void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord* pSlots, std::size_t nSlots);
 
+// How a pass counts its boundaries at every level (chosen by the command, WatershedBoundaryCounting).
+enum class EBoundaryCounting {
+    kListedPairs,   // the pairs listed at the first level, and only those still on a boundary revisited
+    kScanEachLevel, // every pair of L scanned into the table at every level, in the least memory
+};
+
 // Every level counts the pixel pairs (x, y)-(x - 1, y) and (x, y)-(x, y - 1), x = 1..w-1, y = 1..h-1,
 // in scan order, whose labels differ. Labels only ever merge, so a pair whose labels became equal
 // stays so: the pairs are listed once, each with the record (label pair) it counts for, and later
@@ -44,33 +51,32 @@ public:
     // Forgets the pairs of an earlier pass (keeping the memory for the next).
     void Reset();
 
+    // The most bytes the lists of a w x h plane with up to nHighestLabel labels can take: a pair
+    // for every two cells side by side, and a record for each. nullopt on overflow.
+    static std::optional<std::uint64_t> MostBytes(int nWidth, int nHeight, std::uint64_t nHighestLabel);
+
     // The boundary records of this level: what ScanBoundaryPairs over L with gradients G would leave
-    // in a table of nSlots slots. The first call lists the pairs when they fit the memory budget
-    // beside nBytesInUse, and returns false when they do not: then the caller scans, at every level.
-    // Later calls need L changed only by every label going to roots[label]. Leaves in `merging` the
-    // records of more than kShortestMergingBoundary pairs, in slot order.
-    bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
-                 std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging);
+    // in a table of nSlots slots. Later calls need L changed only by every label going to
+    // roots[label]. Leaves in `merging` the records of more than kShortestMergingBoundary pairs, in
+    // slot order.
+    void Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
+                 CList<CBoundaryRecord>& merging);
     // What of the next Collect needs no gradients: the records, their counts and their slots.
     // It may run while G is still being computed; Collect then only adds the gradients up. L is
     // read only while the pairs are listed, by the first call after Reset.
-    void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
-                 std::uint64_t nBytesInUse);
+    void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots);
     // Writes the whole table (pSlots) of the last Collect.
     void WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots);
 
 private:
-    enum class EState { kUnlisted, kListed, kPlain };
-
-    bool ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots, std::uint64_t nBytesInUse);
+    void ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots);
     void ListPairs(const CIntPlane& L, std::size_t nLabels);
     void RegroupRecords(const std::vector<std::int32_t>& roots);
     void RenumberListedPairs(bool bRenumber);
     void SumListedPairs(const CFloatPlane& G);
-    void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable);
-    void PlaceRecordsAcrossThreads(std::size_t nSlots);
+    void PlaceRecords(std::size_t nSlots);
 
-    EState m_state = EState::kUnlisted;
+    bool m_bListed = false;   // the pairs of this pass are listed
     bool m_bPrepared = false; // Prepare ran for the next Collect
     // The pairs in scan order, in bands of kPairBandColumns columns: band k holds m_bandBegin[k] to
     // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.

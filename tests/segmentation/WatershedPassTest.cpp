@@ -98,7 +98,7 @@ void ExpectSameTables(CWatershedTables& tables, const CPlainTables& reference)
 // Ten levels on random regions, compared with the plain version after each. Blocks give boundaries
 // long enough to merge; single cells with many labels fill the boundary table, so that pairs are
 // dropped past its last slot.
-void CheckMergeLevels()
+void CheckMergeLevels(EBoundaryCounting counting)
 {
     struct Case {
         int w, h, nLabels, nBlock;
@@ -111,6 +111,7 @@ void CheckMergeLevels()
         CIntPlane L, refL;
         L.Create(c.w, c.h);
         CWatershedTables tables;
+        tables.SetBoundaryCounting(counting);
         CPlainTables reference;
         RandomRegions(L, tables, reference, c.nLabels, c.nBlock, random);
         refL = L;
@@ -143,11 +144,9 @@ void CheckMergeLevels()
 
 TEST(WatershedPass, MergeLevelsMatchTheRules)
 {
-    CheckMergeLevels();
+    CheckMergeLevels(EBoundaryCounting::kListedPairs);
     // Without memory to keep the boundary pairs, every level scans the whole plane.
-    SetMemoryBudgetForTesting(0);
-    CheckMergeLevels();
-    SetMemoryBudgetForTesting(std::nullopt);
+    CheckMergeLevels(EBoundaryCounting::kScanEachLevel);
 }
 
 TEST(WatershedPass, ChannelPassesMatchTheRules)
@@ -257,7 +256,7 @@ TEST(WatershedPass, MergingRecordsComeInTheTablesSlotOrder)
                 for (std::size_t i = 0; i < G.Size(); ++i)
                     G.data()[i] = float(random() % 64) / 4.0f;
                 CList<CBoundaryRecord> merging;
-                ASSERT_TRUE(pairs.Collect(L, G, roots, nSlots, 0, merging));
+                pairs.Collect(L, G, roots, nSlots, merging);
                 std::vector<CBoundaryRecord> table(nSlots + 1);
                 pairs.WriteTable(table.data(), nSlots);
                 std::size_t n = 0;

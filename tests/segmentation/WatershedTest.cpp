@@ -41,7 +41,8 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
     sizes.push_back({200, 3});
     sizes.push_back({3, 200});
     sizes.push_back({530, 700}); // two bands of columns, with descents from one into the other
-    // The last run has memory only for the planes: regions across bands are then summed in order.
+    // Its flat gradients (one level) send every descent to the ring, a region whose sum passes 2^24
+    // and is added again in order. The last run has memory only for the planes and the tables.
     for (std::size_t nSize = 0; nSize <= sizes.size(); ++nSize)
         for (int nLevels : {1, 3, 1000}) {
             const bool bTight = nSize == sizes.size();
