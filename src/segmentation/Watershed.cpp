@@ -72,18 +72,29 @@ void LabelBorderRing(CIntPlane& L)
     }
 }
 
+// A descent code, or the code of a cell whose descent leaves its band of columns, marked as such
+// (kLeavingMark + code) so that no later walk follows it again within the band.
+constexpr std::int32_t kLeavingMark = -16;
+std::int32_t DescentCode(std::int32_t nCell) { return nCell <= kLeavingMark ? nCell - kLeavingMark : nCell; }
+
 // Follows the descent codes from cell i to a label, then writes that label along the path, so that
-// no path is walked twice (a later cell on it finds the label at once).
-// ResolveDescent for a descent that stays within cells iBegin..iEnd-1; false, with nothing written,
-// for one that leaves them.
+// no path is walked twice (a later cell on it finds the label at once). For a descent that leaves
+// the cells iBegin..iEnd-1, marks its path as leaving instead, and returns false.
 bool ResolveDescentWithin(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9], std::ptrdiff_t iBegin,
                           std::ptrdiff_t iEnd)
 {
     std::ptrdiff_t j = i;
-    while (L[j] <= 0) {
-        j += offsets[-L[j]];
-        if (j < iBegin || j >= iEnd)
-            return false;
+    bool bLeaves = false;
+    while (L[j] <= 0 && !bLeaves) {
+        bLeaves = L[j] <= kLeavingMark;
+        j += offsets[-DescentCode(L[j])];
+        bLeaves = bLeaves || j < iBegin || j >= iEnd;
+    }
+    if (bLeaves) {
+        for (std::ptrdiff_t k = i; k >= iBegin && k < iEnd && L[k] <= 0 && L[k] > kLeavingMark;
+             k += offsets[-DescentCode(L[k])])
+            L[k] += kLeavingMark;
+        return false;
     }
     const std::int32_t nLabel = L[j];
     while (L[i] <= 0) {
@@ -94,19 +105,19 @@ bool ResolveDescentWithin(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_
     return true;
 }
 
-// ResolveDescent while other threads resolve other descents: a cell holds its code or its label,
-// and either leads to that label, so only the loads and stores need to be whole.
+// The same while other threads resolve other descents: a cell holds its code (marked or not) or
+// its label, and either leads to that label, so only the loads and stores need to be whole.
 void ResolveDescentShared(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
 {
     const auto load = [L](std::ptrdiff_t k) { return std::atomic_ref<std::int32_t>(L[k]).load(std::memory_order_relaxed); };
     std::ptrdiff_t j = i;
-    std::int32_t nCode;
-    while ((nCode = load(j)) <= 0)
-        j += offsets[-nCode];
-    const std::int32_t nLabel = nCode;
-    while ((nCode = load(i)) <= 0) {
+    std::int32_t nCell;
+    while ((nCell = load(j)) <= 0)
+        j += offsets[-DescentCode(nCell)];
+    const std::int32_t nLabel = nCell;
+    while ((nCell = load(i)) <= 0) {
         std::atomic_ref<std::int32_t>(L[i]).store(nLabel, std::memory_order_relaxed);
-        i += offsets[-nCode];
+        i += offsets[-DescentCode(nCell)];
     }
 }
 } // namespace
