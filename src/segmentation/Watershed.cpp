@@ -12,8 +12,8 @@
 
 namespace {
 constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
-// S, M, L, G, and the three channels as bytes.
-constexpr std::uint64_t kPlaneBytesPerPixel = 3 * sizeof(std::int32_t) + sizeof(float) + 3 * sizeof(std::uint8_t);
+// S, M, L and G.
+constexpr std::uint64_t kPlaneBytesPerPixel = 3 * sizeof(std::int32_t) + sizeof(float);
 
 // A cell is a minimum only when no earlier neighbour is lower and no later one as low, so two
 // neighbours are never both minima: at most one in every 2 x 2 block of inner cells.
@@ -41,20 +41,6 @@ void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std
         take(g2[y - 1], -6), take(g2[y], -7), take(g2[y + 1], -8);
         l[y] = nCode;
     }
-}
-
-CORVALA_KERNEL_CLONES
-void LowBytesOfRange(const std::int32_t* pIn, std::uint8_t* pOut, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        pOut[i] = std::uint8_t(pIn[i] & 0xFF);
-}
-
-void LowBytes(const CIntPlane& M, CBytePlane& bytes)
-{
-    ForEachRange(M.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
-        LowBytesOfRange(M.data() + i0, bytes.data() + i0, i1 - i0);
-    });
 }
 
 void LabelBorderRing(CIntPlane& L)
@@ -244,7 +230,7 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
                        [&] {
                            if (k > 1)
                                RelabelToRoots(L, tables.Scratch());
-                           DiffuseWithinRegions(S, M, L);
+                           DiffuseWithinRegions(S, M, L, tables.DiffusionScratch());
                            bGradient = GradientMagnitude(M, G, progress);
                        });
         if (!bGradient)
@@ -282,17 +268,19 @@ struct CPassPlanes {
     CPassPlanes(int w, int h) { S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h); }
 };
 
-// One channel: its bytes in, the low bytes of its region means out. beforeMeans runs between the
-// segmentation and the means, where the last pass shows its text.
+// One channel c of `source` in, the low bytes of its region means into channel c of every inner
+// pixel of `result`. beforeMeans runs between the segmentation and the means, where the last pass
+// shows its text.
 template <class BeforeMeans>
-bool RunChannelPass(CBytePlane& bytes, CPassPlanes& planes, const CProgress& progress, BeforeMeans&& beforeMeans)
+bool RunChannelPass(const CRaster& source, int c, CPassPlanes& planes, CRaster& result, const CProgress& progress,
+                    BeforeMeans&& beforeMeans)
 {
-    WidenBytes(bytes, planes.S);
+    ReadChannel(source, c, planes.S);
     if (!SegmentChannel(planes.S, planes.M, planes.G, planes.L, planes.tables, progress))
         return false;
     beforeMeans();
     WriteRegionMeans(planes.L, planes.M, planes.tables);
-    LowBytes(planes.M, bytes);
+    WriteChannelLowBytes(planes.M, c, result, 1, result.Width() - 1, 1, result.Height() - 1);
     return true;
 }
 
@@ -313,10 +301,8 @@ bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
         return true;
     if (UsePlainCode())
         return PlainWatershed(source, result, progress);
-    // Each channel's bytes wait for their pass and then hold its region means. The passes go one
-    // after another, each across threads, on one set of planes and tables.
-    CBytePlane channels[3];
-    ReadChannelBytes(source, channels);
+    // The passes go one after another, each across threads, on one set of planes and tables, and
+    // each writes its channel of the result.
     CPassPlanes planes(w, h);
     planes.tables.SetBoundaryCounting(WatershedBoundaryCounting(w, h));
     for (int c = 0; c < 3; ++c) {
@@ -327,9 +313,8 @@ bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
             if (c == 2)
                 progress.SetStatusPaneText(kPreparingResultsText);
         };
-        if (!RunChannelPass(channels[c], planes, progress, announce))
+        if (!RunChannelPass(source, c, planes, result, progress, announce))
             return false;
     }
-    WriteChannelBytes(channels, result, 1, w - 1, 1, h - 1);
     return true;
 }

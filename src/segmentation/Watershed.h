@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // Working memory of the watershed of a w x h image: the channels as bytes, the planes S, M, L and G
 // that the three passes share, and the largest tables a pass can need (a pass lists its boundary
@@ -40,6 +41,8 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
 // the sweeps between the first and the last, and the columns of M beside every band, are kept in
 // DiffusionScratchBytes(w, h).
 void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L);
+// The same in `scratch`, kept by the caller from level to level.
+void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, std::vector<std::int32_t>& scratch);
 std::uint64_t DiffusionScratchBytes(int nWidth, int nHeight);
 // Counts the boundaries between labels in L with their gradient sums, unites the regions of every
 // boundary of more than 5 pairs whose mean gradient is below t, and rewrites L with root labels.

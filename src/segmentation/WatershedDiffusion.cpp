@@ -157,9 +157,15 @@ std::uint64_t DiffusionScratchBytes(int nWidth, int nHeight)
 
 void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L)
 {
+    std::vector<std::int32_t> scratch;
+    DiffuseWithinRegions(S, M, L, scratch);
+}
+
+void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, std::vector<std::int32_t>& scratch)
+{
     const int w = S.Width(), h = S.Height();
     const int nBands = BandCount(w);
-    std::vector<std::int32_t> scratch(std::size_t(nBands) * kColumnsPerBand * std::size_t(h));
+    scratch.resize(std::size_t(nBands) * kColumnsPerBand * std::size_t(h));
     const auto bandScratch = [&](int b) {
         return CBandScratch{scratch.data() + std::size_t(b) * kColumnsPerBand * std::size_t(h), b * kBandColumns,
                             std::min(w, (b + 1) * kBandColumns), h};

@@ -69,6 +69,8 @@ public:
 
     // For every label its root, then (after the last level) its region mean.
     std::vector<std::int32_t>& Scratch() { return m_scratch; }
+    // The diffusion's columns, kept from level to level and pass to pass.
+    std::vector<std::int32_t>& DiffusionScratch() { return m_diffusionScratch; }
 
 private:
     // When the boundary pairs are listed, the table is made only when it is looked at: merging needs
@@ -82,6 +84,7 @@ private:
     std::size_t m_nSlots = 0;
     std::vector<CBoundaryRecord> m_boundaries; // m_nSlots and the empty sentinel, once made
     std::vector<std::int32_t> m_scratch;
+    std::vector<std::int32_t> m_diffusionScratch;
     CBoundaryPairs m_pairs;
     // While the inner pixels are added: each label's sum, and the sum of its values' magnitudes.
     struct CIntegerSum {
