@@ -50,6 +50,27 @@ void BM_Watershed(benchmark::State& state)
     RunCommand(state, WatershedPhoto(), [&](const CRaster& s, CRaster& r) { Watershed(s, r, progress); });
 }
 
+// One channel pass of the mosaic with each way of counting the boundaries (argument: 0 the listed
+// pairs, 1 the plain scan each level, 2 the scan in bands merged in band order).
+void BM_WatershedChannelPass(benchmark::State& state)
+{
+    const CRaster& source = WatershedPhoto();
+    const int w = source.Width(), h = source.Height();
+    CIntPlane S, M, L;
+    CFloatPlane G;
+    S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            S(x, y) = std::int32_t(source.GetPixel(x, y) & 0xFF);
+    CWatershedTables tables;
+    tables.SetBoundaryCounting(EBoundaryCounting(state.range(0)));
+    for (auto _ : state) {
+        SegmentChannel(S, M, G, L, tables);
+        benchmark::DoNotOptimize(L.data());
+    }
+    ReportPerPixel(state, source);
+}
+
 void BM_SplitAndMerge(benchmark::State& state)
 {
     RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) {
@@ -76,6 +97,7 @@ void BM_RegionGrowUniform(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Watershed)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WatershedChannelPass)->ArgName("counting")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);

@@ -38,6 +38,7 @@ void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord
 enum class EBoundaryCounting {
     kListedPairs,   // the pairs listed at the first level, and only those still on a boundary revisited
     kScanEachLevel, // every pair of L scanned into the table at every level, in the least memory
+    kScanInBands,   // the same scan in bands of columns across threads, merged in band order
 };
 
 // Every level counts the pixel pairs (x, y)-(x - 1, y) and (x, y)-(x, y - 1), x = 1..w-1, y = 1..h-1,

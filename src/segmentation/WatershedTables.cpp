@@ -124,6 +124,13 @@ void CWatershedTables::CountBoundaries(const CIntPlane& L, const CFloatPlane& G)
         ScanBoundaryPairs(L, G, m_boundaries.data(), m_nSlots);
         return;
     }
+    if (m_counting == EBoundaryCounting::kScanInBands) {
+        m_bTableListed = false;
+        MakeTable();
+        m_bandScan.Count(L, G, m_boundaries.data(), m_nSlots, m_merging);
+        m_bMergingListed = true;
+        return;
+    }
     m_pairs.Collect(L, G, m_scratch, m_nSlots, m_merging);
     m_bMergingListed = m_bTableListed = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The region table and the boundary table of one watershed channel pass.
+#include "segmentation/WatershedBandScan.h"
 #include "segmentation/WatershedBoundaries.h"
 
 #include <cstddef>
@@ -86,6 +87,7 @@ private:
     std::vector<std::int32_t> m_scratch;
     std::vector<std::int32_t> m_diffusionScratch;
     CBoundaryPairs m_pairs;
+    CBandBoundaryScan m_bandScan;
     // While the inner pixels are added: each label's sum, and the sum of its values' magnitudes.
     struct CIntegerSum {
         std::int64_t nSum = 0, nMagnitude = 0;

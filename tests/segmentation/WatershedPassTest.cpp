@@ -147,6 +147,7 @@ TEST(WatershedPass, MergeLevelsMatchTheRules)
     CheckMergeLevels(EBoundaryCounting::kListedPairs);
     // Without memory to keep the boundary pairs, every level scans the whole plane.
     CheckMergeLevels(EBoundaryCounting::kScanEachLevel);
+    CheckMergeLevels(EBoundaryCounting::kScanInBands);
 }
 
 TEST(WatershedPass, ChannelPassesMatchTheRules)
