@@ -244,12 +244,13 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
 void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables)
 {
     std::vector<std::int32_t>& means = tables.Scratch();
-    for (std::int32_t nLabel = 0; nLabel <= tables.HighestLabel(); ++nLabel) {
-        const std::int32_t nCount = tables.Count(nLabel);
-        // Through 64 bits: a float sum of a large region passes 2^31.
-        means[std::size_t(nLabel)] =
-            nCount > 0 ? std::int32_t(std::int64_t(tables.Sum(nLabel)) / nCount) : 0;
-    }
+    ForEachRange(means.size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
+        for (std::size_t nLabel = i0; nLabel < i1; ++nLabel) {
+            const std::int32_t nCount = tables.Count(std::int32_t(nLabel));
+            // Through 64 bits: a float sum of a large region passes 2^31.
+            means[nLabel] = nCount > 0 ? std::int32_t(std::int64_t(tables.Sum(std::int32_t(nLabel))) / nCount) : 0;
+        }
+    });
     const std::int32_t* pL = L.data();
     std::int32_t* pM = M.data();
     const std::int32_t* pMeans = means.data();

@@ -25,10 +25,8 @@ constexpr std::uint64_t kBytesPerRecord =
 constexpr std::uint64_t kBytesPerMergingShare =
     (sizeof(std::pair<std::size_t, std::int32_t>) + sizeof(CBoundaryRecord)) / kShortestMergingBoundary;
 constexpr std::uint64_t kBytesPerListedPair = kBytesPerPair + kBytesPerRecord + kBytesPerMergingShare;
-// Per label: whether it moved, its place in the list of moved labels, its first and last bands, and
-// its records when they are placed.
-constexpr std::uint64_t kBytesPerLabel =
-    sizeof(std::uint8_t) + sizeof(std::int32_t) + 2 * sizeof(std::int32_t) + sizeof(std::int32_t);
+// Per label: whether it moved, its first and last bands, and its records when they are placed.
+constexpr std::uint64_t kBytesPerLabel = sizeof(std::uint8_t) + 2 * sizeof(std::int32_t) + sizeof(std::int32_t);
 // Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
 // lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
 // order of the scan.
@@ -304,7 +302,6 @@ void CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
     ClearWithRoom(m_span, nPairs);
     ClearWithRoom(m_sum, nPairs);
     m_labelMoved.assign(nLabels, 0);
-    ClearWithRoom(m_movedLabels, nLabels);
     m_slotUsed.assign(nWords, 0);
 }
 
@@ -459,10 +456,9 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     const std::size_t nRecords = m_larger.size();
     const int nChunks = int(RangeCount(nRecords, kRecordsPerChunk));
     m_change.resize(nRecords);
-    std::vector<std::vector<std::int32_t>> chunkLists(static_cast<std::size_t>(nChunks));
     std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0); // first the records alive
+    std::uint8_t* pMoved = m_labelMoved.data();
     ForEachIndexedRange(nRecords, kRecordsPerChunk, [&](std::size_t c, std::size_t r0, std::size_t r1) {
-        std::vector<std::int32_t>& moved = chunkLists[std::size_t(c)];
         std::size_t nAlive = 0;
         for (std::size_t r = r0; r < r1; ++r) {
             const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
@@ -470,19 +466,11 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
             m_change[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
             nAlive += a != b;
             if (m_change[r] == kMoved)
-                moved.push_back(a);
+                std::atomic_ref<std::uint8_t>(pMoved[a]).store(1, std::memory_order_relaxed);
             m_larger[r] = a, m_smaller[r] = b;
         }
-        firstNumber[std::size_t(c) + 1] = nAlive;
+        firstNumber[c + 1] = nAlive;
     });
-    for (std::vector<std::int32_t>& moved : chunkLists) {
-        for (const std::int32_t a : moved)
-            if (!m_labelMoved[std::size_t(a)]) {
-                m_labelMoved[std::size_t(a)] = 1;
-                m_movedLabels.push_back(a);
-            }
-        moved.clear();
-    }
     // A record joins only one of its own larger label: ranges of labels go to groups, which look
     // their records up, each in order, across threads. Labels run roughly in step with the records,
     // so a group's records lie close together.
@@ -531,9 +519,12 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
                 }
         }
     });
-    for (const std::int32_t a : m_movedLabels)
-        m_labelMoved[std::size_t(a)] = 0;
-    m_movedLabels.clear();
+    // Every label a moved record went to is the larger label of a record still alive.
+    ForEachRange(nRecords, kRecordsPerChunk, [&](std::size_t r0, std::size_t r1) {
+        for (std::size_t r = r0; r < r1; ++r)
+            if (m_change[r] != kDead)
+                std::atomic_ref<std::uint8_t>(pMoved[m_larger[r]]).store(0, std::memory_order_relaxed);
+    });
 
     // The kept records are numbered in order, and a joined record takes the number of the one it
     // joins.

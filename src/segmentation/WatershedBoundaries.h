@@ -103,7 +103,6 @@ private:
     // its labels became one region.
     CList<std::uint32_t> m_next;
     std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
-    std::vector<std::int32_t> m_movedLabels; // the labels marked so
     std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
     std::vector<std::int32_t> m_labelRecords; // while placing: the records of each larger label
     std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
