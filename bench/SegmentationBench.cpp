@@ -56,12 +56,11 @@ void BM_WatershedChannelPass(benchmark::State& state)
 {
     const CRaster& source = WatershedPhoto();
     const int w = source.Width(), h = source.Height();
-    CIntPlane S, M, L;
+    CBytePlane S;
+    CIntPlane M, L;
     CFloatPlane G;
     S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            S(x, y) = std::int32_t(source.GetPixel(x, y) & 0xFF);
+    ReadChannel(source, 0, S);
     CWatershedTables tables;
     tables.SetBoundaryCounting(EBoundaryCounting(state.range(0)));
     for (auto _ : state) {

@@ -198,14 +198,22 @@ inline void WriteChannelBytes(const CBytePlane (&channels)[3], CRaster& result, 
     });
 }
 
-// S = channel c (0 red, 1 green, 2 blue) of every pixel of `source`, as integers (S at its size).
-inline void ReadChannel(const CRaster& source, int c, CIntPlane& S)
+// S = channel c (0 red, 1 green, 2 blue) of every pixel of `source` (S at its size).
+inline void ReadChannel(const CRaster& source, int c, CBytePlane& S)
 {
-    std::int32_t* pS = S.data();
+    std::uint8_t* pS = S.data();
     const int nShift = 8 * c;
     ReadRasterByColumns(source, [pS, nShift](std::size_t i, COLORREF colour) {
-        pS[i] = std::int32_t((colour >> nShift) & 0xFF);
+        pS[i] = std::uint8_t((colour >> nShift) & 0xFF);
     });
+}
+
+// bytes = the cells of S, which hold byte values, as bytes (created at S's size).
+inline void NarrowToBytes(const CIntPlane& S, CBytePlane& bytes)
+{
+    bytes.Create(S.Width(), S.Height());
+    for (std::size_t i = 0; i < S.Size(); ++i)
+        bytes.data()[i] = std::uint8_t(S.data()[i]);
 }
 
 // Writes channel c of every pixel x0 <= x < x1, y0 <= y < y1 of `result` with the low 8 bits of its

@@ -38,6 +38,16 @@ void SmoothInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::
 }
 
 CORVALA_KERNEL_CLONES
+void SmoothInnerColumn(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c, std::int32_t* pSum,
+                       std::int32_t* m, int h)
+{
+    for (int y = 0; y < h; ++y)
+        pSum[y] = a[y] + b[y] + c[y];
+    for (int y = 1; y <= h - 2; ++y)
+        m[y] = (pSum[y - 1] + pSum[y] + pSum[y + 1]) / 9;
+}
+
+CORVALA_KERNEL_CLONES
 void GradientInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c, float* g, int h)
 {
     for (int y = 1; y <= h - 2; ++y) {
@@ -49,9 +59,9 @@ void GradientInnerColumn(const std::int32_t* a, const std::int32_t* b, const std
         g[y] = std::sqrt(gx * gx + gy * gy);
     }
 }
-} // namespace
 
-bool SmoothPlane(const CIntPlane& S, CIntPlane& M, const CProgress& progress)
+template <class T>
+bool SmoothPlaneOf(const CPlane<T>& S, CIntPlane& M, const CProgress& progress)
 {
     const int w = S.Width(), h = S.Height();
     if (w < 3 || h < 3) {
@@ -78,6 +88,10 @@ bool SmoothPlane(const CIntPlane& S, CIntPlane& M, const CProgress& progress)
     }
     return true;
 }
+} // namespace
+
+bool SmoothPlane(const CIntPlane& S, CIntPlane& M, const CProgress& progress) { return SmoothPlaneOf(S, M, progress); }
+bool SmoothPlane(const CBytePlane& S, CIntPlane& M, const CProgress& progress) { return SmoothPlaneOf(S, M, progress); }
 
 bool GradientMagnitude(const CIntPlane& M, CFloatPlane& G, const CProgress& progress)
 {

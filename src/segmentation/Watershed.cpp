@@ -12,8 +12,8 @@
 
 namespace {
 constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
-// S, M, L and G.
-constexpr std::uint64_t kPlaneBytesPerPixel = 3 * sizeof(std::int32_t) + sizeof(float);
+// S (the channel's bytes), M, L and G.
+constexpr std::uint64_t kPlaneBytesPerPixel = sizeof(std::uint8_t) + 2 * sizeof(std::int32_t) + sizeof(float);
 
 // A cell is a minimum only when no earlier neighbour is lower and no later one as low, so two
 // neighbours are never both minima: at most one in every 2 x 2 block of inner cells.
@@ -213,6 +213,14 @@ void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershed
 bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
                     const CProgress& progress)
 {
+    CBytePlane bytes;
+    NarrowToBytes(S, bytes);
+    return SegmentChannel(bytes, M, G, L, tables, progress);
+}
+
+bool SegmentChannel(const CBytePlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
+                    const CProgress& progress)
+{
     if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
         return false;
     LabelCatchmentBasins(M, G, L, tables);
@@ -263,7 +271,8 @@ void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables
 namespace {
 // The working planes and tables of one channel pass.
 struct CPassPlanes {
-    CIntPlane S, M, L;
+    CBytePlane S;
+    CIntPlane M, L;
     CFloatPlane G;
     CWatershedTables tables;
     CPassPlanes(int w, int h) { S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h); }

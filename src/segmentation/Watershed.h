@@ -28,6 +28,9 @@ bool Watershed(const CRaster& source, CRaster& result, CProgress& progress);
 // into M, labels and runs the ten levels (L ends with root labels, M diffused); WriteRegionMeans then
 // writes every cell of M with its region's mean (0 for a region without inner pixels).
 // SegmentChannel polls for a cancel request between its stages and returns false at one.
+bool SegmentChannel(const CBytePlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
+                    const CProgress& progress = CNullProgress());
+// The same from S as integers holding byte values.
 bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
                     const CProgress& progress = CNullProgress());
 void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables);
@@ -42,7 +45,7 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
 // DiffusionScratchBytes(w, h).
 void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L);
 // The same in `scratch`, kept by the caller from level to level.
-void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, std::vector<std::int32_t>& scratch);
+void DiffuseWithinRegions(const CBytePlane& S, CIntPlane& M, const CIntPlane& L, std::vector<std::int32_t>& scratch);
 std::uint64_t DiffusionScratchBytes(int nWidth, int nHeight);
 // Counts the boundaries between labels in L with their gradient sums, unites the regions of every
 // boundary of more than 5 pairs whose mean gradient is below t, and rewrites L with root labels.

@@ -279,7 +279,7 @@ TEST(Watershed, RefusesImagesUnder2PixelsAndImagesThatDoNotFit)
     SetMemoryBudgetForTesting(std::nullopt);
     EXPECT_FALSE(status.bOk);
     EXPECT_EQ(status.strMessage, "Not enough memory to run the watershed on a 100 x 80 image.");
-    EXPECT_GT(*WatershedWorkingBytes(100, 80), 100u * 80u * 4 * 4); // at least the planes
+    EXPECT_GT(*WatershedWorkingBytes(100, 80), 100u * 80u * (3 * 4 + 1)); // at least the planes
 }
 
 TEST(Watershed, MeanOfARegionWhoseSumPasses2To31)
