@@ -79,9 +79,45 @@ void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
 
 int PairBandCount(const CIntPlane& L) { return (std::max(1, L.Width()) - 1) / kPairBandColumns + 1; }
 
+void LowerTo(std::int32_t& n, std::int32_t v)
+{
+    std::atomic_ref<std::int32_t> ref(n);
+    std::int32_t nOld = ref.load(std::memory_order_relaxed);
+    while (v < nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
+    }
+}
+
+void RaiseTo(std::int32_t& n, std::int32_t v)
+{
+    std::atomic_ref<std::int32_t> ref(n);
+    std::int32_t nOld = ref.load(std::memory_order_relaxed);
+    while (v > nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
+    }
+}
+
+// Every element of v set to value, ranges of it across threads.
+template <class Vector>
+void FillAcrossThreads(Vector& v, typename Vector::value_type value)
+{
+    ForEachIndexedRange(v.size(), kRecordsPerChunk, [&](std::size_t, std::size_t i0, std::size_t i1) {
+        std::fill(v.begin() + std::ptrdiff_t(i0), v.begin() + std::ptrdiff_t(i1), value);
+    });
+}
+
+// Empties the vector and gives it room for n, never holding an old and a new block at once.
+template <class Vector>
+void ClearWithRoom(Vector& v, std::size_t n)
+{
+    if (v.capacity() < n)
+        Vector().swap(v);
+    v.clear();
+    v.reserve(n);
+}
+} // namespace
+
 // Records found by their label pair, in the order first seen: a band's own while it lists its pairs,
 // or a group's while records are regrouped. Open addressing on the label pair.
-class CBandRecords {
+class CBoundaryPairs::CBandRecords {
 public:
     // Room for about nRecords records.
     void Start(std::size_t nRecords)
@@ -157,42 +193,6 @@ private:
     std::vector<std::int32_t> m_index;
     std::size_t m_nMask = 0;
 };
-
-void LowerTo(std::int32_t& n, std::int32_t v)
-{
-    std::atomic_ref<std::int32_t> ref(n);
-    std::int32_t nOld = ref.load(std::memory_order_relaxed);
-    while (v < nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
-    }
-}
-
-void RaiseTo(std::int32_t& n, std::int32_t v)
-{
-    std::atomic_ref<std::int32_t> ref(n);
-    std::int32_t nOld = ref.load(std::memory_order_relaxed);
-    while (v > nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
-    }
-}
-
-// Every element of v set to value, ranges of it across threads.
-template <class Vector>
-void FillAcrossThreads(Vector& v, typename Vector::value_type value)
-{
-    ForEachIndexedRange(v.size(), kRecordsPerChunk, [&](std::size_t, std::size_t i0, std::size_t i1) {
-        std::fill(v.begin() + std::ptrdiff_t(i0), v.begin() + std::ptrdiff_t(i1), value);
-    });
-}
-
-// Empties the vector and gives it room for n, never holding an old and a new block at once.
-template <class Vector>
-void ClearWithRoom(Vector& v, std::size_t n)
-{
-    if (v.capacity() < n)
-        Vector().swap(v);
-    v.clear();
-    v.reserve(n);
-}
-} // namespace
 
 void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t p, std::int32_t q, float g)
 {
@@ -312,12 +312,23 @@ void CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
 // are numbered after all the records of the bands before, in the order of their first pair.
 void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
 {
-    const int nBands = int(m_bandBegin.size());
-    const std::size_t nPairs = m_bandEnd.back();
-    m_pairs.resize(nPairs);
-    m_pairRecord.resize(nPairs);
-    std::vector<std::int32_t> firstBand(nLabels, INT_MAX), lastBand(nLabels, -1);
-    std::vector<CBandRecords> bands(static_cast<std::size_t>(nBands));
+    m_pairs.resize(m_bandEnd.back());
+    m_pairRecord.resize(m_bandEnd.back());
+    CLabelBands labelBands{std::vector<std::int32_t>(nLabels, INT_MAX), std::vector<std::int32_t>(nLabels, -1)};
+    std::vector<CBandRecords> bands(m_bandBegin.size());
+    ListBandPairs(L, bands, labelBands);
+    const std::vector<std::int32_t> firstNew = NumberBandRecords(bands, labelBands);
+    GatherRecords(bands, firstNew);
+    RenumberListedPairs(false);
+}
+
+// Each band's pairs with records of its own, in scan order, and the first and last band of each
+// label.
+void CBoundaryPairs::ListBandPairs(const CIntPlane& L, std::vector<CBandRecords>& bands, CLabelBands& labelBands)
+{
+    std::vector<std::int32_t>& firstBand = labelBands.first;
+    std::vector<std::int32_t>& lastBand = labelBands.last;
+    const int nBands = int(bands.size());
     ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
             CBandRecords& band = bands[std::size_t(k)];
@@ -361,6 +372,17 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
                 }
         }
     });
+}
+
+// The number of every band's first new record, with the bands' records that an earlier band holds
+// found among those handed on. Band after band: a record whose labels both reach an earlier band
+// may be one; one whose labels both reach a later band is handed on.
+std::vector<std::int32_t> CBoundaryPairs::NumberBandRecords(std::vector<CBandRecords>& bands,
+                                                            const CLabelBands& labelBands)
+{
+    const std::vector<std::int32_t>& firstBand = labelBands.first;
+    const std::vector<std::int32_t>& lastBand = labelBands.last;
+    const int nBands = int(bands.size());
     const auto reachesEarlier = [&](std::int32_t a, std::int32_t b, int k) {
         return firstBand[std::size_t(a)] < k && firstBand[std::size_t(b)] < k;
     };
@@ -418,6 +440,16 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
         firstNew[std::size_t(k)] = nRecords;
         nRecords += std::int32_t(band.larger.size()) - nMaybe + nFoundNew;
     }
+    firstNew.push_back(nRecords);
+    return firstNew;
+}
+
+// The records in the order of their first pair, with their counts and bands; every listed pair
+// goes to its record's number.
+void CBoundaryPairs::GatherRecords(std::vector<CBandRecords>& bands, const std::vector<std::int32_t>& firstNew)
+{
+    const int nBands = int(bands.size());
+    const std::int32_t nRecords = firstNew.back();
     for (auto* pList : {&m_larger, &m_smaller, &m_count})
         pList->resize(std::size_t(nRecords));
     m_span.resize(std::size_t(nRecords));
@@ -444,7 +476,6 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
             m_count[std::size_t(nId)] += nCount;
             m_span[std::size_t(nId)].nLast = k;
         }
-    RenumberListedPairs(false);
 }
 
 // Relabels the records with the roots and joins those that now hold the same pair. A joined record
@@ -452,6 +483,17 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
 // pair did not change, and whose larger label no moved record now has, can join no other: only the
 // records of those labels are looked up, in order, and the rest go across threads.
 void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
+{
+    std::vector<std::size_t> firstNumber = MarkChangedRecords(roots);
+    std::vector<std::vector<std::int32_t>> joined(kJoinGroups);
+    std::vector<std::size_t> joinedInChunk;
+    JoinRecords(joined, joinedInChunk);
+    MoveKeptRecords(firstNumber, joined, joinedInChunk);
+}
+
+// Every record's new label pair and how it changes (dead, the same, moved), with the larger labels
+// of moved records marked. Returns, after a 0, the records alive in each chunk of records.
+std::vector<std::size_t> CBoundaryPairs::MarkChangedRecords(const std::vector<std::int32_t>& roots)
 {
     const std::size_t nRecords = m_larger.size();
     const int nChunks = int(RangeCount(nRecords, kRecordsPerChunk));
@@ -471,6 +513,16 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
         }
         firstNumber[c + 1] = nAlive;
     });
+    return firstNumber;
+}
+
+// Joins the records that now hold the same label pair into the first of them; lists the joined
+// records by group, and counts them by group and chunk.
+void CBoundaryPairs::JoinRecords(std::vector<std::vector<std::int32_t>>& joined, std::vector<std::size_t>& joinedInChunk)
+{
+    const std::size_t nRecords = m_larger.size();
+    const int nChunks = int(RangeCount(nRecords, kRecordsPerChunk));
+    std::uint8_t* pMoved = m_labelMoved.data();
     // A record joins only one of its own larger label: ranges of labels go to groups, which look
     // their records up, each in order, across threads. Labels run roughly in step with the records,
     // so a group's records lie close together.
@@ -489,8 +541,7 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
     });
     // A joined record hands its pairs, and so its count and bands, to the one it joins. Each group
     // lists its joined records, and counts them by chunk.
-    std::vector<std::vector<std::int32_t>> joined(kJoinGroups);
-    std::vector<std::size_t> joinedInChunk(kJoinGroups * std::size_t(nChunks), 0);
+    joinedInChunk.assign(kJoinGroups * std::size_t(nChunks), 0);
     ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
         for (int nGroup = p0; nGroup < p1; ++nGroup) {
             std::size_t nCandidates = 0;
@@ -526,16 +577,22 @@ void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
                 std::atomic_ref<std::uint8_t>(pMoved[m_larger[r]]).store(0, std::memory_order_relaxed);
     });
 
-    // The kept records are numbered in order, and a joined record takes the number of the one it
-    // joins.
+}
+
+// The kept records numbered in order, moved to their numbers in a second set of arrays (the joined
+// ones have handed theirs on already); a joined record takes the number of the one it joins.
+void CBoundaryPairs::MoveKeptRecords(std::vector<std::size_t>& firstNumber,
+                                     const std::vector<std::vector<std::int32_t>>& joined,
+                                     const std::vector<std::size_t>& joinedInChunk)
+{
+    const std::size_t nRecords = m_larger.size();
+    const int nChunks = int(RangeCount(nRecords, kRecordsPerChunk));
     const auto kept = [&](std::size_t r) { return m_change[r] == kSame || m_change[r] == kMoved; };
     for (std::size_t g = 0; g < kJoinGroups; ++g)
         for (std::size_t c = 0; c < std::size_t(nChunks); ++c)
             firstNumber[c + 1] -= joinedInChunk[g * std::size_t(nChunks) + c];
     for (std::size_t c = 1; c < firstNumber.size(); ++c)
         firstNumber[c] += firstNumber[c - 1];
-    // The kept records move to their numbers as they get them, in a second set of arrays (the
-    // joined ones have handed theirs on already).
     const std::size_t nKept = firstNumber.back();
     for (auto* pList : {&m_largerNext, &m_smallerNext, &m_countNext})
         pList->resize(nKept);
@@ -636,7 +693,10 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
 // never meet those below: the labels are cut into groups there, and each group places its records,
 // in order, across threads. A probe never passes the free slot at the end of its run, so it reads
 // the same bits whenever a group beside it sets its own in a shared word.
-void CBoundaryPairs::PlaceRecords(std::size_t nSlots)
+void CBoundaryPairs::PlaceRecords(std::size_t nSlots) { PlaceLabelGroups(nSlots, CutLabelGroups()); }
+
+// The first label of each group of labels whose records meet no others in the slots.
+std::vector<std::int32_t> CBoundaryPairs::CutLabelGroups()
 {
     const std::size_t nRecords = m_larger.size(), nLabels = m_labelMoved.size();
     m_labelRecords.resize(nLabels);
@@ -687,6 +747,13 @@ void CBoundaryPairs::PlaceRecords(std::size_t nSlots)
     for (const std::int32_t a : cuts)
         if (a > 0)
             firstLabels.push_back(a);
+    return firstLabels;
+}
+
+// Each group places its records, in order, across threads, and lists its merging records' slots.
+void CBoundaryPairs::PlaceLabelGroups(std::size_t nSlots, const std::vector<std::int32_t>& firstLabels)
+{
+    const std::size_t nRecords = m_larger.size();
     const std::size_t nGroups = firstLabels.size();
     const auto groupOf = [&](std::int32_t a) {
         return std::size_t(std::upper_bound(firstLabels.begin(), firstLabels.end(), a) - firstLabels.begin()) - 1;

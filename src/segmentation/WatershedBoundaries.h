@@ -71,11 +71,24 @@ public:
 
 private:
     void ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots);
+    class CBandRecords;
+    struct CLabelBands {
+        std::vector<std::int32_t> first, last; // the first and last band that holds a pair of a label
+    };
     void ListPairs(const CIntPlane& L, std::size_t nLabels);
+    void ListBandPairs(const CIntPlane& L, std::vector<CBandRecords>& bands, CLabelBands& labelBands);
+    std::vector<std::int32_t> NumberBandRecords(std::vector<CBandRecords>& bands, const CLabelBands& labelBands);
+    void GatherRecords(std::vector<CBandRecords>& bands, const std::vector<std::int32_t>& firstNew);
     void RegroupRecords(const std::vector<std::int32_t>& roots);
+    std::vector<std::size_t> MarkChangedRecords(const std::vector<std::int32_t>& roots);
+    void JoinRecords(std::vector<std::vector<std::int32_t>>& joined, std::vector<std::size_t>& joinedInChunk);
+    void MoveKeptRecords(std::vector<std::size_t>& firstNumber, const std::vector<std::vector<std::int32_t>>& joined,
+                         const std::vector<std::size_t>& joinedInChunk);
     void RenumberListedPairs(bool bRenumber);
     void SumListedPairs(const CFloatPlane& G);
     void PlaceRecords(std::size_t nSlots);
+    std::vector<std::int32_t> CutLabelGroups();
+    void PlaceLabelGroups(std::size_t nSlots, const std::vector<std::int32_t>& firstLabels);
 
     bool m_bListed = false;   // the pairs of this pass are listed
     bool m_bPrepared = false; // Prepare ran for the next Collect
