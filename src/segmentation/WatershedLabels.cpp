@@ -59,7 +59,7 @@ bool ResolveDescentWithin(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_
 {
     std::ptrdiff_t j = i;
     bool bLeaves = false;
-    while (L[j] <= 0 && !bLeaves) {
+    while (!bLeaves && L[j] <= 0) {
         bLeaves = L[j] <= kLeavingMark;
         j += offsets[-DescentCode(L[j])];
         bLeaves = bLeaves || j < iBegin || j >= iEnd;
