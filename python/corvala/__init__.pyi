@@ -260,11 +260,12 @@ def commands() -> dict[str, str]:
 def plan_batch(
     inputs: Sequence[_Path],
     output_dir: _Path,
-    command: str,
+    command: str | None = None,
     *,
     format: str = "bmp",
     recursive: bool = False,
     overwrite: bool = False,
+    recipe: _Path | None = None,
 ) -> list[tuple[str, str, str, str]]:
-    """What corvala-cli batch would do: (input, output, step, reason) in sorted input order, step
-    "run", "skip" or "fail"."""
+    """What corvala-cli batch (or batch --recipe) would do: (input, output, step, reason) in sorted
+    input order, step "run", "skip" or "fail"."""
