@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -180,6 +181,13 @@ void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std:
 bool ApplyBatchRecipeOptions(CLI::App& sub, const CRunTexts& texts, CCliRequest& request, std::ostream& err)
 {
     CBatchOptions& batch = request.batch;
+    // A command's name that is no file was meant as the command, which the recipe replaces.
+    std::error_code error;
+    if (FindCommandByCliName(texts.strCommand) && !std::filesystem::exists(texts.strCommand, error)) {
+        err << "corvala-cli: batch --recipe takes no command ('" << texts.strCommand
+            << "'): the recipe's steps are the commands\n";
+        return false;
+    }
     batch.inputs.insert(batch.inputs.begin(), texts.strCommand);
     for (const COptionValue& value : GivenOptions(sub, texts)) {
         if (value.first != kRandomSeedOption.pszName) {

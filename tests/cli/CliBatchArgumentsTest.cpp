@@ -75,6 +75,7 @@ TEST(CliBatchArguments, RecipeTakesEveryWordAsAnInput)
         {"batch", "--recipe", "r.json", "-o", "o", "a.png", "--mask", "sobel"}, // the recipe gives the options
         {"batch", "--recipe", "r.json", "-o", "o", "a.png", "--random-seed", "-1"},
         {"batch", "--recipe", "r.json", "-o", "o"},                             // no input
+        {"batch", "--recipe", "r.json", "-o", "o", "median", "a.png"},          // a command as well
     };
     for (const auto& args : refused)
         EXPECT_EQ(Parse(args).exitCode, 1) << args[args.size() - 1];

@@ -258,3 +258,27 @@ def test_batch_recipe_is_recipe_per_file_with_batch_seeds(cli, picture_file, sam
 
     refused = cli("batch", "--recipe", recipe_file, "-o", tmp_path / "o2", inputs, "--mask", "sobel")
     assert refused.returncode == 1 and "batch --recipe takes no --mask" in refused.stderr
+
+
+# One step of each kind of option, as the command line and the snippet write them.
+ONE_STEPS = [
+    ["edge-detect", "--mask", "-1,0,1,-2,0,2,-1,0,1.5", "--inverse", "--output-type", "colour"],
+    ["region-grow", "--seed", "30,20"],
+    ["genetic", "--population", "4", "--generations", "2", "--random-seed", "4000000000"],
+    ["prototyping", "--resolution", "low"],
+]
+
+
+@pytest.mark.parametrize("words", ONE_STEPS, ids=[words[0] for words in ONE_STEPS])
+def test_one_step_pasted_is_the_run(cli, picture_file, tmp_path, words):
+    saved = tmp_path / "one.corvala.json"
+    ran = tmp_path / "ran.png"
+    assert cli("run", words[0], picture_file, ran, *words[1:], "--save-recipe", saved).returncode == 0
+    recipe = corvala.Recipe.load(saved)
+    line = recipe.command_line(picture_file, "pasted.png")
+    assert line.startswith(f"corvala-cli run {words[0]} ")
+    for command in (["sh", "-c", line], [sys.executable, "-c", recipe.python(picture_file, "pasted.png")]):
+        done = subprocess.run(command, cwd=tmp_path, env=shell_environment(), capture_output=True, timeout=120)
+        assert done.returncode == 0, done.stderr.decode()
+        assert (tmp_path / "pasted.png").read_bytes() == ran.read_bytes()
+        (tmp_path / "pasted.png").unlink()
