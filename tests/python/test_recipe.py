@@ -282,3 +282,43 @@ def test_one_step_pasted_is_the_run(cli, picture_file, tmp_path, words):
         assert done.returncode == 0, done.stderr.decode()
         assert (tmp_path / "pasted.png").read_bytes() == ran.read_bytes()
         (tmp_path / "pasted.png").unlink()
+
+
+def terminal_stderr(words):
+    """Runs the words with stderr on a pseudo-terminal; returns what the terminal got. Read while it
+    runs, so that a full terminal buffer never holds the program up."""
+    import pty
+
+    master, slave = pty.openpty()
+    try:
+        process = subprocess.Popen(words, stdout=subprocess.DEVNULL, stderr=slave)
+    finally:
+        os.close(slave)
+    shown = b""
+    try:
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:  # EIO: the program has closed its side, all is read
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(master)
+        assert process.wait(timeout=120) == 0
+    return shown.decode(errors="replace")
+
+
+def test_the_seed_drawn_is_shown_on_a_terminal(picture_file, tmp_path):
+    saved = tmp_path / "p.corvala.json"
+    shown = terminal_stderr([cli_path(), "run", "prototyping", str(picture_file), str(tmp_path / "p.png"),
+                             "--save-recipe", str(saved)])
+    seed = corvala.Recipe.load(saved).steps[0][1]["random-seed"]
+    assert f"corvala-cli: random seed {seed}\r\n" in shown
+    shown = terminal_stderr([cli_path(), "batch", "genetic", str(picture_file), "-o", str(tmp_path / "out"),
+                             "--generations", "1"])
+    assert "corvala-cli: random seed " in shown
+    shown = terminal_stderr([cli_path(), "run", "prototyping", str(picture_file), str(tmp_path / "q.png"),
+                             "--random-seed", "5"])
+    assert "random seed" not in shown
