@@ -5,8 +5,6 @@
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 
-#include <QLoggingCategory>
-
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -38,8 +36,6 @@ int main(int argc, char** argv)
 {
     InstallCancelSignalHandlers();
     InitImageIo();
-    // A damaged file's reason is in our own message; the readers' log lines would repeat it.
-    QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;
