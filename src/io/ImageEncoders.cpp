@@ -49,8 +49,8 @@ bool WritePng(png_structp png, png_infop info, const CRaster& raster, int nRows,
     png_set_compression_level(png, 4);
     png_set_IHDR(png, info, png_uint_32(raster.Width()), png_uint_32(nRows), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // 96 dpi, the resolution the program's PNG files have always carried.
-    png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
+    // 100 dpi, the resolution the program's PNG files have always carried.
+    png_set_pHYs(png, info, 3937, 3937, PNG_RESOLUTION_METER);
     png_write_info(png, info);
     for (int y = 0; y < nRows; ++y) {
         RasterRowToRgb(raster, y, row.data());
@@ -159,10 +159,10 @@ bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
         strError = Why("jpg", tjGetErrorStr2(tj));
     else {
         bytes.assign(out, out + size);
-        // The JFIF header says 72 dpi, as the program's JPEG files always have.
+        // The JFIF header says 100 dpi, as the program's JPEG files always have.
         if (bytes.size() > 20 && bytes[2] == 0xFF && bytes[3] == 0xE0 && std::memcmp(&bytes[6], "JFIF", 5) == 0) {
             bytes[13] = 1;
-            bytes[14] = 0, bytes[15] = 72, bytes[16] = 0, bytes[17] = 72;
+            bytes[14] = 0, bytes[15] = 100, bytes[16] = 0, bytes[17] = 100;
         }
     }
     tjFree(out);
@@ -197,8 +197,8 @@ bool EncodeTiff(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 96.0f);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 96.0f);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 100.0f);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 100.0f);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     bool bDone = true;
     try {
@@ -232,14 +232,22 @@ bool EncodeWebp(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
     picture.width = raster.Width();
     picture.height = nRows;
     const int w = raster.Width();
-    std::vector<std::uint8_t> rgb(std::size_t(w) * 3 * std::size_t(nRows));
-    for (int y = 0; y < nRows; ++y)
-        RasterRowToRgb(raster, y, rgb.data() + std::size_t(y) * std::size_t(w) * 3);
+    // Opaque RGBA, as the program has always handed its pictures to the encoder.
+    std::vector<std::uint8_t> rgba(std::size_t(w) * 4 * std::size_t(nRows));
+    for (int y = 0; y < nRows; ++y) {
+        std::uint8_t* out = rgba.data() + std::size_t(y) * std::size_t(w) * 4;
+        for (COLORREF c : raster.row(y)) {
+            *out++ = std::uint8_t(GetRValue(c));
+            *out++ = std::uint8_t(GetGValue(c));
+            *out++ = std::uint8_t(GetBValue(c));
+            *out++ = 255;
+        }
+    }
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
     picture.writer = &WebPMemoryWrite;
     picture.custom_ptr = &writer;
-    bool bDone = WebPPictureImportRGB(&picture, rgb.data(), w * 3) && WebPEncode(&config, &picture);
+    bool bDone = WebPPictureImportRGBA(&picture, rgba.data(), w * 4) && WebPEncode(&config, &picture);
     if (bDone)
         bytes.assign(writer.mem, writer.mem + writer.size);
     else

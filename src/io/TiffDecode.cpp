@@ -182,6 +182,8 @@ bool ReadRows(TIFF* tiff, const CTiffFields& f, CDibCanvas& canvas, std::vector<
                 out[x] = std::uint8_t((row[std::size_t(x) >> 3] >> (7 - (x & 7))) & 1);
         } else if (f.bits == 16 && f.samples == 1) {
             PutGreyRow16(out, reinterpret_cast<const std::uint16_t*>(row.data()), w);
+        } else if (f.bits == 8 && f.samples == 3) {
+            PutColourRow8(out, row.data(), w, 3);
         } else if (f.bits == 16) {
             PutColourRow16(out, reinterpret_cast<const std::uint16_t*>(row.data()), w, f.samples >= 4 ? 4 : 3);
         } else {
@@ -223,7 +225,7 @@ bool Decode(TIFF* tiff, const CTiffFields& f, CImageDescription& d, CDibCanvas& 
     const bool bContig = f.planar == PLANARCONFIG_CONTIG || f.samples == 1;
     const bool bUint = f.format == SAMPLEFORMAT_UINT;
     const bool bPalette = f.photometric == PHOTOMETRIC_PALETTE;
-    enum { Mono, Grey8, Grey16, Indexed, Rgb16, Rgba } route = Rgba;
+    enum { Mono, Grey8, Grey16, Indexed, Rgb8, Rgb16, Rgba } route = Rgba;
     if (bUint && bContig && bGrey && f.bits == 1 && f.samples == 1)
         route = Mono;
     else if (bUint && bContig && f.photometric == PHOTOMETRIC_MINISBLACK && f.bits == 8 && f.samples == 1)
@@ -234,7 +236,10 @@ bool Decode(TIFF* tiff, const CTiffFields& f, CImageDescription& d, CDibCanvas& 
         route = Indexed;
     else if (bUint && bContig && f.bits == 16 && f.photometric == PHOTOMETRIC_RGB && (f.samples == 3 || f.samples == 4))
         route = Rgb16;
-    const std::uint64_t perPixel = route == Rgba ? 4 + 3 : route == Rgb16 ? 3 : 1;
+    else if (bUint && bContig && f.bits == 8 && f.photometric == PHOTOMETRIC_RGB && f.samples == 3 &&
+             f.compression != COMPRESSION_OJPEG && f.compression != COMPRESSION_JPEG)
+        route = Rgb8; // the RGBA reader would give the same bytes through a copy four times the size
+    const std::uint64_t perPixel = route == Rgba ? 4 + 3 : route == Rgb16 || route == Rgb8 ? 3 : 1;
     if (const auto refusal = CheckDecodeSize(f.w, f.h, perPixel, "TIFF")) {
         strError = *refusal;
         return false;
