@@ -94,6 +94,11 @@ EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params,
     }
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
+    // A result its format cannot hold is refused before the work.
+    if (const auto refusal = CheckEncodable(eFormat, nWidth, nHeight + std::max(0, command.nExtraHeight))) {
+        strReason = *refusal;
+        return EBatchOutcome::Failed;
+    }
     const std::uint64_t nNeed = FileMemoryBytes(command, params, nWidth, nHeight);
     if (!memory.Acquire(nNeed, [] { return g_nInterrupts.load() >= 2; })) {
         strReason = "Cancelled.";

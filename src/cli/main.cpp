@@ -4,6 +4,7 @@
 #include "cli/CliCommands.h"
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
+#include "io/ImageReadOptions.h"
 
 #include <cstdio>
 #include <iostream>
@@ -14,7 +15,7 @@ int Dispatch(const CCliRequest& request)
 {
     switch (request.eVerb) {
     case ECliVerb::Info:
-        return CliInfo(request.strInput);
+        return CliInfo(request.infoInputs, request.bJson);
     case ECliVerb::Convert:
         return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::List:
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return *exitCode;
     SetImagePixelLimit(request.nMaxPixels);
+    SetAutoOrientDefault(!request.bNoAutoOrient);
     // Commands refuse what does not fit before they start; an allocation that fails anyway (outside
     // a command's frame) is the same refusal, never an abort.
     try {

@@ -113,6 +113,12 @@ std::optional<CImageDescription> DescribeImageSource(CBmpSource& source, std::st
     }
     if (!strError.empty())
         return std::nullopt;
+    // The pixel limit holds for a description as for an opening; the budget does not (nothing is decoded).
+    if (const auto refusal = CheckDecodeSize(std::uint64_t(description.nWidth), std::uint64_t(description.nHeight), 0,
+                                             description.strFormat)) {
+        strError = *refusal;
+        return std::nullopt;
+    }
     return description;
 }
 
