@@ -8,6 +8,7 @@
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
@@ -199,7 +200,10 @@ bool EncodeTiff(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 100.0f);
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 100.0f);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    // Strips of about 4 MiB, as the program's TIFF files always had.
+    const std::int64_t scan = std::max<std::int64_t>(1, TIFFScanlineSize64(tiff));
+    const std::int64_t rows = std::clamp<std::int64_t>((std::int64_t(4) << 20) / scan, 1, UINT32_MAX);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, std::uint32_t(rows)));
     bool bDone = true;
     try {
         std::vector<std::uint8_t> row(std::size_t(w) * 3);
@@ -227,7 +231,8 @@ bool EncodeWebp(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
         return false;
     }
     config.lossless = 1;
-    config.quality = 100;
+    // Lossless effort 70 at method 4: the files the program has always written, byte for byte.
+    config.quality = 70;
     picture.use_argb = 1;
     picture.width = raster.Width();
     picture.height = nRows;
