@@ -1,5 +1,5 @@
 // Reading and writing image files other than BMP on a 4096 x 4096 photo-like picture: decoding into
-// a DIB (PNG, JPEG, TIFF, WebP) and encoding (PNG, JPEG, TIFF, WebP), each file made by the program's
+// a DIB (PNG, JPEG, TIFF, WebP, a 256-colour GIF) and encoding (PNG, JPEG, TIFF, WebP), each file made by the program's
 // own writer. The counter time_per_pixel is the time per pixel.
 #include "BenchSupport.h"
 #include "io/ImageDecode.h"
@@ -8,6 +8,7 @@
 #include "platform/File.h"
 
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 
 #include <cstdio>
 #include <map>
@@ -56,6 +57,48 @@ void Decode(benchmark::State& state, EImageFormat eFormat)
     ReportTimePerPixel(state, double(kSize) * kSize);
 }
 
+// The picture as a 256-colour GIF (each channel's top bits as the index), written with giflib.
+const std::vector<std::uint8_t>& EncodedGif()
+{
+    static std::vector<std::uint8_t> bytes;
+    if (!bytes.empty())
+        return bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, [](GifFileType* g, const GifByteType* p, int n) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(g->UserData);
+        out->insert(out->end(), p, p + n);
+        return n;
+    }, &error);
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {GifByteType((i >> 5) * 36), GifByteType(((i >> 2) & 7) * 36), GifByteType((i & 3) * 85)};
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    EGifPutScreenDesc(gif, kSize, kSize, 8, 0, map);
+    EGifPutImageDesc(gif, 0, 0, kSize, kSize, false, nullptr);
+    std::vector<GifPixelType> line(kSize);
+    for (int y = 0; y < kSize; ++y) {
+        int x = 0;
+        for (COLORREF c : Picture().row(y))
+            line[std::size_t(x++)] = GifPixelType((GetRValue(c) >> 5) << 5 | (GetGValue(c) >> 5) << 2 | GetBValue(c) >> 6);
+        EGifPutLine(gif, line.data(), kSize);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
+void BM_DecodeGif(benchmark::State& state)
+{
+    InitImageIo();
+    const std::vector<std::uint8_t>& bytes = EncodedGif();
+    for (auto _ : state) {
+        std::string strError, strFormat;
+        CBlockOwner dib(DecodeImageBytes(bytes.data(), bytes.size(), &strError, &strFormat));
+        benchmark::DoNotOptimize(dib.Get());
+    }
+    ReportTimePerPixel(state, double(kSize) * kSize);
+}
+
 void BM_DecodePng(benchmark::State& state) { Decode(state, EImageFormat::Png); }
 void BM_DecodeJpeg(benchmark::State& state) { Decode(state, EImageFormat::Jpeg); }
 void BM_DecodeTiff(benchmark::State& state) { Decode(state, EImageFormat::Tiff); }
@@ -83,6 +126,7 @@ BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeWebp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeGif)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeTiff)->Unit(benchmark::kMillisecond);

@@ -55,7 +55,7 @@ std::string Why(GifFileType* gif, int nError = 0)
     return text ? text : "the data is damaged";
 }
 
-// The screen value of the background: no colour of any table.
+// The screen value of the background: no index of any table.
 inline constexpr std::uint16_t kBackground = 256;
 } // namespace
 
@@ -86,6 +86,7 @@ HDIB DecodeGif(CBmpSource& source, const CReadRequest& request, CImageDescriptio
             }
         int nTransparent = -1;
         bool bImage = false;
+        COLORREF fill = RGB(255, 255, 255);
         std::vector<std::uint16_t> screen;
         std::vector<GifPixelType> line;
         ColorMapObject* map = gif->SColorMap;
@@ -164,6 +165,15 @@ HDIB DecodeGif(CBmpSource& source, const CReadRequest& request, CImageDescriptio
                     return nullptr;
                 }
             }
+            // Outside the first frame the screen shows the background colour, or white (transparent)
+            // when the frame has a transparent colour, as the program has always shown GIF files.
+            if (nTransparent < 0) {
+                fill = RGB(0, 0, 0);
+                if (gif->SColorMap && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
+                    const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
+                    fill = RGB(c.Red, c.Green, c.Blue);
+                }
+            }
             screen.assign(std::size_t(d.nWidth) * std::size_t(d.nHeight), kBackground);
             line.resize(std::size_t(desc.Width));
             static constexpr int kOffsets[] = {0, 4, 2, 1}, kSteps[] = {8, 8, 4, 2};
@@ -204,7 +214,7 @@ HDIB DecodeGif(CBmpSource& source, const CReadRequest& request, CImageDescriptio
                 colourOf[std::size_t(i)] = RGB(0, 0, 0); // an index past the table shows black
             }
         }
-        colourOf[kBackground] = RGB(255, 255, 255);
+        colourOf[kBackground] = fill;
         std::array<int, 257> entryOf;
         entryOf.fill(-1);
         std::vector<COLORREF> entries;
