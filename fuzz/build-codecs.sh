@@ -2,10 +2,11 @@
 # Builds the codec libraries io/ uses from Debian's source packages with the fuzz configuration's
 # flags (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer coverage), so that fuzz_image sees
 # inside the decoders. Installs them under PREFIX (default: fuzz-codecs/ in the current folder);
-# then configure the fuzz build with
-#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCORVALA_FUZZ=ON -DCORVALA_GUI=OFF \
-#     -DCMAKE_PREFIX_PATH=PREFIX -DCMAKE_FIND_ROOT_PATH=PREFIX
-#   PKG_CONFIG_PATH=PREFIX/lib/pkgconfig cmake --build build-fuzz -j 4
+# then configure the fuzz build on them (static, so fuzz_image links exactly these):
+#   export PKG_CONFIG_PATH=PREFIX/lib/pkgconfig
+#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCORVALA_FUZZ=ON -DCORVALA_GUI=OFF \
+#     -DCORVALA_TESTS=OFF -DCORVALA_BENCH=OFF -DCMAKE_PREFIX_PATH=PREFIX
+#   cmake --build build-fuzz -j 4 --target fuzz_image
 # It keeps its own apt lists (with deb-src) in its work folder and changes nothing on the system.
 set -euo pipefail
 
@@ -41,18 +42,23 @@ fetch() { # package -> its unpacked folder
 
 # Static libraries only, so the fuzzer links exactly these.
 fetch libpng1.6
-(cd libpng1.6 && ./configure -q --prefix="$prefix" --disable-shared && make -s -j4 install)
+(cd libpng1.6 && ./configure -q --prefix="$prefix" --disable-shared && make -s -j4 install) >/dev/null
 fetch libjpeg-turbo
 cmake -S libjpeg-turbo -B libjpeg-turbo/build -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF \
   -DWITH_SIMD=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build libjpeg-turbo/build -j 4 --target install >/dev/null
 fetch tiff
-(cd tiff && ./configure -q --prefix="$prefix" --disable-shared --disable-jbig --disable-lzma --disable-zstd \
-   --disable-webp --disable-lerc --with-jpeg-include-dir="$prefix/include" --with-jpeg-lib-dir="$prefix/lib" \
-   && make -s -j4 -C libtiff install)
+cmake -S tiff -B tiff/build -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DBUILD_SHARED_LIBS=OFF -Djbig=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlerc=OFF -Dlibdeflate=OFF \
+  -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-docs=OFF -Dtiff-contrib=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build tiff/build -j 4 --target install >/dev/null
 fetch libwebp
-(cd libwebp && ./configure -q --prefix="$prefix" --disable-shared --enable-libwebpdemux && make -s -j4 install)
+cmake -S libwebp -B libwebp/build -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+  -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+  -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
+  -DWEBP_BUILD_EXTRAS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build libwebp/build -j 4 --target install >/dev/null
 fetch giflib
-(cd giflib && make -s -j4 libgif.a && install -D -m644 libgif.a "$prefix/lib/libgif.a" &&
+(cd giflib && make -s -j4 libgif.a >/dev/null && install -D -m644 libgif.a "$prefix/lib/libgif.a" &&
    install -D -m644 gif_lib.h "$prefix/include/gif_lib.h")
 echo "build-codecs: instrumented codec libraries in $prefix"
