@@ -87,7 +87,8 @@ TEST(CodecRead, ADescriptionReadsTheHeadersOnly)
         EXPECT_EQ(description->nHeight, 512);
         EXPECT_EQ(description->strFormat, format.pszName);
         // TIFF keeps its directory after the strips, so only the others are bounded from the start.
-        if (std::string(format.pszName) != "TIFF")
+        if (std::string(format.pszName) != "TIFF") {
             EXPECT_LE(source.Furthest(), std::uint64_t(1) << 16) << bytes.size();
+        }
     }
 }
