@@ -194,10 +194,24 @@ bool Read(CPngReader& r, const CReadRequest& request, CImageDescription& d, std:
     if (setjmp(png_jmpbuf(r.png)))
         return false;
     png_set_read_fn(r.png, &r, &OnRead);
-    png_set_user_limits(r.png, 0x7fffffff, 0x7fffffff);
+    // libpng's own limit on a side: no side can exceed the pixel limit (the product is checked below).
+    const auto side = png_uint_32(std::min<std::uint64_t>(ImagePixelLimit(), 0x7fffffff));
+    png_set_user_limits(r.png, side, side);
     // Ancillary chunks (profiles, text) are held to a few MiB, so a compressed bomb in one is dropped.
     png_set_chunk_malloc_max(r.png, std::min<std::uint64_t>(MemoryBudgetBytes(), std::uint64_t(8) << 20));
     png_set_chunk_cache_max(r.png, 1000);
+    // The header's size answers to the pixel limit before libpng looks at it (its own side limit,
+    // set from the same limit, would only say the header is invalid).
+    std::uint8_t ihdr[8];
+    if (ReadSome(r.source, 16, ihdr, 8) == 8) {
+        const std::uint64_t w = std::uint64_t(ihdr[0]) << 24 | ihdr[1] << 16 | ihdr[2] << 8 | ihdr[3];
+        const std::uint64_t h = std::uint64_t(ihdr[4]) << 24 | ihdr[5] << 16 | ihdr[6] << 8 | ihdr[7];
+        if (w > 0 && h > 0 && w <= 0x7fffffff && h <= 0x7fffffff)
+            if (const auto refusal = CheckDecodeSize(w, h, 0, d.strFormat)) {
+                strError = *refusal;
+                return false;
+            }
+    }
     png_read_info(r.png, r.info);
     Describe(r, d);
     if (request.bHeaderOnly)

@@ -262,6 +262,12 @@ def test_size_refusals_of_a_png_say_what_is_wrong(cli, tmp_path):
     assert result.returncode == 2
     assert "too large to open: 7 x 5 pixels (35 pixels, the limit is 20)" in result.stderr
     assert "DIB section" not in result.stderr and "not a BMP" not in result.stderr
+    # One side past the limit: libpng's own side limit must not speak first.
+    tall = tmp_path / "tall.png"
+    Image.new("RGB", (1, 30)).save(tall)
+    result = cli("info", "--max-pixels", "20", tall)
+    assert result.returncode == 2
+    assert "too large to open: 1 x 30 pixels (30 pixels, the limit is 20)" in result.stderr
 
 
 def test_gif_logical_screen_counts_against_the_pixel_limit(cli, tmp_path):
