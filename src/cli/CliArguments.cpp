@@ -2,17 +2,19 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
-#include "cli/CliOptions.h"
+#include "command/CommandOptions.h"
+#include "command/CommandReference.h"
 #include "platform/Parallel.h"
-#include "genetic/GeneticLimits.h"
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
-#include "platform/Random.h"
+#include "platform/PlainCode.h"
+#include "platform/Version.h"
 #include "res/Menus.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <sstream>
 
 namespace {
@@ -23,32 +25,53 @@ std::string CommandList()
         if (command.pszCliName)
             text += "  " + std::string(command.pszCliName) + std::string(18 - std::string(command.pszCliName).size(), ' ') +
                     MenuPathOf(command.nId) + "\n";
-    text += "\nInputs: BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM (type from the content); - is stdin.\n"
+    text += "\nInputs: " + ReadableFormatNames() + " (type from the content); - is stdin.\n"
             "Outputs: .bmp, .png, .tif, .jpg (quality 95), .webp (lossless) by extension or --format; - is\n"
             "stdout (BMP unless --format).\n"
+            "\nEach command takes only the options it reads: corvala-cli help COMMAND lists them.\n"
             "\nExit codes: 0 success, 1 bad usage, 2 bad input file, 3 command refused, 4 some batch files\n"
             "failed, 130 interrupted.\n";
     return text;
 }
 
-struct CRunTexts {
-    std::string strCommand, strMask, strFormula, strOutputType, strResolution, strSeed;
-    bool bInverse = false;
+// The command's options as CLI11 collects them: each descriptor once, as a text (a flag as a bool),
+// turned into option values after parsing so that one parser reads them for every caller.
+struct COptionSlot {
+    const COptionDescriptor* pOption = nullptr;
+    std::string strText;
+    bool bFlag = false;
+    CLI::Option* pCliOption = nullptr;
 };
 
-// Applies the option texts to the parameters; false with the reason in strError on a bad value.
-bool ApplyRunOptions(const CRunTexts& texts, CCommandParams& params, std::string& strError)
+// A deque: CLI11 keeps pointers into the slots, and run and batch each add theirs.
+struct CRunTexts {
+    std::string strCommand;
+    std::deque<COptionSlot> options;
+};
+
+// "(edge-detect, genetic)": the commands whose rows list the option.
+std::string CommandsReading(const COptionDescriptor& option)
 {
-    CViewSettings& settings = params.settings;
-    const bool bOk =
-        (texts.strMask.empty() || ParseMaskOption(texts.strMask, settings.m_fMask, strError)) &&
-        (texts.strFormula.empty() || ParseFormulaOption(texts.strFormula, settings.m_nFormula, strError)) &&
-        (texts.strOutputType.empty() || ParseOutputTypeOption(texts.strOutputType, settings.m_bColourOutput, strError)) &&
-        (texts.strResolution.empty() || ParseResolutionOption(texts.strResolution, settings.m_nResolution, strError)) &&
-        (texts.strSeed.empty() || ParseSeedOption(texts.strSeed, params.nSeedX, params.nSeedY, strError));
-    if (bOk && texts.bInverse)
-        ApplyInverse(settings);
-    return bOk;
+    std::string names;
+    for (const CCommandInfo& command : CommandTable())
+        if (command.pszCliName && CommandReadsOption(command, option))
+            names += (names.empty() ? "" : ", ") + std::string(command.pszCliName);
+    return names;
+}
+
+// The options as given, in the order given; a refused option is named by its own message.
+std::vector<COptionValue> GivenOptions(CLI::App& sub, const CRunTexts& texts)
+{
+    std::vector<COptionValue> values;
+    for (const CLI::Option* pGiven : sub.parse_order())
+        for (const COptionSlot& slot : texts.options)
+            if (slot.pCliOption == pGiven &&
+                std::none_of(values.begin(), values.end(),
+                             [&](const COptionValue& v) { return v.first == slot.pOption->pszName; }))
+                values.emplace_back(slot.pOption->pszName, slot.pOption->eKind == EOptionKind::Flag
+                                                               ? (slot.bFlag ? "true" : "false")
+                                                               : slot.strText);
+    return values;
 }
 
 // --max-pixels on every verb that reads an image.
@@ -76,14 +99,14 @@ void PrintEscaped(const std::string& strText, std::ostream& stream)
 
 // Image files in and out ------------------------------------------------------------------------
 
-inline constexpr const char* kInputHelp = "Input image: BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM, or - for stdin";
+const std::string kInputHelp = "Input image: " + ReadableFormatNames() + ", or - for stdin";
 inline constexpr const char* kOutputHelp = "Output image (its extension sets the format; - for stdout)";
 
 // --format for the verbs that write a picture; left empty when not given.
 void AddFormatOption(CLI::App& sub, std::string& strFormat)
 {
     sub.add_option("--format", strFormat,
-                   "Output format: bmp, png, tif, jpg or webp (default: the output's extension; bmp for -)");
+                   "Output format: " + SaveFormatNames() + " (default: the output's extension; bmp for -)");
 }
 
 // The output's format into the request; false after telling `err` why there is none.
@@ -99,37 +122,32 @@ bool ApplyFormatOption(const std::string& strFormat, CCliRequest& request, std::
     return true;
 }
 
-void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts);
+void AddCommandSettingOptions(CLI::App& sub, CRunTexts& texts);
 
 void AddRunOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
 {
     sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
     sub.add_option("input", request.strInput, kInputHelp)->required();
     sub.add_option("output", request.strOutput, kOutputHelp)->required();
-    AddCommandSettingOptions(sub, request, texts);
+    AddCommandSettingOptions(sub, texts);
 }
 
-// The command's settings, shared by run and batch.
-void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
+// The command's settings, shared by run and batch: every option of the table once; after parsing,
+// the named command refuses those it does not read.
+void AddCommandSettingOptions(CLI::App& sub, CRunTexts& texts)
 {
-    sub.add_option("--mask", texts.strMask, "Edge mask: " + MaskOptionNames() + ", or nine numbers a,b,...,i");
-    sub.add_option("--formula", texts.strFormula, "Edge formula: and, or, sum (default sum)");
-    sub.add_option("--output-type", texts.strOutputType, "Edge output: mono or colour (default mono)");
-    sub.add_flag("--inverse", texts.bInverse, "White edges on black");
-    sub.add_option("--resolution", texts.strResolution, "Prototyping tiles: low, medium, high (default medium)");
-    sub.add_option("--seed", texts.strSeed, "Region-growing seed pixel X,Y");
-    CGeneticSettings& genetic = request.params.genetic;
-    sub.add_option("--population", genetic.m_nGenerationSize,
-                   "Genetic: generation size, an even number from 2 to " + std::to_string(kMaxGenerationSize) +
-                       " (default 4)");
-    sub.add_option("--generations", genetic.m_nGenerations,
-                   "Genetic: number of generations, 0 to " + std::to_string(kMaxGenerations) + " (default 8)");
-    sub.add_option("--crossover", genetic.m_nCrossoverProb, "Genetic: crossover probability in percent, 0 to 100 (default 80)");
-    sub.add_option("--mutation", genetic.m_nMutationProb, "Genetic: mutation probability in percent, 0 to 100 (default 1)");
-    sub.add_option("--threshold", genetic.m_nThreshold, "Genetic: modulus of the initial thresholds, 1 to 255 (default 255)");
-    request.params.nRandomSeed = ClockSeed();
-    sub.add_option("--random-seed", request.params.nRandomSeed,
-                   "Genetic, prototyping: seed of the random generator (default: the clock in seconds)");
+    for (const COptionDescriptor* option : AllCommandOptions()) {
+        COptionSlot& slot = texts.options.emplace_back();
+        slot.pOption = option;
+        const std::string strFlag = std::string("--") + option->pszName;
+        const std::string strHelp =
+            std::string(option->pszHelp) + " [" + CommandsReading(*option) + "]" +
+            (option->eKind == EOptionKind::Flag
+                 ? std::string()
+                 : std::string(": ") + option->pszRange + " (default " + OptionDefaultText(*option) + ")");
+        slot.pCliOption = option->eKind == EOptionKind::Flag ? sub.add_flag(strFlag, slot.bFlag, strHelp)
+                                                             : sub.add_option(strFlag, slot.strText, strHelp);
+    }
     sub.footer(CommandList());
 }
 
@@ -149,10 +167,30 @@ void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std:
     sub.add_option("-j,--jobs", batch.nJobs, "Files run at once (default: one per core)")
         ->check(CLI::Range(1, kMostJobs));
     sub.add_option("--threads", batch.nThreads, "Threads of each file's command (default 1)");
-    sub.add_option("--format", strFormat, "Result format: bmp, png, tif, jpg or webp (default bmp)");
-    AddCommandSettingOptions(sub, request, texts);
+    sub.add_option("--format", strFormat, "Result format: " + SaveFormatNames() + " (default bmp)");
+    AddCommandSettingOptions(sub, texts);
     sub.footer(CommandList() + "\nRandom commands seed each file with --random-seed plus its position in the sorted\n"
                                "input list. Exit 4 when some files failed; Ctrl+C stops after the running files.\n");
+}
+
+// `help [COMMAND]`: the tool's help, a command's, or the histogram verb's.
+int PrintHelpTopic(const CLI::App& app, const std::string& strTopic, std::ostream& out, std::ostream& err)
+{
+    if (strTopic.empty()) {
+        out << app.help();
+        return kExitOk;
+    }
+    if (strTopic == "histogram") {
+        out << HistogramHelpText();
+        return kExitOk;
+    }
+    const CCommandInfo* pCommand = FindCommandByCliName(strTopic);
+    if (!pCommand) {
+        err << "corvala-cli: unknown command '" << EscapeControlCharacters(strTopic) << "' (corvala-cli list shows them)\n";
+        return kExitUsage;
+    }
+    out << CommandHelpText(*pCommand);
+    return kExitOk;
 }
 
 // The threads of each file's command: the batch's own --threads, else the tool's given before the verb.
@@ -175,7 +213,8 @@ bool ApplyBatchFormat(const std::string& strFormat, CCliRequest& request, std::o
         return true;
     const auto eFormat = ImageFormatFromName(strFormat);
     if (!eFormat) {
-        err << "corvala-cli: unknown format '" << strFormat << "' (bmp, png, tif, jpg or webp)\n";
+        err << "corvala-cli: unknown format '" << EscapeControlCharacters(strFormat) << "' (" << SaveFormatNames()
+            << ")\n";
         return false;
     }
     request.batch.eFormat = *eFormat;
@@ -187,7 +226,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
                                      std::ostream& err)
 {
     CLI::App app{"corvala-cli: run Corvala's image commands on image files"};
-    app.set_version_flag("--version", "corvala-cli 1.0");
+    app.set_version_flag("--version", std::string("corvala-cli ") + kCorvalaVersion + " (" + kCorvalaLicence + " licence)");
     app.require_subcommand(1);
     app.footer(CommandList());
     // Options of the whole tool, accepted after the verb too.
@@ -195,6 +234,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     int nThreads = 0;
     CLI::Option* pThreads =
         app.add_option("--threads", nThreads, "Threads for each command (default: every core, or CORVALA_THREADS)");
+    bool bPlain = false;
+    app.add_flag("--plain", bPlain, "Run the plain versions of the commands (the same pictures, slower; or CORVALA_PLAIN=1)");
 
     std::string strKind;
     CLI::App* info = app.add_subcommand("info", "Print the size and format of an image file");
@@ -217,6 +258,11 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     histogram->add_option("input", request.strInput, kInputHelp)->required();
     AddInputLimitOption(*histogram, request);
     CLI::App* list = app.add_subcommand("list", "List the image commands");
+    list->add_flag("--markdown", request.bMarkdown, "Print the reference of every command and its options in Markdown");
+    std::string strHelpTopic;
+    CLI::App* help = app.add_subcommand("help", "Say what a command computes, how it differs from the usual "
+                                                "operation of its name, and its options");
+    help->add_option("command", strHelpTopic, "An image command, or histogram (none: this help)");
     CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
     AddBatchOptions(*batch, request, texts, strFormat);
     AddInputLimitOption(*batch, request);
@@ -237,6 +283,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         }
         SetDefaultThreadCount(nThreads);
     }
+    if (bPlain)
+        SetDefaultPlainCode(true);
 
     std::string strError;
     if (info->parsed()) {
@@ -247,6 +295,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             return kExitUsage;
     } else if (list->parsed()) {
         request.eVerb = ECliVerb::List;
+    } else if (help->parsed()) {
+        return PrintHelpTopic(app, strHelpTopic, out, err);
     } else if (histogram->parsed()) {
         request.eVerb = ECliVerb::Histogram;
         if (!ParseHistogramKind(strKind, request.cHistogramKind, strError)) {
@@ -261,10 +311,13 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
                 << "' (corvala-cli list shows them)\n";
             return kExitUsage;
         }
-        if (!ApplyRunOptions(texts, request.params, strError) || !CheckGeneticOptions(request.params.genetic, strError)) {
-            err << "corvala-cli: " << strError << "\n";
+        const CParsedOptions parsed =
+            ParseCommandOptions(*request.pCommand, GivenOptions(request.eVerb == ECliVerb::Batch ? *batch : *run, texts));
+        if (!parsed.params) {
+            err << "corvala-cli: " << parsed.strError << "\n";
             return kExitUsage;
         }
+        request.params = *parsed.params;
         if (request.eVerb == ECliVerb::Batch ? !ApplyBatchFormat(strFormat, request, err)
                                              : !ApplyFormatOption(strFormat, request, err))
             return kExitUsage;

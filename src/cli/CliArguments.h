@@ -24,10 +24,11 @@ struct CCliRequest {
     std::vector<std::string> infoInputs;    // info's files
     bool bJson = false;                     // info --json
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
+    bool bMarkdown = false;                 // list --markdown
     CBatchOptions batch;
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:
-// help and version print to `out` (exit 0), bad usage to `err` (exit 1).
+// help (--help, and the help verb) and version print to `out` (exit 0), bad usage to `err` (exit 1).
 std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
                                      std::ostream& err);

@@ -11,6 +11,7 @@
 #include "platform/EscapedText.h"
 #include "platform/SafeWrite.h"
 #include "res/Menus.h"
+#include "command/CommandReference.h"
 #include "command/ProcessingFrame.h"
 
 #include <algorithm>
@@ -101,8 +102,13 @@ int CliHistogram(char cKind, const std::string& strInput)
     return kExitOk;
 }
 
-int CliList()
+int CliList(bool bMarkdown)
 {
+    if (bMarkdown) {
+        const std::string strReference = CommandReferenceMarkdown();
+        std::fwrite(strReference.data(), 1, strReference.size(), stdout);
+        return kExitOk;
+    }
     for (const CCommandInfo& command : CommandTable())
         if (command.pszCliName)
             std::printf("%-16s %s\n", command.pszCliName, MenuPathOf(command.nId).c_str());

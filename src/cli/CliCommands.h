@@ -21,4 +21,5 @@ int CliConvert(const std::string& strInput, const std::string& strOutput, EImage
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
            const std::string& strOutput, EImageFormat eFormat);
 int CliHistogram(char cKind, const std::string& strInput);
-int CliList();
+// The commands for run and batch, or with bMarkdown their reference.
+int CliList(bool bMarkdown);

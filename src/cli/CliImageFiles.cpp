@@ -1,5 +1,7 @@
 #include "cli/CliImageFiles.h"
 
+#include "cli/CancelSignal.h"
+
 #include "cli/CliCommands.h"
 #include "dib/Myfile.h"
 #include "io/ImageDecode.h"
@@ -83,6 +85,10 @@ int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput
     } else {
         bSaved = SaveRasterImage(raster, strOutput, eFormat, strError, nRows);
     }
+    if (!bSaved && IsCancelSignalled()) {
+        std::fprintf(stderr, "Cancelled.\n");
+        return kExitCancelled;
+    }
     if (!bSaved) {
         std::fprintf(stderr, "%s\n", strError.c_str());
         return kExitRefused;
@@ -96,7 +102,7 @@ std::optional<EImageFormat> ResolveOutputFormat(const std::string& strOutput, co
     if (!strFormatOption.empty()) {
         if (const auto eFormat = ImageFormatFromName(strFormatOption))
             return eFormat;
-        strError = "unknown format '" + strFormatOption + "' (bmp, png, tif, jpg or webp)";
+        strError = "unknown format '" + strFormatOption + "' (" + SaveFormatNames() + ")";
         return std::nullopt;
     }
     if (strOutput == kStandardStream)

@@ -5,8 +5,14 @@
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 #include "io/ImageReadOptions.h"
+#include "platform/SafeWrite.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -19,7 +25,7 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::Convert:
         return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::List:
-        return CliList();
+        return CliList(request.bMarkdown);
     case ECliVerb::Histogram:
         return CliHistogram(request.cHistogramKind, request.strInput);
     case ECliVerb::Run:
@@ -31,21 +37,51 @@ int Dispatch(const CCliRequest& request)
     }
     return kExitUsage;
 }
+
+// A standard stream closed at start would be taken by the first file opened, and our lines written
+// into it; /dev/null opened the wrong way round holds the place, so writes to it fail and are seen.
+void HoldClosedStandardStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int nHeld = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+            if (nHeld != fd && nHeld >= 0)
+                close(nHeld);
+        }
+}
+
+// What a verb printed is its result: a full disk or a closed stdout must not pass for success.
+int CheckStandardOutput(int nExitCode)
+{
+    errno = 0;
+    std::cout.flush(); // synchronised with stdio: this flushes stdout
+    const bool bStreamFailed = !std::cout.good();
+    const bool bFailed = std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0 || bStreamFailed;
+    if (!bFailed)
+        return nExitCode;
+    const int nError = errno;
+    std::fprintf(stderr, "corvala-cli: cannot write to the standard output%s%s\n", nError ? ": " : ".",
+                 nError ? std::strerror(nError) : "");
+    return nExitCode == kExitOk || nExitCode == kExitSomeFailed ? kExitRefused : nExitCode;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    HoldClosedStandardStreams();
+    FitAllocatorToAddressLimit();
     InstallCancelSignalHandlers();
+    SetWriteCancelCheck(IsCancelSignalled);
     InitImageIo();
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
-        return *exitCode;
+        return CheckStandardOutput(*exitCode);
     SetImagePixelLimit(request.nMaxPixels);
     SetAutoOrientDefault(!request.bNoAutoOrient);
     // Commands refuse what does not fit before they start; an allocation that fails anyway (outside
     // a command's frame) is the same refusal, never an abort.
     try {
-        return Dispatch(request);
+        return CheckStandardOutput(Dispatch(request));
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Not enough memory.\n");
         return kExitRefused;
