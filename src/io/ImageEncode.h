@@ -1,7 +1,7 @@
 #pragma once
 // Writing a result raster in any format the program saves: BMP through the project's own writer, the
-// others through Qt's image writers (JPEG at quality 95, WebP lossless, TIFF with lossless LZW, PNG
-// at zlib level 4).
+// others through the codec libraries (io/ImageEncoders.h: JPEG at quality 95, WebP lossless, TIFF
+// with lossless LZW, PNG at zlib level 4).
 #include "io/ImageFormats.h"
 #include "platform/File.h"
 #include "platform/Raster.h"
