@@ -16,6 +16,7 @@
 #include "command/CommandOptions.h"
 #include "histogram/HistogramCounts.h"
 #include "io/ImageIo.h"
+#include "io/ImageReadOptions.h"
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
@@ -34,12 +35,13 @@ namespace py = pybind11;
 
 namespace {
 
-py::array Read(const py::object& path)
+py::array Read(const py::object& path, bool bAutoOrient)
 {
     const std::string strPath = FileSystemPath(path);
     CRaster picture;
     {
         py::gil_scoped_release release;
+        const CAutoOrientScope orient(bAutoOrient);
         ReadPicture(strPath, picture);
     }
     return ArrayFromRaster(picture, picture.Height());
@@ -138,13 +140,14 @@ PYBIND11_MODULE(_corvala, m)
         }
     });
 
-    m.def("read", &Read, py::arg("path"),
-          R"(read(path) -> numpy.ndarray
+    m.def("read", &Read, py::arg("path"), py::kw_only(), py::arg("auto_orient") = true,
+          R"(read(path, *, auto_orient=True) -> numpy.ndarray
 
 Read an image file (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM; the type from the content) and
 return the picture as the workbench paints it: an (h, w, 3) uint8 array of red, green and blue (grey
 and palette files come back as RGB too). Raises OSError when the file cannot be opened or is not an
-image the program reads, corvala.Refused when it does not fit in memory.)");
+image the program reads, corvala.Refused when it does not fit in memory. The EXIF orientation is
+applied unless auto_orient is False, which keeps the stored pixel order.)");
 
     m.def("write", &Write, py::arg("path"), py::arg("image"),
           R"(write(path, image) -> None

@@ -12,9 +12,10 @@ __version__: str
 class Refused(RuntimeError):
     """A command refused to run: bad settings, not enough memory, an image too small for it."""
 
-def read(path: _Path) -> _Image:
+def read(path: _Path, *, auto_orient: bool = True) -> _Image:
     """The file's picture (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM) as an (h, w, 3) uint8 RGB
-    array, as the workbench paints it."""
+    array, as the workbench paints it, turned upright by its EXIF orientation unless auto_orient is
+    False."""
 
 def write(path: _Path, image: _Image) -> None:
     """Writes an (h, w, 3) uint8 RGB image as .bmp, .png, .tif, .jpg or .webp (by the extension),

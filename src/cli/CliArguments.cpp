@@ -82,6 +82,7 @@ void AddInputLimitOption(CLI::App& sub, CCliRequest& request)
                    "Refuse input images of more pixels than this, 1 to " + std::to_string(kMaxImagePixels) +
                        " (default " + std::to_string(kMaxImagePixels) + ")")
         ->check(CLI::Range(std::uint64_t(1), kMaxImagePixels));
+    sub.add_flag("--no-auto-orient", request.bNoAutoOrient, "Keep the stored pixel order; ignore the EXIF orientation");
 }
 
 // CLI11's messages echo the arguments: shown with their control characters escaped.
@@ -271,7 +272,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
 
     std::string strKind;
     CLI::App* info = app.add_subcommand("info", "Print the size and format of an image file");
-    info->add_option("input", request.strInput, kInputHelp)->required();
+    info->add_option("input", request.infoInputs, "Image files, or - for the standard input")->required();
+    info->add_flag("--json", request.bJson, "One JSON object per file (an array for several)");
     AddInputLimitOption(*info, request);
     std::string strFormat;
     CLI::App* convert = app.add_subcommand("convert", "Write the picture as shown (24-bit colour)");

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch, Recipe };
 
@@ -19,6 +20,9 @@ struct CCliRequest {
     const CCommandInfo* pCommand = nullptr; // the run verb's command
     CCommandParams params;
     std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
+    bool bNoAutoOrient = false;             // --no-auto-orient: the stored pixel order
+    std::vector<std::string> infoInputs;    // info's files
+    bool bJson = false;                     // info --json
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
     bool bMarkdown = false;                 // list --markdown
     std::string strRecipe;                  // the recipe verb's recipe file
