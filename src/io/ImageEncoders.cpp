@@ -1,14 +1,16 @@
-// PNG at zlib level 4 (a third of the default's time for a few percent more bytes), JPEG at quality 95
-// with the accurate DCT and 4:2:0 chroma, TIFF with lossless LZW, WebP lossless: the settings the
-// program has always written with.
+// PNG at zlib level 4 (a third of the default's time for a few percent more bytes) in bands across
+// threads, JPEG at quality 95 with the accurate DCT and 4:2:0 chroma, TIFF with lossless LZW, WebP
+// lossless: the settings the program has always written with.
 #include "io/ImageEncoders.h"
 
-#include <png.h>
+#include "io/PngBandEncoder.h"
+
 #include <tiffio.h>
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
@@ -25,42 +27,6 @@ void RasterRowToRgb(const CRaster& raster, int y, std::uint8_t* pOut)
 }
 
 namespace {
-struct CPngWriter {
-    std::vector<std::uint8_t>& bytes;
-    std::string strWhy;
-};
-
-void OnPngError(png_structp png, png_const_charp pszMessage)
-{
-    static_cast<CPngWriter*>(png_get_error_ptr(png))->strWhy = pszMessage;
-    png_longjmp(png, 1);
-}
-void OnPngWarning(png_structp, png_const_charp) {}
-void OnPngWrite(png_structp png, png_bytep p, png_size_t n)
-{
-    auto& bytes = static_cast<CPngWriter*>(png_get_io_ptr(png))->bytes;
-    bytes.insert(bytes.end(), p, p + n);
-}
-void OnPngFlush(png_structp) {}
-
-bool WritePng(png_structp png, png_infop info, const CRaster& raster, int nRows, std::vector<std::uint8_t>& row)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_compression_level(png, 4);
-    png_set_IHDR(png, info, png_uint_32(raster.Width()), png_uint_32(nRows), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // 100 dpi, the resolution the program's PNG files have always carried.
-    png_set_pHYs(png, info, 3937, 3937, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    for (int y = 0; y < nRows; ++y) {
-        RasterRowToRgb(raster, y, row.data());
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    return true;
-}
-
 struct CTiffMemory {
     std::vector<std::uint8_t>& bytes;
     std::uint64_t nOffset = 0;
@@ -119,26 +85,22 @@ std::string Why(const char* pszFormat, const std::string& strWhy)
 
 bool EncodePng(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError)
 {
-    CPngWriter writer{bytes, {}};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, &OnPngError, &OnPngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        strError = "Not enough memory to save the picture.";
-        return false;
-    }
-    png_set_write_fn(png, &writer, &OnPngWrite, &OnPngFlush);
-    std::vector<std::uint8_t> row(std::size_t(raster.Width()) * 3);
-    bool bDone = false;
-    try {
-        bDone = WritePng(png, info, raster, nRows, row);
-    } catch (const std::bad_alloc&) {
-        writer.strWhy = "not enough memory";
-    }
-    png_destroy_write_struct(&png, &info);
-    if (!bDone)
-        strError = Why("png", writer.strWhy);
-    return bDone;
+    // The raster's memory is read in place: red, green, blue and an unused byte per pixel.
+    static_assert(std::endian::native == std::endian::little, "COLORREF's bytes are red, green, blue in memory");
+    CPngPicture picture;
+    picture.pFirstRow = reinterpret_cast<const std::uint8_t*>(raster.row(0).data());
+    picture.nStride = std::ptrdiff_t(raster.Width()) * std::ptrdiff_t(sizeof(COLORREF));
+    picture.nWidth = raster.Width();
+    picture.nHeight = nRows;
+    picture.nChannels = 3;
+    picture.nPixelBytes = int(sizeof(COLORREF));
+    // 100 dpi, the resolution the program's PNG files have always carried.
+    picture.nPixelsPerMetre = 3937;
+    std::string strWhy;
+    if (EncodePngBands(picture, bytes, strWhy))
+        return true;
+    strError = Why("png", strWhy);
+    return false;
 }
 
 bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError)
