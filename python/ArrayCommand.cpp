@@ -1,10 +1,10 @@
 #include "ArrayCommand.h"
 
 #include "CallErrors.h"
-#include "cli/CliPicture.h"
-#include "dib/Myfile.h"
+#include "command/ProcessingFrame.h"
 #include "platform/MessageBox.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -21,23 +21,26 @@ void RasterOfArray(const CImageArrayView& image, CRaster& raster)
         throw CRefusedError(NoMemoryText(image));
 }
 
-void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CProgress& progress, CRaster& result, int& nShownRows)
+int ShownRowsOf(const CCommandInfo& command, int nHeight)
 {
-    // The picture goes in as the 24-bit DIB a document would hold, so the frame paints it exactly as
-    // it paints a file the CLI opened.
-    CCorvalaDoc doc;
-    {
-        CRaster picture;
-        RasterOfArray(image, picture);
-        const HDIB hDib = DibFromRaster(picture);
-        if (!hDib)
-            throw CRefusedError(NoMemoryText(image));
-        doc.AttachImage(hDib);
-    }
+    // A freshly opened view's m_nExtraHeight is 0, as the CLI runs it.
+    return nHeight + (command.nExtraHeight != kKeepExtraHeight ? command.nExtraHeight : 0);
+}
+
+void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
+                       CProgress& progress, CRaster& result)
+{
+    // The array's pixels are the picture the document would paint from the same 24-bit image, so the
+    // job brings them as its source and needs no document.
+    auto pSource = std::make_shared<CRaster>();
+    RasterOfArray(image, *pSource);
+    const CFrameJob job{&command, params, image.nWidth, image.nHeight, std::move(pSource)};
     // The frame shows a refusal as a message box as well; the exception carries it instead.
     const CMessageCapture capture;
-    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
+    const CCommandStatus status = RunFrameWork(job, progress, result);
+    if (!status.bOk)
+        result.Destroy();
+    const CFrameOutcome outcome = FinishImageCommand(status, progress);
     if (outcome.eResult == EFrameResult::Interrupted)
         throw CRefusedError("Cancelled.");
     if (outcome.eResult != EFrameResult::Done)

@@ -3,11 +3,14 @@
 #include "ArrayRaster.h"
 #include "command/CommandTable.h"
 
-// Runs the command on the array's picture and leaves the picture the workbench shows in the top
-// nShownRows rows of `result`. CRefusedError with the program's message when the command or the
+// Runs the command on the array's picture into `result`, whose top ShownRowsOf rows are then the
+// picture the workbench shows. CRefusedError with the program's message when the command or the
 // memory budget refuses, or when `progress` asked it to stop. Call without the GIL.
 void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CProgress& progress, CRaster& result, int& nShownRows);
+                       CProgress& progress, CRaster& result);
+
+// The rows of the shown picture for an image nHeight high: the image and what the command shows below.
+int ShownRowsOf(const CCommandInfo& command, int nHeight);
 
 // The array's picture, or CRefusedError when it does not fit the memory budget. Call without the GIL.
 void RasterOfArray(const CImageArrayView& image, CRaster& raster);

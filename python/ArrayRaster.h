@@ -1,6 +1,7 @@
 #pragma once
 // numpy images <-> rasters. An image is a (h, w, 3) uint8 array of red, green, blue, in any memory
-// layout (C- or Fortran-ordered, sliced, flipped); results are new C-contiguous arrays.
+// layout (C- or Fortran-ordered, sliced, flipped); results are new C-contiguous arrays. Both
+// conversions are one pass across threads, at the calling thread's thread count.
 #include "platform/Raster.h"
 
 #include <pybind11/numpy.h>
@@ -20,6 +21,13 @@ CImageArrayView CheckImageArray(const pybind11::handle& image, pybind11::array& 
 // Copies the pixels into `raster`; false when the raster does not fit the memory budget. Needs no GIL.
 bool RasterFromArray(const CImageArrayView& view, CRaster& raster);
 
-// The raster's top nRows rows as a new (nRows, w, 3) array. Call with the GIL held (the copy runs at
-// memory speed, so it keeps it).
+// A new C-contiguous (nRows, nWidth, 3) uint8 array, its memory not yet written. With the GIL held.
+pybind11::array_t<std::uint8_t> NewImageArray(int nRows, int nWidth);
+
+// Copies the raster's top nRows rows (at most its height) into the packed (nRows, w, 3) bytes at
+// `out`, NewImageArray's memory. Needs no GIL; the caller keeps the array alive.
+void CopyRasterToArray(const CRaster& raster, int nRows, std::uint8_t* out);
+
+// The raster's top nRows rows as a new (nRows, w, 3) array. Call with the GIL held; it releases it
+// for the copy.
 pybind11::array_t<std::uint8_t> ArrayFromRaster(const CRaster& raster, int nRows);

@@ -25,6 +25,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,14 +83,13 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     py::array keepAlive;
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     CRaster result;
-    int nShownRows = 0;
     CInterruptWatch interrupt;
     try {
         py::gil_scoped_release release;
         // The command runs on this thread, which is where the plain switch is read.
         const CPlainCodeScope plainScope(bPlain);
         const CThreadCountScope threadScope(nThreads);
-        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result, nShownRows);
+        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result);
     } catch (const CRefusedError&) {
         if (!interrupt.End())
             throw;
@@ -97,7 +97,15 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     }
     if (interrupt.End())
         RaiseKeyboardInterrupt();
-    return ArrayFromRaster(result, nShownRows);
+    const int nRows = std::min(ShownRowsOf(*pCommand, view.nHeight), result.Height());
+    py::array_t<std::uint8_t> picture = NewImageArray(nRows, result.Width());
+    std::uint8_t* pOut = picture.mutable_data();
+    {
+        py::gil_scoped_release release;
+        const CThreadCountScope threadScope(nThreads);
+        CopyRasterToArray(result, nRows, pOut);
+    }
+    return picture;
 }
 
 py::array_t<std::int64_t> Histogram(const std::string& strKind, const py::object& image)
