@@ -109,3 +109,14 @@ def test_max_pixels_refuses_before_decoding(extension, tmp_path):
     assert type(raised.value) is OSError and raised.value.errno is None
     # The limit was the call's only.
     assert corvala.read(path).shape == RGB.shape
+
+
+@pytest.mark.parametrize("channels", [None, 1, 4])
+def test_kinds_in_many_bands_give_the_same_picture_at_every_thread_count(channels):
+    # Tall and wide enough for several bands of rows.
+    shape = (640, 1200) if channels is None else (640, 1200, channels)
+    array = RNG.integers(0, 256, shape, dtype=np.uint8)
+    picture = grey_as_rgb(array.reshape(640, 1200)) if channels != 4 else over_white(array)
+    for threads in (1, 4, None):
+        assert np.array_equal(corvala.run("flip-vertical", array, threads=threads),
+                              corvala.run("flip-vertical", picture, threads=1)), threads

@@ -99,7 +99,8 @@ def test_written_files_hold_the_view_as_it_reads(width, tmp_path):
 
 @pytest.mark.parametrize("threads", [1, 3, None])
 def test_result_is_a_new_array_of_its_own(threads):
-    image = noise(300, 41)
+    # Tall and wide enough for several bands of rows in each conversion.
+    image = noise(700, 1501)
     view = stepped(image)
     before = view.copy()
     result = corvala.run("invert", view, threads=threads)
@@ -109,6 +110,9 @@ def test_result_is_a_new_array_of_its_own(threads):
     assert np.array_equal(result, invert_reference(image))
     result[...] = 7
     assert np.array_equal(corvala.run("invert", view, threads=threads), invert_reference(image))
+    for layout in ("fortran", "padded-pixels", "misaligned"):
+        assert np.array_equal(corvala.run("invert", LAYOUTS[layout](image), threads=threads),
+                              invert_reference(image)), layout
 
 
 def test_rows_below_the_image_come_back_too():
