@@ -3,9 +3,9 @@
 
     PYTHONPATH=build/python python3 bench/python/run_overhead.py [--repeats N] [--threads N]
 
-Prints, for invert and median, the median time of the Corvala call and of its OpenCV peer
-(cv2.bitwise_not, cv2.medianBlur(img, 3)) measured in turns in the same run, and their ratio
-(Corvala / OpenCV). The peers are the nearest equivalents, not the same work: invert subtracts from
+Prints, for invert and median, the median and the best time of the Corvala call and of its OpenCV
+peer (cv2.bitwise_not, cv2.medianBlur(img, 3)), measured in turns in the same run, and their
+ratios (Corvala / OpenCV). The peers are the nearest equivalents, not the same work: invert subtracts from
 each channel's maximum in the image, median takes the neighbour of median brightness. Without cv2
 only Corvala's figures are printed.
 """
@@ -55,30 +55,32 @@ def photo_mosaic():
     return mosaic
 
 
-def median_ms(call, repeats):
+def times_ms(call, repeats):
     times = []
     for _ in range(repeats):
         start = time.perf_counter()
         call()
         times.append((time.perf_counter() - start) * 1000)
-    return statistics.median(times)
+    return times
 
 
 def measure(pairs, repeats, rounds):
-    """Each pair timed in turns, round after round, so that both see the same load; the medians."""
+    """Each pair timed in turns, round after round, so that both see the same load: the median and
+    the best of all calls."""
     results = {name: ([], []) for name, _, _ in pairs}
     for _ in range(rounds):
         for name, mine, peer in pairs:
-            results[name][0].append(median_ms(mine, repeats))
+            results[name][0].extend(times_ms(mine, repeats))
             if peer:
-                results[name][1].append(median_ms(peer, repeats))
-    return {name: (statistics.median(a), statistics.median(b) if b else None) for name, (a, b) in results.items()}
+                results[name][1].extend(times_ms(peer, repeats))
+    return {name: ((statistics.median(a), min(a)), (statistics.median(b), min(b)) if b else None)
+            for name, (a, b) in results.items()}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--repeats", type=int, default=5, help="calls per timing (their median counts)")
-    parser.add_argument("--rounds", type=int, default=5, help="turns of every pair (the median of rounds)")
+    parser.add_argument("--repeats", type=int, default=5, help="calls in a row per turn")
+    parser.add_argument("--rounds", type=int, default=5, help="turns of every pair")
     parser.add_argument("--threads", type=int, default=None, help="corvala's threads= (default: every core)")
     args = parser.parse_args()
 
@@ -100,13 +102,15 @@ def main():
           f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}")
     if not cv2:
         print("cv2 not importable: OpenCV figures skipped")
-    print(f"{'command':<8} {'corvala ms':>11} {'opencv ms':>10} {'ratio':>6}  peer")
+    print(f"{'command':<8} {'corvala ms':>11} {'opencv ms':>10} {'ratio':>6}   {'best: corvala':>13} {'opencv':>7} "
+          f"{'ratio':>6}  peer")
     peers = {"invert": "cv2.bitwise_not(img)", "median": "cv2.medianBlur(img, 3)"}
     for name, (mine, peer) in results.items():
         if peer is None:
-            print(f"{name:<8} {mine:>11.2f} {'-':>10} {'-':>6}")
+            print(f"{name:<8} {mine[0]:>11.2f} {'-':>10} {'-':>6}   {mine[1]:>13.2f} {'-':>7} {'-':>6}")
         else:
-            print(f"{name:<8} {mine:>11.2f} {peer:>10.2f} {mine / peer:>6.2f}  {peers[name]}")
+            print(f"{name:<8} {mine[0]:>11.2f} {peer[0]:>10.2f} {mine[0] / peer[0]:>6.2f}   {mine[1]:>13.2f} "
+                  f"{peer[1]:>7.2f} {mine[1] / peer[1]:>6.2f}  {peers[name]}")
     return 0
 
 
