@@ -2,6 +2,7 @@
 
 #include "CallErrors.h"
 #include "command/ProcessingFrame.h"
+#include "dib/Myfile.h"
 #include "platform/MessageBox.h"
 
 #include <memory>
@@ -12,6 +13,28 @@ std::string NoMemoryText(const CImageArrayView& image)
 {
     return "Not enough memory to run this command on a " + std::to_string(image.nWidth) + " x " +
            std::to_string(image.nHeight) + " image.";
+}
+
+// A recipe's steps run on a document: the picture goes in as the 24-bit DIB a document would hold,
+// so the frame paints it exactly as it paints a file the CLI opened.
+void OpenArray(const CImageArrayView& image, CCorvalaDoc& doc)
+{
+    CRaster picture;
+    RasterOfArray(image, picture);
+    const HDIB hDib = DibFromRaster(picture);
+    if (!hDib)
+        throw CRefusedError(NoMemoryText(image));
+    doc.AttachImage(hDib);
+}
+
+void ThrowUnlessDone(const CFrameOutcome& outcome, const CMessageCapture& capture)
+{
+    if (outcome.eResult == EFrameResult::Interrupted)
+        throw CRefusedError("Cancelled.");
+    if (outcome.eResult != EFrameResult::Done)
+        throw CRefusedError(!outcome.strMessage.empty() ? outcome.strMessage
+                            : !capture.Text().empty() ? capture.Text()
+                                                      : "The command did not run.");
 }
 } // namespace
 
@@ -40,11 +63,14 @@ void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params
     const CCommandStatus status = RunFrameWork(job, progress, result);
     if (!status.bOk)
         result.Destroy();
-    const CFrameOutcome outcome = FinishImageCommand(status, progress);
-    if (outcome.eResult == EFrameResult::Interrupted)
-        throw CRefusedError("Cancelled.");
-    if (outcome.eResult != EFrameResult::Done)
-        throw CRefusedError(!outcome.strMessage.empty() ? outcome.strMessage
-                            : !capture.Text().empty() ? capture.Text()
-                                                      : "The command did not run.");
+    ThrowUnlessDone(FinishImageCommand(status, progress), capture);
+}
+
+void RunRecipeOnArray(const std::vector<CResolvedStep>& steps, const CImageArrayView& image, CProgress& progress,
+                      CRaster& result, int& nShownRows)
+{
+    CCorvalaDoc doc;
+    OpenArray(image, doc);
+    const CMessageCapture capture;
+    ThrowUnlessDone(RunRecipe(steps, doc, progress, result, nShownRows), capture);
 }

@@ -2,6 +2,9 @@
 // Running a command of the table on an image array, through the same frame as the CLI.
 #include "ArrayRaster.h"
 #include "command/CommandTable.h"
+#include "command/Recipe.h"
+
+#include <vector>
 
 // Runs the command on the array's picture into `result`, whose top ShownRowsOf rows are then the
 // picture the workbench shows. CRefusedError with the program's message when the command or the
@@ -11,6 +14,11 @@ void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params
 
 // The rows of the shown picture for an image nHeight high: the image and what the command shows below.
 int ShownRowsOf(const CCommandInfo& command, int nHeight);
+
+// Runs the checked steps of a recipe on the array's picture as command/Recipe.h runs them; the last
+// step's picture in the top nShownRows rows of `result`. Errors as RunCommandOnArray.
+void RunRecipeOnArray(const std::vector<CResolvedStep>& steps, const CImageArrayView& image, CProgress& progress,
+                      CRaster& result, int& nShownRows);
 
 // The array's picture, or CRefusedError when it does not fit the memory budget. Call without the GIL.
 void RasterOfArray(const CImageArrayView& image, CRaster& raster);
