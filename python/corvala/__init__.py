@@ -1,8 +1,11 @@
 """Corvala's image commands on numpy arrays.
 
 The same commands, options and pictures as corvala-cli: read() and write() image files, run() a
-command on an (h, w, 3) uint8 RGB array (or call its own function: median(image),
+command on a uint8 image array (or call its own function: median(image),
 edge_detect(image, mask="sobel")), histogram() counts, commands() lists what run() takes.
+Images are (h, w, 3) RGB, (h, w, 4) RGBA (laid over white, as the file readers do) or (h, w) and
+(h, w, 1) grey (the picture a grey file gives), in any memory layout. corvala.dask.map_image runs
+the commands that have a block-wise form on Dask arrays.
 
     >>> import corvala
     >>> image = corvala.read("samples/astronaut.bmp")
@@ -104,7 +107,8 @@ def run(command, image, *, threads=None, plain=False, **options):
 
 run.__doc__ = f"""run(command, image, *, threads=None, plain=False, **options) -> numpy.ndarray
 
-Run an image command (a name from commands()) on an (h, w, 3) uint8 RGB image, as corvala-cli run
+Run an image command (a name from commands()) on a uint8 image ((h, w, 3) RGB, (h, w, 4) RGBA laid
+over white, (h, w) or (h, w, 1) grey), as corvala-cli run
 does with the same options (keywords with underscores: output_type for --output-type). Each command
 takes only the options it reads; its own function (median, edge_detect, ...) shows them in its
 signature, and command_options(command) lists them with their defaults.

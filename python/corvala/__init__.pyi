@@ -1,5 +1,5 @@
 from os import PathLike
-from typing import Any, Sequence, Union
+from typing import Any, Literal, Optional, Sequence, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -12,14 +12,18 @@ __version__: str
 class Refused(RuntimeError):
     """A command refused to run: bad settings, not enough memory, an image too small for it."""
 
-def read(path: _Path, *, auto_orient: bool = True) -> _Image:
-    """The file's picture (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM) as an (h, w, 3) uint8 RGB
-    array, as the workbench paints it, turned upright by its EXIF orientation unless auto_orient is
-    False."""
+def read(
+    path: _Path, mode: Literal["rgb", "grey", "native"] = "rgb", *, max_pixels: Optional[int] = None,
+    auto_orient: bool = True,
+) -> _Image:
+    """The file's picture (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM) as the workbench paints it:
+    mode "rgb" (h, w, 3) uint8 RGB, "grey" (h, w), "native" (h, w) for a grey file, else (h, w, 3).
+    max_pixels refuses larger pictures before decoding. OSError subclasses by errno. Turned upright by
+    its EXIF orientation unless auto_orient is False."""
 
 def write(path: _Path, image: _Image) -> None:
-    """Writes an (h, w, 3) uint8 RGB image as .bmp, .png, .tif, .jpg or .webp (by the extension),
-    atomically."""
+    """Writes an (h, w, 3) RGB, (h, w, 4) RGBA (over white) or (h, w) grey uint8 image as .bmp, .png,
+    .tif, .jpg or .webp (by the extension), atomically."""
 
 def run(
     command: str,
