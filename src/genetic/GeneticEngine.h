@@ -84,6 +84,7 @@ struct CGeneticRun {
     double dMutation = 0.01;   // pm
     int nThreshold = 255;      // T: at least 1
     int nFormula = 2;          // IsEdge's combination formula
+    bool bPlain = false;       // the plain versions of GeneticPlain.h, the same maps
 };
 
 // thr[c] = trunc(r x 500) mod T for each chromosome in turn.
