@@ -1,7 +1,12 @@
-// The genetic optimisation with the dialog's defaults on a photo-like image, and its hot parts.
+// The genetic optimisation with the dialog's defaults on a photo-like image, and its fast stages, each
+// beside its plain version and the next-simpler form it has to beat.
 #include "BenchSupport.h"
 
+#include "edge/EdgeResponse.h"
 #include "genetic/GeneticCommand.h"
+#include "genetic/GeneticPlain.h"
+#include "platform/Parallel.h"
+#include "platform/PlainCode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,12 +19,19 @@ const CRaster& Source()
     return source;
 }
 
-CPopulation InitialPopulation()
+enum class EForm { Fast, Simpler, Plain };
+
+std::vector<int> Thresholds()
 {
     CRandom random(1);
     CRandomDraws draws(random);
+    return DrawInitialThresholds(4, 255, draws);
+}
+
+CPopulation InitialPopulation()
+{
     CPopulation population = MakePopulation(4, kSide, kSide);
-    BuildInitialPopulation(Source(), CViewSettings{}.m_fMask, 2, DrawInitialThresholds(4, 255, draws), population);
+    BuildInitialPopulation(Source(), CViewSettings{}.m_fMask, 2, Thresholds(), population);
     return population;
 }
 
@@ -27,10 +39,72 @@ void SetPixelsPerIteration(benchmark::State& state, double dPixels)
 {
     ReportTimePerPixel(state, dPixels);
 }
+
+// The next-simpler initial maps: each row's responses straight into the grids' columns, no blocks.
+void BuildInitialPopulationByRows(const CRaster& source, const float (&fMask)[9], const std::vector<int>& thresholds,
+                                  CPopulation& population)
+{
+    const int w = source.Width(), h = source.Height();
+    for (Chromosome& c : population) {
+        std::fill_n(c.grid.Column(0), h, CGrid::kNone);
+        std::fill_n(c.grid.Column(w - 1), h, CGrid::kNone);
+    }
+    ParallelForChunks(1, w - 1, 256, [&](int x0, int x1) {
+        std::vector<int> red(std::size_t(x1 - x0)), green(red.size()), blue(red.size());
+        for (Chromosome& c : population)
+            for (int x = x0; x < x1; ++x)
+                c.grid.At(x, 0) = c.grid.At(x, h - 1) = CGrid::kNone;
+        for (int y = 1; y <= h - 2; ++y) {
+            ComputeEdgeResponseRow(source, x0, y, fMask, red, green, blue);
+            for (std::size_t c = 0; c < population.size(); ++c)
+                for (int i = 0; i < x1 - x0; ++i)
+                    population[c].grid.At(x0 + i, y) =
+                        IsEdgeSum(red[std::size_t(i)], blue[std::size_t(i)], green[std::size_t(i)], thresholds[c])
+                            ? CGrid::kEdge
+                            : CGrid::kNone;
+        }
+    });
+}
+
+// The next-simpler mutation: the plain walk on the one-byte map, drawing from the generator directly.
+void MutateBytes(CGrid& g, double dMutation, CRandom& random)
+{
+    const auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
+    const auto set = [&](int x, int y, bool bEdge) { g.At(x, y) = bEdge ? CGrid::kEdge : CGrid::kNone; };
+    for (int x = 1; x <= g.Width() - 2; ++x)
+        for (int y = 1; y <= g.Height() - 2; ++y) {
+            if (E(x, y) && E(x - 1, y - 1) && E(x, y + 1)) {
+                if (random.Uniform() <= dMutation)
+                    set(x, y - 1, true), set(x - 1, y - 1, false);
+                else
+                    set(x + 1, y + 1, true), set(x, y + 1, false);
+            } else if (E(x - 1, y - 1) && E(x, y) && E(x + 1, y - 1)) {
+                if (random.Uniform() <= dMutation)
+                    set(x - 1, y, true), set(x - 1, y - 1, false);
+                else
+                    set(x - 1, y - 1, true), set(x + 1, y - 1, false);
+            } else if (E(x, y) && E(x, y - 1) && E(x + 1, y + 1)) {
+                if (random.Uniform() <= dMutation)
+                    set(x - 1, y, true), set(x - 1, y - 1, false);
+                else
+                    set(x, y - 1, true), set(x - 1, y - 1, false);
+            } else if (E(x - 1, y - 1) && E(x, y - 1) && E(x, y)) {
+                const float r = float(random.Uniform());
+                if (r <= 0.3f)
+                    set(x, y - 1, false);
+                else if (r < 0.6f)
+                    set(x, y, false);
+                else
+                    set(x - 1, y - 1, false);
+            }
+        }
+}
+
 } // namespace
 
-static void BM_GeneticDefaults(benchmark::State& state)
+static void BM_GeneticDefaults(benchmark::State& state, bool bPlain)
 {
+    const CPlainCodeScope plain(bPlain);
     CRaster result;
     result.Create(kSide, kSide);
     CCommandParams params;
@@ -40,26 +114,40 @@ static void BM_GeneticDefaults(benchmark::State& state)
     }
     SetPixelsPerIteration(state, double(kSide) * kSide);
 }
-BENCHMARK(BM_GeneticDefaults)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticDefaults, Fast, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticDefaults, Plain, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-static void BM_GeneticInitialPopulation(benchmark::State& state)
+static void BM_GeneticInitialPopulation(benchmark::State& state, EForm eForm)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(InitialPopulation());
+    const std::vector<int> thresholds = Thresholds();
+    CPopulation population = MakeUnwrittenPopulation(4, kSide, kSide);
+    const float(&fMask)[9] = CViewSettings{}.m_fMask;
+    for (auto _ : state) {
+        if (eForm == EForm::Fast)
+            BuildInitialPopulation(Source(), fMask, 2, thresholds, population);
+        else if (eForm == EForm::Simpler)
+            BuildInitialPopulationByRows(Source(), fMask, thresholds, population);
+        else
+            BuildInitialPopulationPlain(Source(), fMask, 2, thresholds, population);
+        benchmark::DoNotOptimize(population[0].grid.data());
+    }
     SetPixelsPerIteration(state, double(kSide) * kSide);
 }
-BENCHMARK(BM_GeneticInitialPopulation)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticInitialPopulation, Fast, EForm::Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticInitialPopulation, Simpler, EForm::Simpler)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticInitialPopulation, Plain, EForm::Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-static void BM_GeneticCost(benchmark::State& state)
+static void BM_GeneticCost(benchmark::State& state, bool bPlain)
 {
     const CPopulation population = InitialPopulation();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ChromosomeCost(population[0].grid));
+        benchmark::DoNotOptimize(bPlain ? ChromosomeCostPlain(population[0].grid) : ChromosomeCost(population[0].grid));
     SetPixelsPerIteration(state, double(kSide) * kSide);
 }
-BENCHMARK(BM_GeneticCost)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticCost, Fast, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticCost, Plain, true)->Unit(benchmark::kMillisecond);
 
-static void BM_GeneticMutate(benchmark::State& state)
+static void BM_GeneticMutate(benchmark::State& state, EForm eForm)
 {
     const CPopulation initial = InitialPopulation();
     CPopulation population = MakePopulation(1, kSide, kSide);
@@ -69,15 +157,23 @@ static void BM_GeneticMutate(benchmark::State& state)
         state.PauseTiming();
         population[0].grid.CopyFrom(initial[0].grid);
         state.ResumeTiming();
-        Mutate(population, 0.01, draws);
+        if (eForm == EForm::Fast)
+            Mutate(population, 0.01, draws);
+        else if (eForm == EForm::Simpler)
+            MutateBytes(population[0].grid, 0.01, random);
+        else
+            MutatePlain(population[0].grid, 0.01, draws);
     }
     SetPixelsPerIteration(state, double(kSide) * kSide);
 }
-BENCHMARK(BM_GeneticMutate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticMutate, Fast, EForm::Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticMutate, Simpler, EForm::Simpler)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticMutate, Plain, EForm::Plain)->Unit(benchmark::kMillisecond);
 
 // One generation from the evaluated initial population: selection, crossover, the serial mutation
-// walks and the costs.
-static void BM_GeneticGenerationStep(benchmark::State& state)
+// walks and the costs. (Overlapping each walk with the costing of the map before it gained 1 % at
+// one thread and at 15, so the walks and the costs now run in turn.)
+static void BM_GeneticGenerationStep(benchmark::State& state, bool bPlain)
 {
     CPopulation initial = InitialPopulation();
     EvaluatePopulation(initial);
@@ -87,8 +183,10 @@ static void BM_GeneticGenerationStep(benchmark::State& state)
         CRandom random(3);
         CRandomDraws draws(random);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(GenerationStep(population, 0.8, 0.01, draws));
+        benchmark::DoNotOptimize(bPlain ? GenerationStepPlain(population, 0.8, 0.01, draws)
+                                        : GenerationStep(population, 0.8, 0.01, draws));
     }
     SetPixelsPerIteration(state, double(kSide) * kSide);
 }
-BENCHMARK(BM_GeneticGenerationStep)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticGenerationStep, Fast, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticGenerationStep, Plain, true)->Unit(benchmark::kMillisecond)->Iterations(1);
