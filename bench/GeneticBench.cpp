@@ -19,7 +19,18 @@ const CRaster& Source()
     return source;
 }
 
-enum class EForm { Fast, Simpler, Plain };
+enum class EForm { Fast, Simpler, Plain, AnyDraws };
+
+// The generator's draws through the general interface, which the packed walk takes without its
+// table of outcomes.
+class CForwardedDraws final : public CDrawSource {
+public:
+    explicit CForwardedDraws(CRandom& random) : m_random(random) {}
+    double Uniform() override { return m_random.Uniform(); }
+
+private:
+    CRandom& m_random;
+};
 
 std::vector<int> Thresholds()
 {
@@ -153,12 +164,15 @@ static void BM_GeneticMutate(benchmark::State& state, EForm eForm)
     CPopulation population = MakePopulation(1, kSide, kSide);
     CRandom random(2);
     CRandomDraws draws(random);
+    CForwardedDraws forwarded(random);
     for (auto _ : state) {
         state.PauseTiming();
         population[0].grid.CopyFrom(initial[0].grid);
         state.ResumeTiming();
         if (eForm == EForm::Fast)
             Mutate(population, 0.01, draws);
+        else if (eForm == EForm::AnyDraws)
+            Mutate(population, 0.01, forwarded);
         else if (eForm == EForm::Simpler)
             MutateBytes(population[0].grid, 0.01, random);
         else
@@ -167,6 +181,7 @@ static void BM_GeneticMutate(benchmark::State& state, EForm eForm)
     SetPixelsPerIteration(state, double(kSide) * kSide);
 }
 BENCHMARK_CAPTURE(BM_GeneticMutate, Fast, EForm::Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticMutate, AnyDraws, EForm::AnyDraws)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GeneticMutate, Simpler, EForm::Simpler)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GeneticMutate, Plain, EForm::Plain)->Unit(benchmark::kMillisecond);
 
