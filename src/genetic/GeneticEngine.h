@@ -36,6 +36,7 @@ private:
 // the x-outer, y-inner walks of the algorithm are sequential.
 class CGrid {
 public:
+    using Cell = std::uint8_t;
     static constexpr std::uint8_t kEdge = 1;
     static constexpr std::uint8_t kNone = 0;
 
