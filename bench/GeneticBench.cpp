@@ -111,6 +111,18 @@ void MutateBytes(CGrid& g, double dMutation, CRandom& random)
         }
 }
 
+// The next-simpler drawing: row bands, each pixel read from its column.
+void DrawEdgeMapByRows(const CGrid& grid, CRaster& result)
+{
+    const int w = grid.Width(), h = grid.Height();
+    ParallelForChunks(0, h - 1, RowsPerChunk(w), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            COLORREF* out = result.row(y).data();
+            for (int x = 0; x <= w - 2; ++x)
+                out[x] = grid.Column(x)[y] ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        }
+    });
+}
 } // namespace
 
 static void BM_GeneticDefaults(benchmark::State& state, bool bPlain)
@@ -205,3 +217,23 @@ static void BM_GeneticGenerationStep(benchmark::State& state, bool bPlain)
 }
 BENCHMARK_CAPTURE(BM_GeneticGenerationStep, Fast, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GeneticGenerationStep, Plain, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_GeneticDrawEdgeMap(benchmark::State& state, EForm eForm)
+{
+    const CPopulation population = InitialPopulation();
+    CRaster result;
+    result.Create(kSide, kSide);
+    for (auto _ : state) {
+        if (eForm == EForm::Fast)
+            DrawEdgeMap(population[0].grid, result);
+        else if (eForm == EForm::Simpler)
+            DrawEdgeMapByRows(population[0].grid, result);
+        else
+            DrawEdgeMapPlain(population[0].grid, result);
+        benchmark::DoNotOptimize(result.data());
+    }
+    SetPixelsPerIteration(state, double(kSide) * kSide);
+}
+BENCHMARK_CAPTURE(BM_GeneticDrawEdgeMap, Fast, EForm::Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticDrawEdgeMap, Simpler, EForm::Simpler)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticDrawEdgeMap, Plain, EForm::Plain)->Unit(benchmark::kMillisecond);
