@@ -198,8 +198,9 @@ BENCHMARK_CAPTURE(BM_GeneticMutate, Simpler, EForm::Simpler)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_GeneticMutate, Plain, EForm::Plain)->Unit(benchmark::kMillisecond);
 
 // One generation from the evaluated initial population: selection, crossover, the serial mutation
-// walks and the costs. (Overlapping each walk with the costing of the map before it gained 1 % at
-// one thread and at 15, so the walks and the costs now run in turn.)
+// walks and the costs. (Overlapping each walk with the packing and costing of other maps gained
+// nothing at one thread and 1 to 11 % at 15, under the 15 % a fast form must gain, so the walks and
+// the costs now run in turn.)
 static void BM_GeneticGenerationStep(benchmark::State& state, bool bPlain)
 {
     CPopulation initial = InitialPopulation();
