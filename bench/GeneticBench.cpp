@@ -3,12 +3,17 @@
 #include "BenchSupport.h"
 
 #include "edge/EdgeResponse.h"
+#include "genetic/CostSum.h"
 #include "genetic/GeneticCommand.h"
 #include "genetic/GeneticPlain.h"
 #include "platform/Parallel.h"
 #include "platform/PlainCode.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 constexpr int kSide = 4096;
@@ -111,6 +116,32 @@ void MutateBytes(CGrid& g, double dMutation, CRandom& random)
         }
 }
 
+// The next-simpler cost: each column's increments in quarters, added to the four floats one by one
+// (no counts, no proofs of where the order of the additions cannot matter).
+double ChromosomeCostInOrder(const CGrid& grid)
+{
+    const int w = grid.Width(), h = grid.Height();
+    CCostSum sums[4] = {CCostSum(3), CCostSum(2), CCostSum(4), CCostSum(4)};
+    std::vector<std::uint8_t> quarters[4];
+    for (std::vector<std::uint8_t>& column : quarters)
+        column.resize(std::size_t(std::max(h, 0)));
+    for (int x = 2; x <= w - 3; ++x) {
+        const std::uint8_t *L = grid.Column(x - 1), *M = grid.Column(x), *R = grid.Column(x + 1);
+        for (int y = 2; y <= h - 3; ++y) {
+            const unsigned zero = M[y] ^ 1u;
+            const unsigned k = L[y - 1] + L[y] + L[y + 1] + M[y - 1] + M[y + 1] + R[y - 1] + R[y] + R[y + 1];
+            const unsigned corner = (M[y + 1] & R[y]) | (M[y - 1] & R[y]) | (M[y - 1] & L[y]) | (M[y + 1] & L[y - 1]);
+            quarters[0][std::size_t(y)] = std::uint8_t(zero * (k >= 3 ? 4u : (k == 2 ? 3u : 0u)));
+            quarters[1][std::size_t(y)] = std::uint8_t(zero * (k == 0 ? 4u : (k == 1 ? 2u : 0u)));
+            quarters[2][std::size_t(y)] = std::uint8_t(zero * ((k < 2 || corner) ? 4u : 0u));
+            quarters[3][std::size_t(y)] = std::uint8_t(zero * 4u);
+        }
+        for (int t = 0; t < 4; ++t)
+            sums[t].AddEach(quarters[t].data() + 2, h - 4);
+    }
+    return 6.75 * sums[0].Value() + 1.25 * sums[1].Value() + 6.25 * sums[2].Value() + 4.0 * sums[3].Value();
+}
+
 // The next-simpler drawing: row bands, each pixel read from its column.
 void DrawEdgeMapByRows(const CGrid& grid, CRaster& result)
 {
@@ -160,15 +191,19 @@ BENCHMARK_CAPTURE(BM_GeneticInitialPopulation, Fast, EForm::Fast)->Unit(benchmar
 BENCHMARK_CAPTURE(BM_GeneticInitialPopulation, Simpler, EForm::Simpler)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GeneticInitialPopulation, Plain, EForm::Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-static void BM_GeneticCost(benchmark::State& state, bool bPlain)
+static void BM_GeneticCost(benchmark::State& state, EForm eForm)
 {
     const CPopulation population = InitialPopulation();
+    const CGrid& grid = population[0].grid;
     for (auto _ : state)
-        benchmark::DoNotOptimize(bPlain ? ChromosomeCostPlain(population[0].grid) : ChromosomeCost(population[0].grid));
+        benchmark::DoNotOptimize(eForm == EForm::Fast      ? ChromosomeCost(grid)
+                                 : eForm == EForm::Simpler ? ChromosomeCostInOrder(grid)
+                                                           : ChromosomeCostPlain(grid));
     SetPixelsPerIteration(state, double(kSide) * kSide);
 }
-BENCHMARK_CAPTURE(BM_GeneticCost, Fast, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_GeneticCost, Plain, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticCost, Fast, EForm::Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticCost, Simpler, EForm::Simpler)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneticCost, Plain, EForm::Plain)->Unit(benchmark::kMillisecond);
 
 static void BM_GeneticMutate(benchmark::State& state, EForm eForm)
 {
