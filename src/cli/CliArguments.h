@@ -2,6 +2,8 @@
 // The CLI's command line, parsed without running anything, so that main() only dispatches and the
 // whole parsing can be exercised on its own.
 #include "cli/CliBatch.h"
+#include "cli/CliSweep.h"
+#include "command/Crop.h"
 #include "io/ImageFormats.h"
 #include "command/CommandTable.h"
 
@@ -10,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch };
+enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch, Sweep, Crop };
 
 struct CCliRequest {
     ECliVerb eVerb = ECliVerb::None;
@@ -22,6 +24,8 @@ struct CCliRequest {
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
     bool bMarkdown = false;                 // list --markdown
     CBatchOptions batch;
+    CCliSweep sweep;                        // the sweep verb's grid, sheet and tiles
+    CCropRect crop;                         // the crop verb's rectangle
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:

@@ -2,6 +2,8 @@
 #include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliCrop.h"
+#include "cli/CliSweep.h"
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 #include "platform/SafeWrite.h"
@@ -33,6 +35,10 @@ int Dispatch(const CCliRequest& request)
         return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::Batch:
         return CliBatch(*request.pCommand, request.params, request.batch);
+    case ECliVerb::Sweep:
+        return CliSweep(request.sweep, request.strInput);
+    case ECliVerb::Crop:
+        return CliCrop(request.crop, request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::None:
         break;
     }
