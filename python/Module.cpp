@@ -9,6 +9,7 @@
 #include "CliMain.h"
 #include "CommandTableExport.h"
 #include "RunOptions.h"
+#include "SweepBinding.h"
 
 #include "command/CommandHelp.h"
 #include "command/CommandOptions.h"
@@ -190,6 +191,7 @@ prints them: kind "red" (pixels from x, y = 1), "green" or "blue" (from 10), or 
 The image commands for run(), in menu order, each with its place in the workbench's menus.)");
 
     RegisterBatchPlan(m);
+    RegisterSweep(m);
 
     m.def("_cli_run", &CliRunMain, py::arg("args"),
           "Runs corvala-cli run with these arguments and returns its exit code (python -m corvala).");
