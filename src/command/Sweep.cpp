@@ -20,10 +20,11 @@
 #include <thread>
 
 namespace {
-std::string TooManyRuns(std::size_t nRuns)
+// nRuns is the count, or with bAtLeast where counting stopped.
+std::string TooManyRuns(std::uint64_t nRuns, bool bAtLeast = false)
 {
     return "a sweep takes at most " + std::to_string(kMaxSweepRuns) + " runs; this one has " +
-           (nRuns > kMaxSweepRuns ? "more than " + std::to_string(kMaxSweepRuns) : std::to_string(nRuns));
+           (bAtLeast ? "more than " + std::to_string(kMaxSweepRuns) : std::to_string(nRuns));
 }
 
 std::vector<std::string_view> SplitOn(std::string_view text, char cSeparator)
@@ -236,7 +237,7 @@ bool SplitSweepValues(const COptionDescriptor& option, std::string_view text, st
             values.emplace_back(part);
         }
         if (values.size() > kMaxSweepRuns) {
-            strError = std::string("--") + option.pszName + ": " + TooManyRuns(values.size());
+            strError = std::string("--") + option.pszName + ": " + TooManyRuns(values.size(), true);
             return false;
         }
     }
@@ -287,8 +288,7 @@ bool ResolveSweep(const CSweepRequest& request, std::vector<CSweepRun>& runs, st
             bOverflow = bOverflow || nExact > SIZE_MAX / axis.values.size();
             nExact = bOverflow ? nExact : nExact * axis.values.size();
         }
-        strError = bOverflow ? TooManyRuns(nRuns) : "a sweep takes at most " + std::to_string(kMaxSweepRuns) +
-                                                         " runs; this one has " + std::to_string(nExact);
+        strError = TooManyRuns(nExact, bOverflow);
         return false;
     }
     // One clock seed for every run, so that the runs differ only in what is swept.
