@@ -14,6 +14,17 @@ constexpr int kLabelPadding = 3;
 std::int64_t SheetSide(std::int64_t n, std::int64_t nCell) { return kSheetGap + n * (nCell + kSheetGap); }
 } // namespace
 
+std::optional<std::size_t> SheetTileAt(const CSheetLayout& layout, int x, int y)
+{
+    for (std::size_t i = 0; i < layout.places.size(); ++i) {
+        const CSheetBox& p = layout.places[i].picture;
+        const int nBottom = layout.places[i].label.nY + layout.places[i].label.nHeight;
+        if (x >= p.nX && x < p.nX + p.nWidth && y >= p.nY && y < nBottom)
+            return i;
+    }
+    return std::nullopt;
+}
+
 int TileHeightFor(int nPictureWidth, int nPictureHeight, int nTileWidth)
 {
     if (nPictureWidth <= 0)

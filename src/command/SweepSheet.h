@@ -1,7 +1,8 @@
 #pragma once
 // The contact sheet of a sweep (command/Sweep.h): its pictures in a grid, each scaled to one tile
 // width, with its label in a band under it. The layout is a pure function, so that the window can
-// place its own tiles where the exported sheet has them and find the tile under the pointer.
+// place its own tiles where the exported sheet has them and find the tile under the pointer
+// (RenderContactSheet returns the layout it drew; SheetTileAt finds a tile in it).
 #include "platform/Raster.h"
 
 #include <cstddef>
@@ -37,6 +38,9 @@ struct CSheetLayout {
     int nColumns = 0, nRows = 0;
     std::vector<CSheetPlace> places; // one per tile, row by row from the top left
 };
+
+// The tile whose picture or label band holds the sheet pixel (x, y); nullopt in a gap or outside.
+std::optional<std::size_t> SheetTileAt(const CSheetLayout& layout, int x, int y);
 
 // The height a w x h picture has at the tile width: h * tile width / w, rounded, at least 1.
 int TileHeightFor(int nPictureWidth, int nPictureHeight, int nTileWidth);

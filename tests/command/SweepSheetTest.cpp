@@ -49,6 +49,26 @@ TEST(SheetLayout, TilesColumnsAndSizes)
     }
 }
 
+TEST(SheetLayout, TheTileUnderAPoint)
+{
+    // Three tiles of 16 x 16 with bands of 4: two columns.
+    const auto layout = LayoutContactSheet(3, 16, 16, 16, 4);
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->nColumns, 2);
+    struct CCase {
+        int x, y;
+        std::optional<std::size_t> tile;
+    } cases[] = {
+        {8, 8, 0},  {23, 23, 0}, {23, 27, 0},  // the first tile's corners and its band
+        {8, 28, std::nullopt},                 // the gap under the band
+        {24, 8, std::nullopt}, {32, 8, 1},     // the gap between columns, the second tile
+        {8, 36, 2}, {32, 36, std::nullopt},    // the third tile, the empty place beside it
+        {-1, 8, std::nullopt}, {0, 0, std::nullopt},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(SheetTileAt(*layout, c.x, c.y), c.tile) << c.x << "," << c.y;
+}
+
 TEST(SheetLayout, NoSheetForNothingOrTooMuch)
 {
     EXPECT_FALSE(LayoutContactSheet(0, 10, 10, 16, 0));
