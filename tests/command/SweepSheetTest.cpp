@@ -43,8 +43,9 @@ TEST(SheetLayout, TilesColumnsAndSizes)
             const CSheetPlace& p = layout->places[i];
             EXPECT_LE(p.label.nY + p.label.nHeight + kSheetGap, layout->nHeight);
             EXPECT_LE(p.picture.nX + p.picture.nWidth + kSheetGap, layout->nWidth);
-            if (i + 1 < c.nTiles && layout->places[i + 1].picture.nY == p.picture.nY)
+            if (i + 1 < c.nTiles && layout->places[i + 1].picture.nY == p.picture.nY) {
                 EXPECT_EQ(layout->places[i + 1].picture.nX, p.picture.nX + p.picture.nWidth + kSheetGap);
+            }
         }
     }
 }
