@@ -141,7 +141,7 @@ def sweep(command, image, **lists):
     Run the command with every combination of the values listed for its options (keywords as for
     run(): mask=["sobel", "kirsch"], formula=["and", "sum"], random_seed=range(1, 9),
     seed=[(10, 20), (30, 40)]; a value that is no list, such as mask="sobel", is the one value of
-    that option), the first keyword varying slowest, as corvala-cli sweep does. At most
+    that option, and a mask of nine numbers is one value in the list: mask=["sobel", nine]), the first keyword varying slowest, as corvala-cli sweep does. At most
     max_sweep_runs runs; every run's options are checked before any runs. The runs go several at
     once across the cores, within the memory budget, and each picture is the one run() gives with
     the run's options. A command whose random seed is not listed uses one seed from the clock for

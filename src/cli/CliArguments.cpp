@@ -230,6 +230,23 @@ struct CSweepTexts {
     std::deque<CLI::Option*> cliOptions;
 };
 
+// How the option's list is written.
+std::string SweepListHelp(EOptionKind eKind)
+{
+    switch (eKind) {
+    case EOptionKind::Integer:
+        return "values and ranges A..B separated by commas";
+    case EOptionKind::Point:
+        return "points X,Y separated by ; (\"10,20;30,40\")";
+    case EOptionKind::Mask:
+        return "values separated by commas, or by ; when one is nine numbers";
+    case EOptionKind::Choice:
+    case EOptionKind::Flag:
+        break;
+    }
+    return "values separated by commas";
+}
+
 void AddSweepOptions(CLI::App& sub, CCliRequest& request, CSweepTexts& texts, std::string& strFormat)
 {
     CCliSweep& sweep = request.sweep;
@@ -248,10 +265,7 @@ void AddSweepOptions(CLI::App& sub, CCliRequest& request, CSweepTexts& texts, st
         auto& list = texts.lists.emplace_back(option, std::string());
         texts.cliOptions.push_back(sub.add_option(std::string("--") + option->pszName, list.second,
                                                   std::string(option->pszHelp) + " [" + CommandsReading(*option) +
-                                                      "]: values separated by commas" +
-                                                      (option->eKind == EOptionKind::Integer ? ", ranges A..B"
-                                                       : option->eKind == EOptionKind::Point ? " within, points by ;"
-                                                                                             : "")));
+                                                      "]: " + SweepListHelp(option->eKind)));
     }
     sub.footer(CommandList() + "\nEach option takes a list of values; the sweep runs every combination, the first "
                                "option given\nvarying slowest, at most " +

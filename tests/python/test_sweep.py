@@ -10,6 +10,7 @@ MASKS = ["sobel", "prewitt", "kirsch", "quick", "laplacian", "laplacian-approx"]
 SWEEPS = [
     ("edge-detect", {"mask": MASKS, "formula": ["and", "or", "sum"]}),
     ("edge-detect", {"output_type": ["mono", "colour"], "inverse": [False, True], "mask": "kirsch"}),
+    ("edge-detect", {"mask": ["sobel", [0.1, -1, 0, -1, 4, -1, 0, -1.5, 0.25]], "formula": "and"}),
     ("prototyping", {"resolution": ["low", "medium", "high"], "random_seed": 7}),
     ("genetic", {"random_seed": range(1, 5), "generations": 3}),
     ("region-grow", {"seed": [(40, 30), (2, 2), (90, 70)]}),
