@@ -361,6 +361,16 @@ CFrameOutcome RunSweep(const std::vector<CSweepRun>& runs, const CCorvalaDoc& do
     if (!PaintDocument(doc, *pSource))
         return FinishImageCommand(CCommandStatus::Refused(NoMemoryForPictures(runs.size(), w, h)), progress);
 
+    // The jobs are made here: the document is read on this thread only (its image's lock count is
+    // not for several threads), and every run paints nothing but reads the one source.
+    std::vector<CFrameJob> jobs(runs.size());
+    std::vector<int> extraHeights(runs.size(), 0);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        // As a freshly opened view runs it: m_nExtraHeight 0 unless the row sets it.
+        PrepareImageCommand(*runs[i].pCommand, doc, runs[i].params, extraHeights[i], {}, jobs[i]);
+        jobs[i].pSource = pSource;
+    }
+
     // Read on the calling thread: the runs' threads see the caller's choices.
     const bool bPlain = UsePlainCode();
     const int nThreads = ThreadCount();
@@ -386,13 +396,8 @@ CFrameOutcome RunSweep(const std::vector<CSweepRun>& runs, const CCorvalaDoc& do
                 return;
             const CMemoryHold hold(memory, nNeed);
             CRunProgress runProgress(state, nRun);
-            // As a freshly opened view runs it: m_nExtraHeight 0 unless the row sets it.
-            int nExtraHeight = 0;
-            CFrameJob job;
-            PrepareImageCommand(*run.pCommand, doc, run.params, nExtraHeight, {}, job);
-            job.pSource = pSource;
             CRaster result;
-            const CCommandStatus status = RunFrameWork(job, doc, runProgress, result);
+            const CCommandStatus status = RunFrameWork(jobs[nRun], doc, runProgress, result);
             if (status.bCancelled)
                 return;
             if (!status.bOk) {
@@ -401,7 +406,7 @@ CFrameOutcome RunSweep(const std::vector<CSweepRun>& runs, const CCorvalaDoc& do
             }
             state.Locked([&] {
                 pictures[nRun].picture = std::move(result);
-                pictures[nRun].nShownRows = std::min(pictures[nRun].picture.Height(), h + nExtraHeight);
+                pictures[nRun].nShownRows = std::min(pictures[nRun].picture.Height(), h + extraHeights[nRun]);
                 if (onRunDone)
                     onRunDone(nRun);
             });

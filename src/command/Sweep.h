@@ -91,7 +91,8 @@ std::optional<std::uint64_t> SweepKeptBytes(const std::vector<CSweepRun>& runs, 
 // the threads. `progress` gets the whole sweep's percentage and, from any of the sweep's threads but
 // one call at a time, is asked whether to stop; Interrupted then, with no pictures. NoImage without
 // an image. Refused, naming the run ("run 2 (Sobel, Summation): ..."), when one run refuses or the
-// pictures would not fit in memory; the other runs stop then too.
+// pictures would not fit in memory; the other runs stop then too. The document is read on the
+// calling thread only, before the runs start, and must not change until RunSweep returns.
 CFrameOutcome RunSweep(const std::vector<CSweepRun>& runs, const CCorvalaDoc& doc, CProgress& progress,
                        CSweepResults& results, const SweepRunDoneFn& onRunDone = {});
 
