@@ -347,7 +347,6 @@ std::optional<std::uint64_t> SweepKeptBytes(const std::vector<CSweepRun>& runs, 
 CFrameOutcome RunSweep(const std::vector<CSweepRun>& runs, const CCorvalaDoc& doc, CProgress& progress,
                        CSweepResults& results, const SweepRunDoneFn& onRunDone)
 {
-    results.pictures.clear();
     if (runs.empty())
         return FinishImageCommand(CCommandStatus::Refused("The sweep has no runs."), progress);
     int w = 0, h = 0;

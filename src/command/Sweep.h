@@ -89,7 +89,9 @@ std::optional<std::uint64_t> SweepKeptBytes(const std::vector<CSweepRun>& runs, 
 // Runs every run on the document's image, several at once across the cores: as many as the memory
 // budget holds beside the kept pictures (one at a time rather than a refusal), each with its share of
 // the threads. `progress` gets the whole sweep's percentage and, from any of the sweep's threads but
-// one call at a time, is asked whether to stop; Interrupted then, with no pictures. NoImage without
+// one call at a time, is asked whether to stop; Interrupted then. `results` changes only when the
+// sweep is Done, so a stopped or refused sweep leaves what it held (as a command leaves the
+// previous result). NoImage without
 // an image. Refused, naming the run ("run 2 (Sobel, Summation): ..."), when one run refuses or the
 // pictures would not fit in memory; the other runs stop then too. The document is read on the
 // calling thread only, before the runs start, and must not change until RunSweep returns.

@@ -284,7 +284,7 @@ public:
 };
 } // namespace
 
-TEST(SweepRuns, CancelLeavesNoPictures)
+TEST(SweepRuns, CancelLeavesThePreviousPictures)
 {
     CCorvalaDoc doc;
     Attach(doc, Picture());
@@ -295,14 +295,18 @@ TEST(SweepRuns, CancelLeavesNoPictures)
     ASSERT_TRUE(ResolveSweep(Request("genetic", {{"random-seed", seeds}}), runs, strError)) << strError;
     CStopAfterFirstRun progress;
     std::atomic<int> nDone{0};
+    // The previous sweep's pictures stay.
     CSweepResults results;
     results.pictures.resize(1);
+    results.pictures[0].picture = MakeUniform(3, 2, RGB(1, 2, 3));
+    const CSweepResults previous = results;
     const CFrameOutcome outcome = RunSweep(runs, doc, progress, results, [&](std::size_t) {
         ++nDone;
         progress.m_bStop.store(true);
     });
     EXPECT_EQ(outcome.eResult, EFrameResult::Interrupted);
-    EXPECT_TRUE(results.pictures.empty());
+    ASSERT_EQ(results.pictures.size(), 1u);
+    EXPECT_TRUE(results.pictures[0].picture == previous.pictures[0].picture);
     EXPECT_LT(nDone.load(), int(runs.size()));
 }
 
