@@ -122,3 +122,39 @@ def test_crop_then_a_command_is_the_clis_crop_then_run(cli, crop, tmp_path, comm
     assert done.returncode == 0, done.stderr
     ours = corvala.run(command, corvala.crop(corvala.read(source), 50, 20, 60, 40), **options)
     assert np.array_equal(corvala.read(tmp_path / "out.png"), ours)
+
+
+# As test_interrupt's: the helper thread can take the GIL only while the sweep has let it go.
+INTERRUPT_SCRIPT = """
+import os, signal, sys, threading, time
+import corvala
+
+image = corvala.read(sys.argv[1])
+calling = False
+
+def interrupt():
+    while not calling:
+        time.sleep(0)
+    os.kill(os.getpid(), signal.SIGINT)
+
+sys.setswitchinterval(1000)
+helper = threading.Thread(target=interrupt)
+helper.start()
+try:
+    calling = True
+    corvala.sweep("genetic", image, random_seed=range(1, 33), generations=200)
+    print("returned")
+except KeyboardInterrupt:
+    print("interrupted")
+helper.join()
+"""
+
+
+def test_ctrl_c_stops_a_sweep(sample_path):
+    import subprocess
+    import sys
+
+    done = subprocess.run([sys.executable, "-c", INTERRUPT_SCRIPT, str(sample_path)], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["interrupted"]
