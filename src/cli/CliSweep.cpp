@@ -25,7 +25,7 @@ std::string RunOptionsText(const CSweepRun& run)
     std::string text;
     for (const auto& [name, value] : run.step.options)
         text += (text.empty() ? "--" : " --") + name + "=" + value;
-    return text;
+    return text.empty() ? "(no options)" : text;
 }
 
 bool MakeTilesFolder(const std::string& strFolder)
