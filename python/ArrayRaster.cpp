@@ -1,6 +1,6 @@
 #include "ArrayRaster.h"
 
-#include "io/ImageToDib.h"
+#include "io/DibCanvas.h"
 #include "platform/Kernels.h"
 #include "platform/Parallel.h"
 

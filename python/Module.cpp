@@ -11,6 +11,7 @@
 #include "CliMain.h"
 #include "CommandTableExport.h"
 #include "RunOptions.h"
+#include "SweepBinding.h"
 
 #include "command/CommandHelp.h"
 #include "command/CommandOptions.h"
@@ -232,6 +233,7 @@ The image commands for run(), in menu order, each with its place in the workbenc
 
     RegisterBatchPlan(m);
     RegisterRecipe(m);
+    RegisterSweep(m);
 
     m.def("_cli_run", &CliRunMain, py::arg("args"),
           "Runs corvala-cli run with these arguments and returns its exit code (python -m corvala).");

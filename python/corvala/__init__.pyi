@@ -1,5 +1,5 @@
 from os import PathLike
-from typing import Any, Literal, Optional, Sequence, Union
+from typing import Any, Iterable, Literal, Optional, Sequence, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -274,3 +274,26 @@ def plan_batch(
 ) -> list[tuple[str, str, str, str]]:
     """What corvala-cli batch (or batch --recipe) would do: (input, output, step, reason) in sorted
     input order, step "run", "skip" or "fail"."""
+
+# Settings sweeps and their contact sheets, and crop.
+
+max_sweep_runs: int
+
+class SweepRun(tuple[dict[str, Any], _Image]):
+    """One run of a sweep, a pair (options, picture): the keywords run() takes to make the same
+    picture, and the picture; label names what tells it from the sweep's other runs."""
+
+    options: dict[str, Any]
+    picture: _Image
+    label: str
+
+def sweep(command: str, image: _Image, **lists: Any) -> list[SweepRun]:
+    """Runs the command with every combination of the values listed for its options (at most
+    max_sweep_runs runs, the first keyword varying slowest); each picture is run()'s."""
+
+def contact_sheet(results: Iterable[tuple[dict[str, Any], _Image]], tile_width: int = 256) -> _Image:
+    """The pictures as a labelled grid, each scaled to tile_width pixels wide, as corvala-cli sweep
+    writes its sheet."""
+
+def crop(image: _Image, x: int, y: int, w: int, h: int) -> _Image:
+    """The rectangle from (x, y), w x h, clipped to the image, as corvala-cli crop X,Y,W,H."""

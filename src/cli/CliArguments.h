@@ -2,6 +2,8 @@
 // The CLI's command line, parsed without running anything, so that main() only dispatches and the
 // whole parsing can be exercised on its own.
 #include "cli/CliBatch.h"
+#include "cli/CliSweep.h"
+#include "command/Crop.h"
 #include "io/ImageFormats.h"
 #include "command/CommandTable.h"
 
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch, Recipe };
+enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch, Recipe, Sweep, Crop };
 
 struct CCliRequest {
     ECliVerb eVerb = ECliVerb::None;
@@ -29,6 +31,8 @@ struct CCliRequest {
     std::string strSaveRecipe;              // run --save-recipe: where the run's recipe goes
     bool bSeedDrawn = false;                // run and batch: the command reads a seed and none was given
     CBatchOptions batch;
+    CCliSweep sweep;                        // the sweep verb's grid, sheet and tiles
+    CCropRect crop;                         // the crop verb's rectangle
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:

@@ -1,6 +1,6 @@
 #include "cli/CliBatch.h"
 
-#include "cli/BatchMemory.h"
+#include "platform/MemoryShare.h"
 #include "cli/BatchPlan.h"
 #include "cli/BatchReport.h"
 #include "cli/CliCommands.h"

@@ -2,7 +2,9 @@
 #include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliCrop.h"
 #include "cli/CliRecipe.h"
+#include "cli/CliSweep.h"
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 #include "io/ImageReadOptions.h"
@@ -47,6 +49,10 @@ int Dispatch(const CCliRequest& request)
         if (request.bSeedDrawn)
             ReportDrawnSeed(request.params.nRandomSeed);
         return CliBatch(*request.pCommand, request.params, request.batch);
+    case ECliVerb::Sweep:
+        return CliSweep(request.sweep, request.strInput);
+    case ECliVerb::Crop:
+        return CliCrop(request.crop, request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::None:
         break;
     }

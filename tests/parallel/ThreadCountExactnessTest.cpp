@@ -7,6 +7,7 @@
 #include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
 #include "command/ProcessingFrame.h"
+#include "command/Sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +172,40 @@ TEST(ThreadCountExactness, LargeRegionsGiveTheOneThreadResult)
     ASSERT_GT(std::get<4>(serial), std::int64_t(w) * h / 2);
     for (const int nThreads : kThreadCounts)
         ASSERT_TRUE(run(nThreads) == serial) << nThreads << " threads";
+}
+
+// A sweep runs several commands at once, sharing the threads: each picture is the one of the sweep
+// run on one thread, one run after another.
+TEST(ThreadCountExactness, SweepOnEveryThreadCountGivesTheOneThreadPictures)
+{
+    CCorvalaDoc doc;
+    const HDIB hDib = DibFromRaster(CommandTestImage(97, 71, 5));
+    ASSERT_NE(hDib, nullptr);
+    doc.AttachImage(hDib);
+    const CSweepRequest requests[] = {
+        {FindCommandByCliName("edge-detect"), {{"mask", {"sobel", "kirsch", "laplacian"}}, {"formula", {"or", "sum"}}}},
+        {FindCommandByCliName("genetic"), {{"random-seed", {"1", "2", "3", "4", "5"}}, {"generations", {"2"}}}},
+        {FindCommandByCliName("split-merge"), {}},
+    };
+    for (const CSweepRequest& request : requests) {
+        std::vector<CSweepRun> runs;
+        std::string strError;
+        ASSERT_TRUE(ResolveSweep(request, runs, strError)) << strError;
+        const auto sweep = [&](int nThreads) {
+            const CThreadCountScope scope(nThreads);
+            CNullProgress progress;
+            CSweepResults results;
+            EXPECT_EQ(RunSweep(runs, doc, progress, results).eResult, EFrameResult::Done);
+            return results;
+        };
+        const CSweepResults serial = sweep(1);
+        ASSERT_EQ(serial.pictures.size(), runs.size());
+        for (const int nThreads : kThreadCounts) {
+            const CSweepResults results = sweep(nThreads);
+            ASSERT_EQ(results.pictures.size(), runs.size());
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                ASSERT_TRUE(results.pictures[i].picture == serial.pictures[i].picture)
+                    << runs[i].strLabel << " on " << nThreads << " threads";
+        }
+    }
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Files of a batch that run at once share the memory budget: each file's command checks the budget on
-// its own, so without a share N files could together need N times it. A file waits until its estimate
-// fits beside the running ones'; a file that needs more than the whole budget runs alone (and its own
-// check then refuses it, or it fits after all).
+// Commands that run at once (the files of a batch, the runs of a sweep) share the memory budget: each
+// command checks the budget on its own, so without a share N of them could together need N times it.
+// One waits until its estimate fits beside the running ones'; one that needs more than the whole
+// budget runs alone (and its own check then refuses it, or it fits after all).
 #include <condition_variable>
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "cli/BatchMemory.h"
+#include "platform/MemoryShare.h"
 
 #include <chrono>
 
