@@ -15,3 +15,8 @@ inline void ReportTimePerPixel(benchmark::State& state, double dPixelsPerIterati
     state.counters["time_per_pixel"] = benchmark::Counter(
         dPixelsPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// A mosaic of the sample photographs, each at its own size, in rows (a photo shorter than its row is
+// mirrored below itself), in reverse order of their names, cropped at the right and bottom; an empty
+// raster when they are absent.
+CRaster MakePhotoMosaic(int nWidth, int nHeight);

@@ -1,12 +1,17 @@
-// Segmentation commands and edge linking on a 4096 x 4096 photo-like image; region growing from a
-// seed in a large uniform area. Reported per pixel.
+// Segmentation commands and edge linking on a 4096 x 4096 photo-like image (split and merge on a
+// mosaic of the photos); region growing from a seed in a large uniform area and from a corner of the
+// photos. Reported per pixel.
 #include "BenchSupport.h"
 #include "edge/EdgeLinking.h"
+#include "platform/Parallel.h"
 #include "segmentation/RegionGrow.h"
 #include "segmentation/SplitMerge.h"
 #include "segmentation/Watershed.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 constexpr int kSize = 4096;
@@ -40,9 +45,20 @@ void BM_Watershed(benchmark::State& state)
     RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) { Watershed(s, r, progress); });
 }
 
+// Split and merge and region growing run on the photos: their cost grows with the leaves and
+// with the region, which a synthetic picture understates. The synthetic one stands in without them.
+const CRaster& PhotoMosaic()
+{
+    static const CRaster mosaic = [] {
+        CRaster photos = MakePhotoMosaic(kSize, kSize);
+        return photos.Width() > 0 ? photos : MakePhotoLikeRaster(kSize, kSize);
+    }();
+    return mosaic;
+}
+
 void BM_SplitAndMerge(benchmark::State& state)
 {
-    RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) {
+    RunCommand(state, PhotoMosaic(), [&](const CRaster& s, CRaster& r) {
         const CSplitMergeOutcome outcome = SplitAndMerge(s, r);
         state.counters["leaves"] = outcome.nLeaves;
     });
@@ -63,9 +79,32 @@ void BM_RegionGrowUniform(benchmark::State& state)
     source.FillSolidRect(kSize / 4, kSize / 4, kSize / 2, kSize / 2, RGB(240, 20, 200));
     RunCommand(state, source, [&](const CRaster& s, CRaster& r) { benchmark::DoNotOptimize(RegionGrow(s, 10, 10, r)); });
 }
+
+// From (1, 1) on the photos: a small region, whose cost should be little more than a copy.
+void BM_RegionGrowPhotoCorner(benchmark::State& state)
+{
+    RunCommand(state, PhotoMosaic(), [&](const CRaster& s, CRaster& r) {
+        const std::int64_t n = RegionGrow(s, 1, 1, r);
+        state.counters["region"] = double(n);
+    });
+}
+
+// What the corner region is held against: copying the picture into the result, row bands across
+// threads.
+void BM_CopyPicture(benchmark::State& state)
+{
+    RunCommand(state, PhotoMosaic(), [&](const CRaster& s, CRaster& r) {
+        ParallelForChunks(0, s.Height(), RowsPerChunk(s.Width()), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::copy(s.row(y).begin(), s.row(y).end(), r.row(y).begin());
+        });
+    });
+}
 } // namespace
 
 BENCHMARK(BM_Watershed)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionGrowPhotoCorner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMillisecond);
