@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "edge/EdgeLinking.h"
 #include "platform/Parallel.h"
+#include "platform/PlainCode.h"
 #include "segmentation/RegionGrow.h"
 #include "segmentation/SplitMerge.h"
 #include "segmentation/Watershed.h"
@@ -64,6 +65,13 @@ void BM_SplitAndMerge(benchmark::State& state)
     });
 }
 
+// The plain form beside it, which the fast one must pay for.
+void BM_SplitAndMergePlain(benchmark::State& state)
+{
+    const CPlainCodeScope plain(true);
+    BM_SplitAndMerge(state);
+}
+
 void BM_EdgeLinking(benchmark::State& state)
 {
     CNullProgress progress;
@@ -104,6 +112,7 @@ void BM_CopyPicture(benchmark::State& state)
 
 BENCHMARK(BM_Watershed)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SplitAndMergePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowPhotoCorner)->Unit(benchmark::kMillisecond);

@@ -19,5 +19,6 @@ std::uint64_t SplitMergeWorkingBytes(int nWidth, int nHeight);
 
 // Splits `source` from the whole image down, merging along each block's split lines once its quarters
 // are done, and writes every pixel of `result` (same size) with its region's mean colour (low 8 bits
-// of the truncated means). Polls for a cancel request per large block.
+// of the truncated means). Polls for a cancel request per large block. Runs the plain form when
+// UsePlainCode() (read here, on the calling thread).
 CSplitMergeOutcome SplitAndMerge(const CRaster& source, CRaster& result, const CProgress& progress = CNullProgress());

@@ -1,0 +1,102 @@
+// The merges along the split lines and the painting of the regions. A block's merges touch only the
+// regions inside it, so the quarters of a large block merge on other threads before its own lines
+// merge in order: the same merges as one thread makes.
+#include "platform/Parallel.h"
+#include "segmentation/SplitMergeStages.h"
+
+#include <algorithm>
+
+namespace {
+bool TryMergeRegions(CSplitMergeState& state, std::int32_t a, std::int32_t b)
+{
+    a = state.roots.Find(a);
+    b = state.roots.Find(b);
+    if (a == b || !MergesBelowThreshold(state.regions[std::size_t(a)], state.regions[std::size_t(b)]))
+        return false;
+    AddRegion(state.regions[std::size_t(a)], state.regions[std::size_t(b)]);
+    state.roots.Link(b, a);
+    return true;
+}
+
+// The pairs of labels on the two sides of a split line, in order, each run of one pair tried once:
+// once a pair has been tried, trying it again at once changes nothing.
+template <class Pairs>
+std::int64_t MergeAlongLine(CSplitMergeState& state, int n, Pairs pairs)
+{
+    std::int64_t nMerges = 0;
+    std::int32_t nLastA = -1, nLastB = -1;
+    for (int i = 0; i < n; ++i) {
+        const auto [a, b] = pairs(i);
+        if (a == nLastA && b == nLastB)
+            continue;
+        nLastA = a, nLastB = b;
+        nMerges += TryMergeRegions(state, a, b);
+    }
+    return nMerges;
+}
+} // namespace
+
+std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCancelPoll& cancel)
+{
+    if (block.Empty())
+        return 0;
+    const CIntPlane& labels = state.labels;
+    // A leaf has one label; a split block's first and last pixels lie in different leaves.
+    if (labels(block.x0, block.y0) == labels(block.x1 - 1, block.y1 - 1))
+        return 0;
+    if (cancel.Poll(block))
+        return -1;
+    CBlock quarters[4];
+    Quarters(block, quarters);
+    std::int64_t counts[4] = {};
+    const auto merge = [&](int a, int b) {
+        for (int i = a; i < b; ++i)
+            counts[i] = MergeAlongSplits(state, quarters[i], cancel);
+    };
+    if (block.Pixels() >= kParallelPixels)
+        ParallelForChunks(0, 4, 1, merge);
+    else
+        merge(0, 4);
+    std::int64_t nMerges = 0;
+    for (const std::int64_t n : counts) {
+        if (n < 0)
+            return -1;
+        nMerges += n;
+    }
+    const auto [x0, x1, y0, y1] = block;
+    const int mx = quarters[2].x0, my = quarters[0].y1;
+    if (mx > 0) {
+        const std::int32_t *pRight = labels.Column(mx) + y0, *pLeft = labels.Column(mx - 1) + y0;
+        nMerges += MergeAlongLine(state, y1 - y0, [=](int i) { return std::pair{pRight[i], pLeft[i]}; });
+    }
+    if (my > 0)
+        nMerges += MergeAlongLine(state, x1 - x0, [&](int i) {
+            return std::pair{labels(x0 + i, my), labels(x0 + i, my - 1)};
+        });
+    return nMerges;
+}
+
+void PaintRegions(CSplitMergeState& state, CRaster& result)
+{
+    // The roots' colours first, then every other label takes its root's.
+    const std::vector<CLabelRange>& leaves = state.leaves;
+    const auto forEachLabel = [&](auto take) {
+        ParallelForChunks(0, int(leaves.size()), 16, [&](int a, int b) {
+            for (int k = a; k < b; ++k)
+                for (std::int32_t i = leaves[std::size_t(k)].nFirst; i < leaves[std::size_t(k)].nFirst + leaves[std::size_t(k)].nCount; ++i)
+                    take(i);
+        });
+    };
+    COLORREF* pColours = state.colours.data();
+    forEachLabel([&](std::int32_t i) {
+        if (state.roots.IsRoot(i))
+            pColours[i] = RegionColour(state.regions[std::size_t(i)]);
+    });
+    forEachLabel([&](std::int32_t i) {
+        if (!state.roots.IsRoot(i))
+            pColours[i] = pColours[state.roots.FindWithoutChanges(i)];
+    });
+    const std::int32_t* pLabels = state.labels.data();
+    WriteRasterFromColumns(result, 0, result.Width(), 0, result.Height(),
+                           [pLabels, pColours](std::size_t i) { return pColours[pLabels[i]]; });
+}
