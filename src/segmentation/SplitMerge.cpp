@@ -5,8 +5,8 @@
 #include "segmentation/SplitMergeStages.h"
 
 namespace {
-// The channels and the label plane.
-constexpr std::uint64_t kBytesPerPixel = 3 * sizeof(std::uint8_t) + sizeof(std::int32_t);
+// The label plane.
+constexpr std::uint64_t kBytesPerPixel = sizeof(std::int32_t);
 // A region, its link and its colour, with room for one per pixel (the most leaves a split can make).
 constexpr std::uint64_t kBytesPerRegion = sizeof(CRegionSums) + sizeof(std::int32_t) + sizeof(COLORREF);
 } // namespace

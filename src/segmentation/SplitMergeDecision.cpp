@@ -15,69 +15,70 @@ struct CFloatValues {
 };
 const CFloatValues kValue;
 
+// Calls take(red, green, blue) for every pixel of the block, x outer and y inner: the plain
+// split's order. A block's rows stay in the cache from one column to the next.
+template <class Take>
+void ForEachPixelByColumns(const CRaster& source, const CBlock& b, Take&& take)
+{
+    const std::size_t nWidth = std::size_t(source.Width());
+    for (int x = b.x0; x < b.x1; ++x) {
+        const COLORREF* p = source.data() + std::size_t(b.y0) * nWidth + std::size_t(x);
+        for (int y = b.y0; y < b.y1; ++y, p += nWidth)
+            take(std::uint8_t(*p & 0xFF), std::uint8_t(*p >> 8 & 0xFF), std::uint8_t(*p >> 16 & 0xFF));
+    }
+}
+
 // Integer squares added to floats, pixel by pixel with x outer and y inner (for blocks too large for
 // exact sums of squares).
-void SquareSums(const CBytePlane (&channels)[3], const CBlock& b, float (&sumSq)[3])
+void SquareSums(const CRaster& source, const CBlock& b, float (&sumSq)[3])
 {
     float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f;
-    for (int x = b.x0; x < b.x1; ++x) {
-        const std::uint8_t *r = channels[0].Column(x), *g = channels[1].Column(x), *bl = channels[2].Column(x);
-        for (int y = b.y0; y < b.y1; ++y) {
-            s0 += std::int32_t(r[y]) * r[y];
-            s1 += std::int32_t(g[y]) * g[y];
-            s2 += std::int32_t(bl[y]) * bl[y];
-        }
-    }
+    ForEachPixelByColumns(source, b, [&](std::uint8_t r, std::uint8_t g, std::uint8_t bl) {
+        s0 += std::int32_t(r) * r;
+        s1 += std::int32_t(g) * g;
+        s2 += std::int32_t(bl) * bl;
+    });
     sumSq[0] = s0, sumSq[1] = s1, sumSq[2] = s2;
 }
 
 // Both float sums of a block too large for exact ones, in one pass: six separate chains of additions,
 // each in the pixel order.
-void ChannelAndSquareSums(const CBytePlane (&channels)[3], const CBlock& b, float (&sum)[3], float (&sumSq)[3])
+void ChannelAndSquareSums(const CRaster& source, const CBlock& b, float (&sum)[3], float (&sumSq)[3])
 {
     float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, q0 = 0.0f, q1 = 0.0f, q2 = 0.0f;
-    for (int x = b.x0; x < b.x1; ++x) {
-        const std::uint8_t *r = channels[0].Column(x), *g = channels[1].Column(x), *bl = channels[2].Column(x);
-        for (int y = b.y0; y < b.y1; ++y) {
-            s0 += kValue.f[r[y]];
-            s1 += kValue.f[g[y]];
-            s2 += kValue.f[bl[y]];
-            q0 += std::int32_t(r[y]) * r[y];
-            q1 += std::int32_t(g[y]) * g[y];
-            q2 += std::int32_t(bl[y]) * bl[y];
-        }
-    }
+    ForEachPixelByColumns(source, b, [&](std::uint8_t r, std::uint8_t g, std::uint8_t bl) {
+        s0 += kValue.f[r];
+        s1 += kValue.f[g];
+        s2 += kValue.f[bl];
+        q0 += std::int32_t(r) * r;
+        q1 += std::int32_t(g) * g;
+        q2 += std::int32_t(bl) * bl;
+    });
     sum[0] = s0, sum[1] = s1, sum[2] = s2;
     sumSq[0] = q0, sumSq[1] = q1, sumSq[2] = q2;
 }
 
 // The float pass's channel sums of a block too large for exact ones.
-void ChannelSums(const CBytePlane (&channels)[3], const CBlock& b, float (&sum)[3])
+void ChannelSums(const CRaster& source, const CBlock& b, float (&sum)[3])
 {
     float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f;
-    for (int x = b.x0; x < b.x1; ++x) {
-        const std::uint8_t *r = channels[0].Column(x), *g = channels[1].Column(x), *bl = channels[2].Column(x);
-        for (int y = b.y0; y < b.y1; ++y) {
-            s0 += kValue.f[r[y]];
-            s1 += kValue.f[g[y]];
-            s2 += kValue.f[bl[y]];
-        }
-    }
+    ForEachPixelByColumns(source, b, [&](std::uint8_t r, std::uint8_t g, std::uint8_t bl) {
+        s0 += kValue.f[r];
+        s1 += kValue.f[g];
+        s2 += kValue.f[bl];
+    });
     sum[0] = s0, sum[1] = s1, sum[2] = s2;
 }
 
-void Variances(const CBytePlane (&channels)[3], const CBlock& b, const float (&mean)[3], float (&var)[3])
+void Variances(const CRaster& source, const CBlock& b, const float (&mean)[3], float (&var)[3])
 {
     float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    for (int x = b.x0; x < b.x1; ++x) {
-        const std::uint8_t *r = channels[0].Column(x), *g = channels[1].Column(x), *bl = channels[2].Column(x);
-        for (int y = b.y0; y < b.y1; ++y) {
-            const float d0 = kValue.f[r[y]] - mean[0], d1 = kValue.f[g[y]] - mean[1], d2 = kValue.f[bl[y]] - mean[2];
-            a0 += d0 * d0;
-            a1 += d1 * d1;
-            a2 += d2 * d2;
-        }
-    }
+    ForEachPixelByColumns(source, b, [&](std::uint8_t r, std::uint8_t g, std::uint8_t bl) {
+        const float d0 = kValue.f[r] - mean[0], d1 = kValue.f[g] - mean[1], d2 = kValue.f[bl] - mean[2];
+        a0 += d0 * d0;
+        a1 += d1 * d1;
+        a2 += d2 * d2;
+    });
     const int n = b.Pixels();
     var[0] = a0 / n, var[1] = a1 / n, var[2] = a2 / n;
 }
@@ -155,7 +156,7 @@ std::optional<bool> IsLeafByMeans(const CBlock& block, const CBlockSums& sums, c
 }
 } // namespace
 
-bool IsLeafBlock(const CBytePlane (&channels)[3], const CBlock& block, const CBlockSums& sums)
+bool IsLeafBlock(const CRaster& source, const CBlock& block, const CBlockSums& sums)
 {
     const int n = block.Pixels();
     // Up to kExactChannelSums the float pass's sums are exact, so its result lies in a narrow band
@@ -170,30 +171,30 @@ bool IsLeafBlock(const CBytePlane (&channels)[3], const CBlock& block, const CBl
     } else {
         if (SplitsByLowerBound(block, sums))
             return false;
-        ChannelSums(channels, block, sum);
+        ChannelSums(source, block, sum);
     }
     for (int c = 0; c < 3; ++c)
         mean[c] = sum[c] / n;
     if (n > kExactChannelSums)
         if (const std::optional<bool> bLeaf = IsLeafByMeans(block, sums, mean))
             return *bLeaf;
-    Variances(channels, block, mean, var);
+    Variances(source, block, mean, var);
     return (var[0] + var[1] + var[2]) / 3.0 <= kSplitThreshold;
 }
 
-CRegionSums LeafSums(const CBytePlane (&channels)[3], const CBlock& block, const CBlockSums& sums)
+CRegionSums LeafSums(const CRaster& source, const CBlock& block, const CBlockSums& sums)
 {
     CRegionSums leaf;
     leaf.nCount = block.Pixels();
     if (leaf.nCount > kExactChannelSums) {
-        ChannelAndSquareSums(channels, block, leaf.fSum, leaf.fSumSq);
+        ChannelAndSquareSums(source, block, leaf.fSum, leaf.fSumSq);
         return leaf;
     }
     // The float sums that are exact here are the integer sums.
     for (int c = 0; c < 3; ++c)
         leaf.fSum[c] = float(sums.s1[c]);
     if (leaf.nCount > kExactSquareSums)
-        SquareSums(channels, block, leaf.fSumSq);
+        SquareSums(source, block, leaf.fSumSq);
     else
         for (int c = 0; c < 3; ++c)
             leaf.fSumSq[c] = float(sums.s2[c]);

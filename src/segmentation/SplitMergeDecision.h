@@ -1,7 +1,7 @@
 #pragma once
 // Whether a block is a leaf, decided as the plain float passes decide it, mostly from exact integer
 // sums: the float passes run only where their rounding could change the answer.
-#include "segmentation/Plane.h"
+#include "platform/Raster.h"
 #include "segmentation/SplitMergeRules.h"
 
 #include <cstdint>
@@ -22,7 +22,7 @@ inline constexpr int kExactChannelSums = (1 << 24) / 255;
 inline constexpr int kExactSquareSums = (1 << 24) / (255 * 255);
 
 // The plain split's decision for the block, whose exact sums are given.
-bool IsLeafBlock(const CBytePlane (&channels)[3], const CBlock& block, const CBlockSums& sums);
+bool IsLeafBlock(const CRaster& source, const CBlock& block, const CBlockSums& sums);
 
 // The plain split's float sums of a leaf, whose exact sums are given.
-CRegionSums LeafSums(const CBytePlane (&channels)[3], const CBlock& block, const CBlockSums& sums);
+CRegionSums LeafSums(const CRaster& source, const CBlock& block, const CBlockSums& sums);

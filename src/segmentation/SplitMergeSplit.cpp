@@ -6,9 +6,8 @@
 
 #include <algorithm>
 
-CSplitMergeState::CSplitMergeState(const CRaster& source)
+CSplitMergeState::CSplitMergeState(const CRaster& picture) : source(picture)
 {
-    ReadChannelBytes(source, channels);
     labels.Create(source.Width(), source.Height());
     // Every leaf holds at least one pixel. Neither table is cleared: a leaf sets its own entries.
     regions.resize(labels.Size());
@@ -36,9 +35,9 @@ public:
             leaves.push_back({nFirst, SplitTile(block, nFirst)});
             return true;
         }
-        const CBlockSums sums = m_pyramid.SumsOf(m_state.channels, block, node);
-        if (IsLeafBlock(m_state.channels, block, sums)) {
-            AddLeaf(block, nFirst, LeafSums(m_state.channels, block, sums));
+        const CBlockSums sums = m_pyramid.SumsOf(m_state.source, block, node);
+        if (IsLeafBlock(m_state.source, block, sums)) {
+            AddLeaf(block, nFirst, LeafSums(m_state.source, block, sums));
             leaves.push_back({nFirst, 1});
             return true;
         }
@@ -72,7 +71,7 @@ private:
     std::int32_t SplitTile(const CBlock& tile, std::int32_t nFirst)
     {
         thread_local CTileSums tileSums;
-        tileSums.Build(m_state.channels, tile);
+        tileSums.Build(m_state.source, tile);
         std::int32_t nNext = nFirst;
         SplitInTile(tile, tileSums, nNext);
         return nNext - nFirst;
@@ -84,8 +83,8 @@ private:
         if (block.Empty())
             return;
         const CBlockSums sums = tileSums.SumsOf(block);
-        if (IsLeafBlock(m_state.channels, block, sums)) {
-            AddLeaf(block, nNext++, LeafSums(m_state.channels, block, sums));
+        if (IsLeafBlock(m_state.source, block, sums)) {
+            AddLeaf(block, nNext++, LeafSums(m_state.source, block, sums));
             return;
         }
         CBlock quarters[4];
@@ -112,6 +111,6 @@ bool SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel)
 {
     const CBlock whole{0, state.labels.Width(), 0, state.labels.Height()};
     CSumPyramid pyramid;
-    return pyramid.Build(state.channels, whole, cancel) &&
+    return pyramid.Build(state.source, whole, cancel) &&
            CSplitter(state, pyramid, cancel).SplitBlock(whole, {0, 0, 0}, 0, state.leaves);
 }

@@ -41,9 +41,9 @@ struct CSplitMergeState {
     // of the split, except that a small block's leaves take the labels from its own on in turn. So
     // labels are unique, and the table below, with room for one region per pixel, is touched only
     // near the labels in use.
-    explicit CSplitMergeState(const CRaster& source);
+    explicit CSplitMergeState(const CRaster& picture);
 
-    CBytePlane channels[3]; // red, green, blue by columns, so that blocks are read in order
+    const CRaster& source;
     CIntPlane labels;       // every pixel's leaf
     std::vector<CLabelRange> leaves; // the labels in use, in the order of the split
     std::vector<CRegionSums, CUninitialisedAllocator<CRegionSums>> regions; // by label; a root's holds its union

@@ -9,37 +9,34 @@ namespace {
 // blocks that the sums cost a fraction of a byte a pixel.
 constexpr std::int64_t kPyramidBlockPixels = 1 << 10;
 
-// Adds the sums of the values and of their squares over nColumns columns of nRows (at most 2^16, so
-// that a column's sum of squares fits 32 bits), nStride apart.
+// Adds the sums of the values and of their squares over a row of n pixels (at most 2^16, so that the
+// row's sums of squares fit 32 bits).
 CORVALA_KERNEL_CLONES
-void AddBlockSums(const std::uint8_t* p, std::size_t nStride, int nColumns, int nRows, std::uint64_t& s1, std::uint64_t& s2)
+void AddRowSums(const COLORREF* p, int n, CBlockSums& sums)
 {
-    for (int x = 0; x < nColumns; ++x, p += nStride) {
-        std::uint32_t a1 = 0, a2 = 0;
-        for (int y = 0; y < nRows; ++y) {
-            a1 += p[y];
-            a2 += std::uint32_t(p[y]) * p[y];
-        }
-        s1 += a1;
-        s2 += a2;
+    std::uint32_t r1 = 0, g1 = 0, b1 = 0, r2 = 0, g2 = 0, b2 = 0;
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t r = p[x] & 0xFF, g = p[x] >> 8 & 0xFF, b = p[x] >> 16 & 0xFF;
+        r1 += r, g1 += g, b1 += b;
+        r2 += r * r, g2 += g * g, b2 += b * b;
     }
+    sums.s1[0] += r1, sums.s1[1] += g1, sums.s1[2] += b1;
+    sums.s2[0] += r2, sums.s2[1] += g2, sums.s2[2] += b2;
 }
 } // namespace
 
-CBlockSums PixelSums(const CBytePlane (&channels)[3], const CBlock& block)
+CBlockSums PixelSums(const CRaster& source, const CBlock& block)
 {
     CBlockSums sums;
     if (block.Empty())
         return sums;
-    const std::size_t nStride = std::size_t(channels[0].Height());
-    for (int c = 0; c < 3; ++c)
-        for (int y = block.y0; y < block.y1; y += 1 << 16)
-            AddBlockSums(channels[c].Column(block.x0) + y, nStride, block.x1 - block.x0,
-                         std::min(block.y1 - y, 1 << 16), sums.s1[c], sums.s2[c]);
+    for (int y = block.y0; y < block.y1; ++y)
+        for (int x = block.x0; x < block.x1; x += 1 << 16)
+            AddRowSums(source.row(y).data() + x, std::min(block.x1 - x, 1 << 16), sums);
     return sums;
 }
 
-bool CSumPyramid::Build(const CBytePlane (&channels)[3], const CBlock& whole, CCancelPoll& cancel)
+bool CSumPyramid::Build(const CRaster& source, const CBlock& whole, CCancelPoll& cancel)
 {
     const std::int64_t nPixels = std::int64_t(whole.Pixels());
     m_nDepth = 0;
@@ -48,25 +45,25 @@ bool CSumPyramid::Build(const CBytePlane (&channels)[3], const CBlock& whole, CC
     m_sums.resize(std::size_t(m_nDepth) + 1);
     for (int d = 0; d <= m_nDepth; ++d)
         m_sums[std::size_t(d)].resize(std::size_t(1) << (2 * d));
-    BuildLevel(channels, whole, {0, 0, 0}, cancel);
+    BuildLevel(source, whole, {0, 0, 0}, cancel);
     return !cancel.Poll(whole);
 }
 
-CBlockSums CSumPyramid::BuildLevel(const CBytePlane (&channels)[3], const CBlock& block, const CNode& node,
+CBlockSums CSumPyramid::BuildLevel(const CRaster& source, const CBlock& block, const CNode& node,
                                    CCancelPoll& cancel)
 {
     CBlockSums sums;
     if (cancel.Poll(block)) // the split that follows stops at its first poll
         return sums;
     if (node.nDepth == m_nDepth) {
-        sums = PixelSums(channels, block);
+        sums = PixelSums(source, block);
     } else if (!block.Empty()) {
         CBlock quarters[4];
         Quarters(block, quarters);
         CBlockSums parts[4];
         const auto build = [&](int a, int b) {
             for (int i = a; i < b; ++i)
-                parts[i] = BuildLevel(channels, quarters[i], node.Child(i), cancel);
+                parts[i] = BuildLevel(source, quarters[i], node.Child(i), cancel);
         };
         if (block.Pixels() >= kParallelPixels)
             ParallelForChunks(0, 4, 1, build);
@@ -79,36 +76,34 @@ CBlockSums CSumPyramid::BuildLevel(const CBytePlane (&channels)[3], const CBlock
     return sums;
 }
 
-CBlockSums CSumPyramid::SumsOf(const CBytePlane (&channels)[3], const CBlock& block, const CNode& node) const
+CBlockSums CSumPyramid::SumsOf(const CRaster& source, const CBlock& block, const CNode& node) const
 {
     if (node.nDepth <= m_nDepth)
         return m_sums[std::size_t(node.nDepth)][(std::size_t(node.nY) << node.nDepth) + std::size_t(node.nX)];
-    return PixelSums(channels, block);
+    return PixelSums(source, block);
 }
 
-void CTileSums::Build(const CBytePlane (&channels)[3], const CBlock& tile)
+void CTileSums::Build(const CRaster& source, const CBlock& tile)
 {
     m_tile = tile;
     const int w = tile.x1 - tile.x0, h = tile.y1 - tile.y0;
-    m_nStride = h + 1;
-    m_corners.resize(std::size_t(w + 1) * std::size_t(m_nStride));
+    m_nStride = w + 1;
+    m_corners.resize(std::size_t(h + 1) * std::size_t(m_nStride));
     std::fill(m_corners.begin(), m_corners.begin() + m_nStride, CCorner{});
-    for (int i = 0; i < w; ++i) {
-        const std::uint8_t* p[3];
-        for (int c = 0; c < 3; ++c)
-            p[c] = channels[c].Column(tile.x0 + i) + tile.y0;
-        const CCorner* pLeft = m_corners.data() + std::size_t(i) * std::size_t(m_nStride);
-        CCorner* pOut = m_corners.data() + std::size_t(i + 1) * std::size_t(m_nStride);
+    for (int j = 0; j < h; ++j) {
+        const COLORREF* pRow = source.row(tile.y0 + j).data() + tile.x0;
+        const CCorner* pAbove = m_corners.data() + std::size_t(j) * std::size_t(m_nStride);
+        CCorner* pOut = m_corners.data() + std::size_t(j + 1) * std::size_t(m_nStride);
         pOut[0] = CCorner{};
-        std::uint32_t a1[3] = {}, a2[3] = {}; // the column's sums so far
-        for (int j = 0; j < h; ++j)
-            for (int c = 0; c < 3; ++c) {
-                const std::uint32_t v = p[c][j];
-                a1[c] += v;
-                a2[c] += v * v;
-                pOut[j + 1].s1[c] = pLeft[j + 1].s1[c] + a1[c];
-                pOut[j + 1].s2[c] = pLeft[j + 1].s2[c] + a2[c];
-            }
+        CCorner row{}; // the row's sums so far
+        for (int i = 0; i < w; ++i) {
+            const std::uint64_t r = pRow[i] & 0xFF, g = pRow[i] >> 8 & 0xFF, b = pRow[i] >> 16 & 0xFF;
+            row.nValues += r | g << 21 | b << 42;
+            row.nRedGreenSq += r * r | g * g << 32;
+            row.nBlueSq += b * b;
+            pOut[i + 1] = {pAbove[i + 1].nValues + row.nValues, pAbove[i + 1].nRedGreenSq + row.nRedGreenSq,
+                           pAbove[i + 1].nBlueSq + row.nBlueSq};
+        }
     }
 }
 
@@ -116,11 +111,13 @@ CBlockSums CTileSums::SumsOf(const CBlock& block) const
 {
     const CCorner &a = At(block.x0, block.y0), &b = At(block.x1, block.y0), &c = At(block.x0, block.y1),
                   &d = At(block.x1, block.y1);
+    const std::uint64_t nValues = d.nValues - b.nValues - c.nValues + a.nValues;
+    const std::uint64_t nRedGreenSq = d.nRedGreenSq - b.nRedGreenSq - c.nRedGreenSq + a.nRedGreenSq;
     CBlockSums sums;
-    // Differences in 32 bits: the true values fit, so the wrapping of the parts cancels.
-    for (int k = 0; k < 3; ++k) {
-        sums.s1[k] = std::uint32_t(d.s1[k] - b.s1[k] - c.s1[k] + a.s1[k]);
-        sums.s2[k] = std::uint32_t(d.s2[k] - b.s2[k] - c.s2[k] + a.s2[k]);
-    }
+    for (int k = 0; k < 3; ++k)
+        sums.s1[k] = nValues >> (21 * k) & ((1u << 21) - 1);
+    sums.s2[0] = nRedGreenSq & 0xFFFFFFFFu;
+    sums.s2[1] = nRedGreenSq >> 32;
+    sums.s2[2] = d.nBlueSq - b.nBlueSq - c.nBlueSq + a.nBlueSq;
     return sums;
 }
