@@ -1,6 +1,4 @@
-// The merges along the split lines and the painting of the regions. A block's merges touch only the
-// regions inside it, so the quarters of a large block merge on other threads before its own lines
-// merge in order: the same merges as one thread makes.
+// The merges along the split lines, in the order of the split, and the painting of the regions.
 #include "platform/Parallel.h"
 #include "segmentation/SplitMergeStages.h"
 
@@ -48,17 +46,9 @@ std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCan
         return -1;
     CBlock quarters[4];
     Quarters(block, quarters);
-    std::int64_t counts[4] = {};
-    const auto merge = [&](int a, int b) {
-        for (int i = a; i < b; ++i)
-            counts[i] = MergeAlongSplits(state, quarters[i], cancel);
-    };
-    if (block.Pixels() >= kParallelPixels)
-        ParallelForChunks(0, 4, 1, merge);
-    else
-        merge(0, 4);
     std::int64_t nMerges = 0;
-    for (const std::int64_t n : counts) {
+    for (const CBlock& quarter : quarters) {
+        const std::int64_t n = MergeAlongSplits(state, quarter, cancel);
         if (n < 0)
             return -1;
         nMerges += n;
