@@ -1,4 +1,8 @@
-// The merges along the split lines, in the order of the split, and the painting of the regions.
+// The merges along the split lines and the painting of the regions. A block's merges touch only the
+// regions inside it, save one case: a split block one pixel high has its split line on its top edge
+// and merges with the row above (one pixel wide, with the column to its left). So the quarters of a
+// large block merge on other threads when none of them reaches out like that (MergesReachOutside),
+// before the block's own lines: the same merges as one thread makes.
 #include "platform/Parallel.h"
 #include "segmentation/SplitMergeStages.h"
 
@@ -32,6 +36,29 @@ std::int64_t MergeAlongLine(CSplitMergeState& state, int n, Pairs pairs)
     }
     return nMerges;
 }
+// Whether a split block of `block` on the top or left edge of `outer` merges across that edge.
+bool MergesReachOutside(const CIntPlane& labels, const CBlock& block, const CBlock& outer)
+{
+    if (block.Empty() || labels(block.x0, block.y0) == labels(block.x1 - 1, block.y1 - 1))
+        return false;
+    CBlock quarters[4];
+    Quarters(block, quarters);
+    const int mx = quarters[2].x0, my = quarters[0].y1;
+    if ((my == outer.y0 && my > 0) || (mx == outer.x0 && mx > 0))
+        return true;
+    for (const CBlock& quarter : quarters)
+        if ((quarter.y0 == outer.y0 || quarter.x0 == outer.x0) && MergesReachOutside(labels, quarter, outer))
+            return true;
+    return false;
+}
+
+bool QuartersMergeApart(const CIntPlane& labels, const CBlock (&quarters)[4])
+{
+    for (const CBlock& quarter : quarters)
+        if (MergesReachOutside(labels, quarter, quarter))
+            return false;
+    return true;
+}
 } // namespace
 
 std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCancelPoll& cancel)
@@ -46,9 +73,17 @@ std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCan
         return -1;
     CBlock quarters[4];
     Quarters(block, quarters);
+    std::int64_t counts[4] = {};
+    const auto merge = [&](int a, int b) {
+        for (int i = a; i < b; ++i)
+            counts[i] = MergeAlongSplits(state, quarters[i], cancel);
+    };
+    if (block.Pixels() >= kParallelPixels && QuartersMergeApart(labels, quarters))
+        ParallelForChunks(0, 4, 1, merge);
+    else
+        merge(0, 4);
     std::int64_t nMerges = 0;
-    for (const CBlock& quarter : quarters) {
-        const std::int64_t n = MergeAlongSplits(state, quarter, cancel);
+    for (const std::int64_t n : counts) {
         if (n < 0)
             return -1;
         nMerges += n;

@@ -1,5 +1,6 @@
 #include "SegmentationPhotos.h"
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 #include "platform/PlainCode.h"
 #include "segmentation/SegmentationCommands.h"
 #include "segmentation/SplitMerge.h"
@@ -317,13 +318,18 @@ std::pair<CRaster, CSplitMergeOutcome> SplitMergeForm(const CRaster& source, boo
     return {std::move(result), outcome};
 }
 
+// On several thread counts: the quarters of large blocks merge apart only where no split block on
+// their edges merges across it.
 void ExpectFormsAgree(const CRaster& source, const std::string& strWhat)
 {
-    const auto [fast, fastOutcome] = SplitMergeForm(source, false);
     const auto [plain, plainOutcome] = SplitMergeForm(source, true);
-    ASSERT_EQ(fast, plain) << strWhat;
-    EXPECT_EQ(fastOutcome.nLeaves, plainOutcome.nLeaves) << strWhat;
-    EXPECT_EQ(fastOutcome.nRegions, plainOutcome.nRegions) << strWhat;
+    for (const int nThreads : {1, 3, 8}) {
+        const CThreadCountScope threads(nThreads);
+        const auto [fast, fastOutcome] = SplitMergeForm(source, false);
+        ASSERT_EQ(fast, plain) << strWhat << ", " << nThreads << " threads";
+        EXPECT_EQ(fastOutcome.nLeaves, plainOutcome.nLeaves) << strWhat;
+        EXPECT_EQ(fastOutcome.nRegions, plainOutcome.nRegions) << strWhat;
+    }
 }
 } // namespace
 
