@@ -50,7 +50,6 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
     return std::nullopt;
 }
 
-// Either form at worst, the whole image one region: a byte of membership and one of path per pixel.
 std::uint64_t RegionGrowWorkingBytesPerPixel() { return 1 + 1; }
 
 std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result, const CProgress& progress)
