@@ -37,7 +37,7 @@ std::int64_t MergeAlongLine(CSplitMergeState& state, int n, Pairs pairs)
     return nMerges;
 }
 // Whether a split block of `block` on the top or left edge of `outer` merges across that edge.
-bool MergesReachOutside(const CIntPlane& labels, const CBlock& block, const CBlock& outer)
+bool MergesReachOutside(const CLabelRows& labels, const CBlock& block, const CBlock& outer)
 {
     if (block.Empty() || labels(block.x0, block.y0) == labels(block.x1 - 1, block.y1 - 1))
         return false;
@@ -52,7 +52,7 @@ bool MergesReachOutside(const CIntPlane& labels, const CBlock& block, const CBlo
     return false;
 }
 
-bool QuartersMergeApart(const CIntPlane& labels, const CBlock (&quarters)[4])
+bool QuartersMergeApart(const CLabelRows& labels, const CBlock (&quarters)[4])
 {
     for (const CBlock& quarter : quarters)
         if (MergesReachOutside(labels, quarter, quarter))
@@ -65,7 +65,7 @@ std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCan
 {
     if (block.Empty())
         return 0;
-    const CIntPlane& labels = state.labels;
+    const CLabelRows& labels = state.labels;
     // A leaf has one label; a split block's first and last pixels lie in different leaves.
     if (labels(block.x0, block.y0) == labels(block.x1 - 1, block.y1 - 1))
         return 0;
@@ -90,14 +90,14 @@ std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCan
     }
     const auto [x0, x1, y0, y1] = block;
     const int mx = quarters[2].x0, my = quarters[0].y1;
-    if (mx > 0) {
-        const std::int32_t *pRight = labels.Column(mx) + y0, *pLeft = labels.Column(mx - 1) + y0;
-        nMerges += MergeAlongLine(state, y1 - y0, [=](int i) { return std::pair{pRight[i], pLeft[i]}; });
-    }
-    if (my > 0)
-        nMerges += MergeAlongLine(state, x1 - x0, [&](int i) {
-            return std::pair{labels(x0 + i, my), labels(x0 + i, my - 1)};
+    if (mx > 0)
+        nMerges += MergeAlongLine(state, y1 - y0, [&](int i) {
+            return std::pair{labels(mx, y0 + i), labels(mx - 1, y0 + i)};
         });
+    if (my > 0) {
+        const std::int32_t *pBelow = labels.Row(my) + x0, *pAbove = labels.Row(my - 1) + x0;
+        nMerges += MergeAlongLine(state, x1 - x0, [=](int i) { return std::pair{pBelow[i], pAbove[i]}; });
+    }
     return nMerges;
 }
 
@@ -121,7 +121,13 @@ void PaintRegions(CSplitMergeState& state, CRaster& result)
         if (!state.roots.IsRoot(i))
             pColours[i] = pColours[state.roots.FindWithoutChanges(i)];
     });
-    const std::int32_t* pLabels = state.labels.data();
-    WriteRasterFromColumns(result, 0, result.Width(), 0, result.Height(),
-                           [pLabels, pColours](std::size_t i) { return pColours[pLabels[i]]; });
+    const CLabelRows& labels = state.labels;
+    ParallelForChunks(0, result.Height(), RowsPerChunk(result.Width()), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::int32_t* pLabel = labels.Row(y);
+            COLORREF* pOut = result.row(y).data();
+            for (int x = 0; x < result.Width(); ++x)
+                pOut[x] = pColours[pLabel[x]];
+        }
+    });
 }

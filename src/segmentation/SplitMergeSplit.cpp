@@ -95,8 +95,8 @@ private:
 
     void AddLeaf(const CBlock& block, std::int32_t nLabel, const CRegionSums& sums)
     {
-        for (int x = block.x0; x < block.x1; ++x)
-            std::fill(m_state.labels.Column(x) + block.y0, m_state.labels.Column(x) + block.y1, nLabel);
+        for (int y = block.y0; y < block.y1; ++y)
+            std::fill(m_state.labels.Row(y) + block.x0, m_state.labels.Row(y) + block.x1, nLabel);
         m_state.regions[std::size_t(nLabel)] = sums;
         m_state.roots.MakeRoot(nLabel);
     }

@@ -9,6 +9,7 @@
 #include "segmentation/SplitMergeRules.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,28 @@ struct CLabelRange {
     std::int32_t nFirst, nCount;
 };
 
+// Every pixel's leaf label, in rows like the picture, so that the paint streams from it.
+class CLabelRows {
+public:
+    void Create(int nWidth, int nHeight)
+    {
+        m_nWidth = nWidth, m_nHeight = nHeight;
+        m_memory.Allocate(Size() * sizeof(std::int32_t));
+    }
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    std::size_t Size() const { return std::size_t(m_nWidth) * std::size_t(m_nHeight); }
+    std::int32_t* Row(int y) { return data() + std::size_t(y) * std::size_t(m_nWidth); }
+    const std::int32_t* Row(int y) const { return data() + std::size_t(y) * std::size_t(m_nWidth); }
+    std::int32_t operator()(int x, int y) const { return Row(y)[x]; }
+    std::int32_t* data() { return static_cast<std::int32_t*>(m_memory.data()); }
+    const std::int32_t* data() const { return static_cast<const std::int32_t*>(m_memory.data()); }
+
+private:
+    int m_nWidth = 0, m_nHeight = 0;
+    CPlaneMemory m_memory;
+};
+
 struct CSplitMergeState {
     // Labels the leaves the split makes: a leaf's label is the number of pixels before it in the order
     // of the split, except that a small block's leaves take the labels from its own on in turn. So
@@ -44,7 +67,7 @@ struct CSplitMergeState {
     explicit CSplitMergeState(const CRaster& picture);
 
     const CRaster& source;
-    CIntPlane labels;       // every pixel's leaf
+    CLabelRows labels;
     std::vector<CLabelRange> leaves; // the labels in use, in the order of the split
     std::vector<CRegionSums, CUninitialisedAllocator<CRegionSums>> regions; // by label; a root's holds its union
     CUnionFind roots;                                                         // of the labels
