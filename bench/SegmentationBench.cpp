@@ -97,6 +97,19 @@ void BM_RegionGrowPhotoCorner(benchmark::State& state)
     });
 }
 
+// The plain forms beside them.
+void BM_RegionGrowUniformPlain(benchmark::State& state)
+{
+    const CPlainCodeScope plain(true);
+    BM_RegionGrowUniform(state);
+}
+
+void BM_RegionGrowPhotoCornerPlain(benchmark::State& state)
+{
+    const CPlainCodeScope plain(true);
+    BM_RegionGrowPhotoCorner(state);
+}
+
 // What the corner region is held against: copying the picture into the result, row bands across
 // threads.
 void BM_CopyPicture(benchmark::State& state)
@@ -116,4 +129,6 @@ BENCHMARK(BM_SplitAndMergePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowPhotoCorner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionGrowUniformPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RegionGrowPhotoCornerPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMillisecond);
