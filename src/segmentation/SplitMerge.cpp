@@ -5,22 +5,20 @@
 #include "segmentation/SplitMergeStages.h"
 
 namespace {
-// The label plane.
-constexpr std::uint64_t kBytesPerPixel = sizeof(std::int32_t);
 // A region, its link and its colour, with room for one per pixel (the most leaves a split can make).
 constexpr std::uint64_t kBytesPerRegion = sizeof(CRegionSums) + sizeof(std::int32_t) + sizeof(COLORREF);
 } // namespace
 
 std::uint64_t SplitMergeWorkingBytes(int nWidth, int nHeight)
 {
-    return std::uint64_t(nWidth) * std::uint64_t(nHeight) * (kBytesPerPixel + kBytesPerRegion);
+    return std::uint64_t(nWidth) * std::uint64_t(nHeight) * kBytesPerRegion;
 }
 
 CSplitMergeOutcome SplitAndMergeFast(const CRaster& source, CRaster& result, const CProgress& progress)
 {
     CSplitMergeOutcome outcome;
     CCancelPoll cancel(progress);
-    CSplitMergeState state(source);
+    CSplitMergeState state(source, result);
     if (!SplitIntoLeaves(state, cancel) || progress.IsCancelRequested()) {
         outcome.bCancelled = true;
         return outcome;
@@ -36,7 +34,7 @@ CSplitMergeOutcome SplitAndMergeFast(const CRaster& source, CRaster& result, con
         return outcome;
     }
     outcome.nRegions = std::int32_t(nLeaves - nMerges);
-    PaintRegions(state, result);
+    PaintRegions(state);
     return outcome;
 }
 

@@ -12,9 +12,9 @@ struct CSplitMergeOutcome {
     std::int32_t nRegions = 0; // regions left after merging
 };
 
-// Working memory for a w x h image: the pixels by columns, the label plane and the region table, which
-// has room for one region per pixel (the most leaves a split can make). Commands check it against the
-// budget before they run.
+// Working memory for a w x h image: the region table, which has room for one region per pixel (the
+// most leaves a split can make); the labels live in the result until it is painted. Commands check it
+// against the budget before they run.
 std::uint64_t SplitMergeWorkingBytes(int nWidth, int nHeight);
 
 // Splits `source` from the whole image down, merging along each block's split lines once its quarters

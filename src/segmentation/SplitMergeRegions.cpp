@@ -101,7 +101,7 @@ std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCan
     return nMerges;
 }
 
-void PaintRegions(CSplitMergeState& state, CRaster& result)
+void PaintRegions(CSplitMergeState& state)
 {
     // The roots' colours first, then every other label takes its root's.
     const std::vector<CLabelRange>& leaves = state.leaves;
@@ -121,13 +121,12 @@ void PaintRegions(CSplitMergeState& state, CRaster& result)
         if (!state.roots.IsRoot(i))
             pColours[i] = pColours[state.roots.FindWithoutChanges(i)];
     });
-    const CLabelRows& labels = state.labels;
-    ParallelForChunks(0, result.Height(), RowsPerChunk(result.Width()), [&](int y0, int y1) {
+    CLabelRows& labels = state.labels;
+    ParallelForChunks(0, labels.Height(), RowsPerChunk(labels.Width()), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const std::int32_t* pLabel = labels.Row(y);
-            COLORREF* pOut = result.row(y).data();
-            for (int x = 0; x < result.Width(); ++x)
-                pOut[x] = pColours[pLabel[x]];
+            std::int32_t* pPixel = labels.Row(y);
+            for (int x = 0; x < labels.Width(); ++x)
+                pPixel[x] = std::int32_t(pColours[pPixel[x]]);
         }
     });
 }

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-CSplitMergeState::CSplitMergeState(const CRaster& picture) : source(picture)
+CSplitMergeState::CSplitMergeState(const CRaster& picture, CRaster& result)
+    : source(picture), labels(result, picture.Width(), picture.Height())
 {
-    labels.Create(source.Width(), source.Height());
     // Every leaf holds at least one pixel. Neither table is cleared: a leaf sets its own entries.
     regions.resize(labels.Size());
     roots.Allocate(labels.Size());

@@ -37,26 +37,23 @@ struct CLabelRange {
     std::int32_t nFirst, nCount;
 };
 
-// Every pixel's leaf label, in rows like the picture, so that the paint streams from it.
+// Every pixel's leaf label, in rows like the picture. They live in the result's pixels until the paint
+// turns each into its region's colour: no plane of their own to clear and fill.
 class CLabelRows {
 public:
-    void Create(int nWidth, int nHeight)
-    {
-        m_nWidth = nWidth, m_nHeight = nHeight;
-        m_memory.Allocate(Size() * sizeof(std::int32_t));
-    }
+    // The labels of a w x h picture in the top left of `result`, which is at least that large.
+    CLabelRows(CRaster& result, int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight), m_pResult(&result) {}
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     std::size_t Size() const { return std::size_t(m_nWidth) * std::size_t(m_nHeight); }
-    std::int32_t* Row(int y) { return data() + std::size_t(y) * std::size_t(m_nWidth); }
-    const std::int32_t* Row(int y) const { return data() + std::size_t(y) * std::size_t(m_nWidth); }
+    // A row of labels, a signed view of the result's pixels (which the language lets alias).
+    std::int32_t* Row(int y) { return reinterpret_cast<std::int32_t*>(m_pResult->row(y).data()); }
+    const std::int32_t* Row(int y) const { return reinterpret_cast<const std::int32_t*>(m_pResult->row(y).data()); }
     std::int32_t operator()(int x, int y) const { return Row(y)[x]; }
-    std::int32_t* data() { return static_cast<std::int32_t*>(m_memory.data()); }
-    const std::int32_t* data() const { return static_cast<const std::int32_t*>(m_memory.data()); }
 
 private:
-    int m_nWidth = 0, m_nHeight = 0;
-    CPlaneMemory m_memory;
+    int m_nWidth, m_nHeight;
+    CRaster* m_pResult;
 };
 
 struct CSplitMergeState {
@@ -64,7 +61,7 @@ struct CSplitMergeState {
     // of the split, except that a small block's leaves take the labels from its own on in turn. So
     // labels are unique, and the table below, with room for one region per pixel, is touched only
     // near the labels in use.
-    explicit CSplitMergeState(const CRaster& picture);
+    CSplitMergeState(const CRaster& picture, CRaster& result);
 
     const CRaster& source;
     CLabelRows labels;
@@ -81,5 +78,5 @@ bool SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel);
 // merges, or -1 when cancelled.
 std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCancelPoll& cancel);
 
-// Every pixel in its region's colour.
-void PaintRegions(CSplitMergeState& state, CRaster& result);
+// Every pixel in its region's colour, in place of its label.
+void PaintRegions(CSplitMergeState& state);
