@@ -36,6 +36,7 @@ std::int64_t MergeAlongLine(CSplitMergeState& state, int n, Pairs pairs)
     }
     return nMerges;
 }
+
 // Whether a split block of `block` on the top or left edge of `outer` merges across that edge.
 bool MergesReachOutside(const CLabelRows& labels, const CBlock& block, const CBlock& outer)
 {
@@ -52,6 +53,7 @@ bool MergesReachOutside(const CLabelRows& labels, const CBlock& block, const CBl
     return false;
 }
 
+// Whether no quarter's merges reach into another, so that they may run at once.
 bool QuartersMergeApart(const CLabelRows& labels, const CBlock (&quarters)[4])
 {
     for (const CBlock& quarter : quarters)
@@ -107,9 +109,11 @@ void PaintRegions(CSplitMergeState& state)
     const std::vector<CLabelRange>& leaves = state.leaves;
     const auto forEachLabel = [&](auto take) {
         ParallelForChunks(0, int(leaves.size()), 16, [&](int a, int b) {
-            for (int k = a; k < b; ++k)
-                for (std::int32_t i = leaves[std::size_t(k)].nFirst; i < leaves[std::size_t(k)].nFirst + leaves[std::size_t(k)].nCount; ++i)
+            for (int k = a; k < b; ++k) {
+                const CLabelRange& range = leaves[std::size_t(k)];
+                for (std::int32_t i = range.nFirst; i < range.nFirst + range.nCount; ++i)
                     take(i);
+            }
         });
     };
     COLORREF* pColours = state.colours.data();

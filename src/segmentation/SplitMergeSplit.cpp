@@ -9,7 +9,7 @@
 CSplitMergeState::CSplitMergeState(const CRaster& picture, CRaster& result)
     : source(picture), labels(result, picture.Width(), picture.Height())
 {
-    // Every leaf holds at least one pixel. Neither table is cleared: a leaf sets its own entries.
+    // Every leaf holds at least one pixel. No table is cleared: a leaf sets its own entries.
     regions.resize(labels.Size());
     roots.Allocate(labels.Size());
     colours.resize(labels.Size());
@@ -70,6 +70,8 @@ private:
     // The number of leaves.
     std::int32_t SplitTile(const CBlock& tile, std::int32_t nFirst)
     {
+        // Each thread's buffer, kept from tile to tile: a tile's split starts no parallel loop, so no
+        // other tile takes the thread over while it is in use.
         thread_local CTileSums tileSums;
         tileSums.Build(m_state.source, tile);
         std::int32_t nNext = nFirst;

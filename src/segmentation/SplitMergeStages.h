@@ -1,11 +1,12 @@
 #pragma once
 // The stages of the fast split and merge and what they share. The split finds the leaves and fills
 // the region table; the merge joins regions along the split lines; the paint shows every leaf in its
-// region's colour. Each runs the quarters of large blocks on other threads.
+// region's colour. Each runs the quarters of large blocks on other threads (the merge only where the
+// quarters merge apart).
 #include "platform/Progress.h"
 #include "platform/UninitialisedAllocator.h"
 #include "platform/UnionFind.h"
-#include "segmentation/Plane.h"
+#include "platform/Raster.h"
 #include "segmentation/SplitMergeRules.h"
 
 #include <atomic>

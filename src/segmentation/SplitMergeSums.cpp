@@ -1,5 +1,6 @@
 #include "segmentation/SplitMergeSums.h"
 
+#include "platform/Kernels.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
