@@ -8,6 +8,11 @@
 // mild noise, so that no command sees a degenerate (flat or random) picture.
 CRaster MakePhotoLikeRaster(int nWidth, int nHeight);
 
+// The shared test photographs tiled row by row into an nWidth x nHeight raster, each photo beside
+// the last: what a user's pictures give the commands whose cost follows the picture's detail. The
+// photo-like raster when the photographs are absent.
+CRaster MakePhotoMosaicRaster(int nWidth, int nHeight);
+
 // Reports the time per pixel (printed as e.g. "time_per_pixel=2.4ns"), given the pixels one
 // iteration processes.
 inline void ReportTimePerPixel(benchmark::State& state, double dPixelsPerIteration)
@@ -15,8 +20,3 @@ inline void ReportTimePerPixel(benchmark::State& state, double dPixelsPerIterati
     state.counters["time_per_pixel"] = benchmark::Counter(
         dPixelsPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-
-// A mosaic of the sample photographs, each at its own size, in rows (a photo shorter than its row is
-// mirrored below itself), in reverse order of their names, cropped at the right and bottom; an empty
-// raster when they are absent.
-CRaster MakePhotoMosaic(int nWidth, int nHeight);

@@ -3,7 +3,9 @@
 #include <pybind11/pybind11.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace py = pybind11;
 
@@ -34,6 +36,7 @@ CInterruptWatch::CInterruptWatch()
     sigemptyset(&action.sa_mask);
     m_bInstalled = sigaction(SIGINT, &action, &g_pythonAction) == 0;
     m_progress.m_bWatching = m_bInstalled;
+    m_progress.m_mainThread = std::this_thread::get_id();
 }
 
 CInterruptWatch::~CInterruptWatch() { End(); }
@@ -50,5 +53,20 @@ bool CInterruptWatch::End()
 
 bool CInterruptWatch::CCancelOnInterrupt::IsCancelRequested() const
 {
-    return m_bWatching && g_bInterrupted.load(std::memory_order_relaxed);
+    if (!m_bWatching)
+        return false;
+    // _thread.interrupt_main() (IDEs, notebooks) trips Python's own flag and sends no signal: the main
+    // thread looks at it now and then, taking the GIL for a moment.
+    if (!g_bInterrupted.load(std::memory_order_relaxed) && std::this_thread::get_id() == m_mainThread) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastPythonCheck >= std::chrono::milliseconds(20)) {
+            m_lastPythonCheck = now;
+            const py::gil_scoped_acquire gil;
+            if (PyErr_CheckSignals() != 0) {
+                PyErr_Clear();
+                g_bInterrupted.store(true);
+            }
+        }
+    }
+    return g_bInterrupted.load(std::memory_order_relaxed);
 }

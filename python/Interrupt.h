@@ -4,6 +4,9 @@
 // through its progress instead, and End() says so, for the call to raise KeyboardInterrupt.
 #include "platform/Progress.h"
 
+#include <chrono>
+#include <thread>
+
 class CInterruptWatch {
 public:
     // With the GIL held. Watches only on the main thread while SIGINT has Python's default handler
@@ -22,6 +25,8 @@ private:
     class CCancelOnInterrupt : public CNullProgress {
     public:
         bool m_bWatching = false;
+        std::thread::id m_mainThread;
+        mutable std::chrono::steady_clock::time_point m_lastPythonCheck{};
         bool IsCancelRequested() const override;
     };
 

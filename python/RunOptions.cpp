@@ -1,60 +1,48 @@
 #include "RunOptions.h"
 
-#include "cli/CliOptions.h"
-#include "platform/Random.h"
+#include "command/CommandOptions.h"
+#include "platform/EscapedText.h"
 
 #include <pybind11/numpy.h>
 
-#include <charconv>
-#include <cstdint>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace py = pybind11;
 
 namespace {
-void Check(bool bOk, const std::string& strError)
+std::string TypeName(const py::handle& value) { return py::str(py::type::handle_of(value).attr("__name__")); }
+
+[[noreturn]] void WrongType(const std::string& strKeyword, const char* pszTakes, const py::handle& value)
 {
-    if (!bOk)
-        throw py::value_error(strError);
+    throw py::type_error(strKeyword + " takes " + pszTakes + ", not " + TypeName(value));
 }
 
-std::string TextOption(const py::object& value, const char* pszKeyword, const char* pszTakes)
+// numpy's bool as well as Python's: both are truth values, neither an integer here.
+bool IsBool(const py::handle& value)
 {
-    if (!py::isinstance<py::str>(value))
-        throw py::type_error(std::string(pszKeyword) + " takes " + pszTakes + ", not " +
-                             std::string(py::str(py::type::handle_of(value).attr("__name__"))));
-    return value.cast<std::string>();
+    return PyBool_Check(value.ptr()) || py::isinstance(value, py::module_::import("numpy").attr("bool_"));
 }
 
-// An integer-like value (int, numpy integer) as its decimal text.
-std::string IntegerText(const py::handle& value, const char* pszKeyword)
+// An integer-like value (int, numpy integer; never a bool) as its decimal text.
+std::string IntegerText(const py::handle& value, const std::string& strKeyword)
 {
+    if (IsBool(value))
+        WrongType(strKeyword, "an integer", value);
     PyObject* index = PyNumber_Index(value.ptr());
     if (!index) {
         PyErr_Clear();
-        throw py::type_error(std::string(pszKeyword) + " takes an integer, not " +
-                             std::string(py::str(py::type::handle_of(value).attr("__name__"))));
+        WrongType(strKeyword, "an integer", value);
     }
     return py::str(py::reinterpret_steal<py::object>(index));
 }
 
-template <typename T>
-void ApplyInteger(const py::object& value, const char* pszKeyword, const char* pszFlag, T& target)
-{
-    if (value.is_none())
-        return;
-    const std::string text = IntegerText(value, pszKeyword);
-    T parsed{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    // The message CLI11 gives for a number the option's type cannot hold.
-    Check(error == std::errc() && end == text.data() + text.size(),
-          std::string("Could not convert: ") + pszFlag + " = " + text);
-    target = parsed;
-}
-
 // Nine numbers (a sequence, or any array of nine) as the CLI's comma-separated text.
-std::string MaskNumbersText(const py::object& value)
+std::string MaskNumbersText(const py::handle& value)
 {
     py::array_t<double> numbers;
     try {
@@ -74,61 +62,94 @@ std::string MaskNumbersText(const py::object& value)
     return text;
 }
 
-std::string SeedText(const py::object& value)
+std::string PointText(const py::handle& value, const std::string& strKeyword)
 {
     if (py::isinstance<py::str>(value))
         return value.cast<std::string>();
-    if (!py::isinstance<py::sequence>(value))
-        throw py::type_error("seed takes (x, y), not " +
-                             std::string(py::str(py::type::handle_of(value).attr("__name__"))));
+    if (!py::isinstance<py::sequence>(value) && !py::isinstance<py::array>(value))
+        WrongType(strKeyword, "(x, y)", value);
     std::string text;
     for (const py::handle item : value) {
         if (!text.empty())
             text += ',';
-        text += IntegerText(item, "seed");
+        text += IntegerText(item, strKeyword);
     }
     return text;
 }
+
+std::string OptionText(const COptionDescriptor& option, const py::handle& value)
+{
+    const std::string strKeyword = OptionKeyword(option);
+    switch (option.eKind) {
+    case EOptionKind::Choice:
+        if (!py::isinstance<py::str>(value))
+            WrongType(strKeyword, "a str", value);
+        return value.cast<std::string>();
+    case EOptionKind::Flag:
+        if (!IsBool(value))
+            WrongType(strKeyword, "a bool", value);
+        return py::bool_(value.cast<py::object>()) ? "true" : "false";
+    case EOptionKind::Integer:
+        return IntegerText(value, strKeyword);
+    case EOptionKind::Point:
+        return PointText(value, strKeyword);
+    case EOptionKind::Mask:
+        return py::isinstance<py::str>(value) ? value.cast<std::string>() : MaskNumbersText(value);
+    }
+    return {};
+}
 } // namespace
 
-void ApplyRunKeywords(const CRunKeywords& keywords, CCommandParams& params, int& nThreads)
+std::string RunKeywordNames(const CCommandInfo& command)
 {
-    CViewSettings& settings = params.settings;
+    std::string names;
+    for (const COptionDescriptor* option : command.options)
+        names += OptionKeyword(*option) + ", ";
+    return names + "threads, plain";
+}
+
+CCommandParams ParseRunKeywords(const CCommandInfo& command, const py::dict& keywords)
+{
+    std::vector<COptionValue> values;
+    for (const auto& [key, value] : keywords) {
+        const std::string strKeyword = py::str(key);
+        std::string strName = strKeyword;
+        std::replace(strName.begin(), strName.end(), '_', '-');
+        const COptionDescriptor* option = FindCommandOption(strName);
+        // Only the underscore spelling is Python's.
+        if (!option || !CommandReadsOption(command, *option) || strKeyword != OptionKeyword(*option))
+            throw py::type_error(std::string(command.pszCliName) + " takes no keyword '" +
+                                 EscapeControlCharacters(strKeyword) + "' (its keywords: " + RunKeywordNames(command) +
+                                 ")");
+        if (value.is_none())
+            continue;
+        values.emplace_back(option->pszName, OptionText(*option, value));
+    }
+    CParsedOptions parsed = ParseCommandOptions(command, values);
+    if (!parsed.params)
+        throw py::value_error(parsed.strError);
+    return *parsed.params;
+}
+
+int ParseThreadsKeyword(const py::object& threads)
+{
+    if (threads.is_none())
+        return 0;
+    const std::string text = IntegerText(threads, "threads");
+    errno = 0;
+    const long long n = std::strtoll(text.c_str(), nullptr, 10);
     std::string strError;
-    if (!keywords.mask.is_none()) {
-        const std::string text = py::isinstance<py::str>(keywords.mask) ? keywords.mask.cast<std::string>()
-                                                                         : MaskNumbersText(keywords.mask);
-        Check(ParseMaskOption(text, settings.m_fMask, strError), strError);
+    // A count beyond int is out of range as well.
+    if (errno == ERANGE || n < 0 || n > 1'000'000 || !CheckThreadsOption(int(n), strError)) {
+        CheckThreadsOption(0, strError);
+        throw py::value_error(strError);
     }
-    if (!keywords.formula.is_none())
-        Check(ParseFormulaOption(TextOption(keywords.formula, "formula", "a str"), settings.m_nFormula, strError),
-              strError);
-    if (!keywords.outputType.is_none())
-        Check(ParseOutputTypeOption(TextOption(keywords.outputType, "output_type", "a str"),
-                                    settings.m_bColourOutput, strError),
-              strError);
-    if (!keywords.resolution.is_none())
-        Check(ParseResolutionOption(TextOption(keywords.resolution, "resolution", "a str"), settings.m_nResolution,
-                                    strError),
-              strError);
-    if (!keywords.seed.is_none())
-        Check(ParseSeedOption(SeedText(keywords.seed), params.nSeedX, params.nSeedY, strError), strError);
-    if (keywords.bInverse)
-        ApplyInverse(settings);
+    return int(n);
+}
 
-    CGeneticSettings& genetic = params.genetic;
-    ApplyInteger(keywords.population, "population", "--population", genetic.m_nGenerationSize);
-    ApplyInteger(keywords.generations, "generations", "--generations", genetic.m_nGenerations);
-    ApplyInteger(keywords.crossover, "crossover", "--crossover", genetic.m_nCrossoverProb);
-    ApplyInteger(keywords.mutation, "mutation", "--mutation", genetic.m_nMutationProb);
-    ApplyInteger(keywords.threshold, "threshold", "--threshold", genetic.m_nThreshold);
-    Check(CheckGeneticOptions(genetic, strError), strError);
-    params.nRandomSeed = ClockSeed();
-    ApplyInteger(keywords.randomSeed, "random_seed", "--random-seed", params.nRandomSeed);
-
-    nThreads = 0;
-    if (!keywords.threads.is_none()) {
-        ApplyInteger(keywords.threads, "threads", "--threads", nThreads);
-        Check(CheckThreadsOption(nThreads, strError), strError);
-    }
+bool ParsePlainKeyword(const py::object& plain)
+{
+    if (!IsBool(plain))
+        WrongType("plain", "a bool", plain);
+    return bool(py::bool_(plain));
 }

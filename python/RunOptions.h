@@ -1,18 +1,19 @@
 #pragma once
-// corvala.run's keyword options turned into a command's parameters through the CLI's own parsers, so
-// that a value means the same as on the command line and a bad one gets the same message.
-#include "command/CommandTypes.h"
+// corvala.run's keyword options turned into option texts for the command table's own parser, so that a
+// value means the same as on the command line and a bad one gets the same message.
+#include "command/CommandTable.h"
 
 #include <pybind11/pybind11.h>
 
-// The options as given; None where one was left out.
-struct CRunKeywords {
-    pybind11::object mask, formula, outputType, resolution, seed;
-    pybind11::object population, generations, crossover, mutation, threshold, randomSeed, threads;
-    bool bInverse = false;
-};
+// The parameters from the keywords (Python's names: output_type for --output-type); None is the
+// default. TypeError, on one line naming the keywords the command takes, for one it does not read or
+// a value of the wrong kind (bool is no integer here); ValueError with the CLI's message for a bad value.
+CCommandParams ParseRunKeywords(const CCommandInfo& command, const pybind11::dict& keywords);
 
-// Fills `params` (starting from the workbench's defaults, the random seed from the clock) and the
-// thread count (0 when not given). ValueError with the CLI's message for a bad value, TypeError for a
-// value of the wrong kind.
-void ApplyRunKeywords(const CRunKeywords& keywords, CCommandParams& params, int& nThreads);
+// threads=: None for the default (0), else 1 to the most CORVALA_THREADS accepts.
+int ParseThreadsKeyword(const pybind11::object& threads);
+// plain=: a bool.
+bool ParsePlainKeyword(const pybind11::object& plain);
+
+// "mask, formula, output_type, inverse, threads, plain": every keyword the command's function takes.
+std::string RunKeywordNames(const CCommandInfo& command);

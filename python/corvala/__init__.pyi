@@ -1,5 +1,5 @@
 from os import PathLike
-from typing import Sequence, Union
+from typing import Any, Sequence, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -24,33 +24,248 @@ def run(
     command: str,
     image: _Image,
     *,
-    mask: Union[str, Sequence[float], npt.ArrayLike, None] = None,
-    formula: str | None = None,
-    output_type: str | None = None,
+    threads: int | None = None,
+    plain: bool = False,
+    **options: Any,
+) -> _Image:
+    """Runs an image command (a name from commands()) and returns the picture the workbench shows.
+
+    Each command takes only the options it reads, as keywords (output_type for corvala-cli's
+    --output-type); the command's own function below shows them. threads: threads inside the
+    command (every count gives the same picture). plain: the plain versions of the algorithms.
+    """
+
+_Options = dict[str, Union[int, bool, str, Sequence[float]]]
+
+class Recipe:
+    """What made a picture: steps of (command, options), options by corvala-cli's names ("random-seed")."""
+
+    steps: list[tuple[str, _Options]]
+    input: str
+
+    def __init__(self, steps: Sequence[tuple[str, _Options]] = ..., input: str = "") -> None: ...
+    @classmethod
+    def load(cls, path: _Path) -> "Recipe":
+        """Reads a .corvala.json file (OSError, or ValueError for a refused form)."""
+    @classmethod
+    def from_json(cls, text: Union[str, bytes]) -> "Recipe":
+        """The recipe in a JSON text (ValueError for a refused form)."""
+    def to_json(self) -> str:
+        """The .corvala.json file form."""
+    def save(self, path: _Path) -> None:
+        """Writes the .corvala.json file atomically."""
+    def run(self, image: _Image, *, threads: int | None = None, plain: bool = False) -> _Image:
+        """Runs the steps on the image as corvala-cli recipe does."""
+    def command_line(self, input: _Path, output: _Path) -> str:
+        """The shell command line that writes this recipe's picture of input to output."""
+    def python(self, input: _Path, output: _Path) -> str:
+        """The Python snippet that writes this recipe's picture of input to output."""
+
+def run_recipe(
+    recipe: Union[Recipe, _Path],
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Runs a recipe (or a .corvala.json file's) on the image: every step checked first, each on the
+    image-sized part of the one before; ValueError with corvala-cli's message for a refused recipe."""
+
+def command_options(command: str) -> dict[str, Any]:
+    """The keywords the command reads (besides threads and plain) with their defaults."""
+
+# One function per command, from the command table (a test checks that they match it).
+
+def edge_detect(
+    image: _Image,
+    *,
+    mask: str | Sequence[float] | npt.ArrayLike = "laplacian-approx",
+    formula: str = "sum",
+    output_type: str = "mono",
     inverse: bool = False,
-    resolution: str | None = None,
-    seed: Union[tuple[int, int], Sequence[int], str, None] = None,
-    population: int | None = None,
-    generations: int | None = None,
-    crossover: int | None = None,
-    mutation: int | None = None,
-    threshold: int | None = None,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Edge Detect (Edit > Edge Detect); see run() for what it computes."""
+
+def prototyping(
+    image: _Image,
+    *,
+    resolution: str = "medium",
     random_seed: int | None = None,
     threads: int | None = None,
+    plain: bool = False,
 ) -> _Image:
-    """Runs an image command and returns the picture the workbench shows.
+    """Prototyping (Edit > Prototyping); see run() for what it computes."""
 
-    command: a name from commands(). mask: "laplacian", "laplacian-approx" (default), "sobel",
-    "prewitt", "kirsch", "quick" or nine numbers row by row. formula: "and", "or", "sum" (default).
-    output_type: "mono" (default) or "colour". inverse: white edges on black. resolution: "low",
-    "medium" (default), "high". seed: region growing's seed pixel (x, y), default (1, 1).
-    population, generations, crossover, mutation, threshold: genetic, default 4, 8, 80, 1, 255.
-    random_seed: genetic and prototyping (default: the clock). threads: threads inside the command
-    (default all cores; every count gives the same picture).
-    """
+def colour_to_grey(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """ColortoGrey (Pre-Processing > ColortoGrey); see run() for what it computes."""
+
+def roberts(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Robert operator (Pre-Processing > Robert operator); see run() for what it computes."""
+
+def convolution(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Convolution (Pre-Processing > Convolution); see run() for what it computes."""
+
+def median(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Median Filter (Pre-Processing > Median Filter); see run() for what it computes."""
+
+def average(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Ne Averaging (Pre-Processing > Ne Averaging); see run() for what it computes."""
+
+def low_pass(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Low Pass Filter (Pre-Processing > Low Pass Filter); see run() for what it computes."""
+
+def high_pass(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """High Pass Filter (Pre-Processing > High Pass Filter); see run() for what it computes."""
+
+def invert(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Invert Colors (Pre-Processing > Invert Colors); see run() for what it computes."""
+
+def erosion(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Erosion (Pre-Processing > Erosion); see run() for what it computes."""
+
+def dilation(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Dilation (Pre-Processing > Dilation); see run() for what it computes."""
+
+def zoom(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Zoom image (Pre-Processing > Zoom image); see run() for what it computes."""
+
+def edge_linking(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Edge Linking (Pre-Processing > Edge Linking); see run() for what it computes."""
+
+def flip_horizontal(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Horizontally (Pre-Processing > Fliping > Horizontally); see run() for what it computes."""
+
+def flip_vertical(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Vertically (Pre-Processing > Fliping > Vertically); see run() for what it computes."""
+
+def genetic(
+    image: _Image,
+    *,
+    mask: str | Sequence[float] | npt.ArrayLike = "laplacian-approx",
+    formula: str = "sum",
+    population: int = 4,
+    generations: int = 8,
+    crossover: int = 80,
+    mutation: int = 1,
+    threshold: int = 255,
+    random_seed: int | None = None,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Gene (Genetic Optimisation > Gene); see run() for what it computes."""
+
+def watershed(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Watershed (Segmentation > Watershed); see run() for what it computes."""
+
+def region_grow(
+    image: _Image,
+    *,
+    seed: tuple[int, int] | Sequence[int] | str = (1, 1),
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Regiongrow (Segmentation > Regiongrow); see run() for what it computes."""
+
+def split_merge(
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """SplitandMerge (Segmentation > SplitandMerge); see run() for what it computes."""
 
 def histogram(kind: str, image: _Image) -> npt.NDArray[np.int64]:
     """The 256 counts of the "red", "green", "blue" or "rgb" histogram."""
 
 def commands() -> dict[str, str]:
     """The image commands for run(), in menu order, with their menu paths."""
+
+def plan_batch(
+    inputs: Sequence[_Path],
+    output_dir: _Path,
+    command: str | None = None,
+    *,
+    format: str = "bmp",
+    recursive: bool = False,
+    overwrite: bool = False,
+    recipe: _Path | None = None,
+) -> list[tuple[str, str, str, str]]:
+    """What corvala-cli batch (or batch --recipe) would do: (input, output, step, reason) in sorted
+    input order, step "run", "skip" or "fail"."""

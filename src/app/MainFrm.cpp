@@ -129,6 +129,28 @@ void CMainFrame::OnCreate()
     m_pScrollArea->setWidget(m_pView);
     setCentralWidget(m_pScrollArea);
     connect(&m_pView->CommandWorker(), &CCommandWorker::RunningChanged, this, &CMainFrame::OnCommandRunning);
+    ConnectView();
+}
+
+void CMainFrame::ConnectView()
+{
+    CCorvalaView* pView = m_pView;
+    pView->SetToolButtonLookup([this](int nId) -> QWidget* {
+        CEditToolBar* pToolBar = nId == ID_PROTOTYPING_RESOLUTION ? GetPrototypingToolBar() : GetToolBar();
+        return pToolBar ? pToolBar->ButtonOf(nId) : nullptr;
+    });
+    connect(pView, &CCorvalaView::StatusText, this, &CMainFrame::SetStatusPaneText);
+    connect(pView, &CCorvalaView::MessagePrompt, this, [this](int nId) { OnSetMessageString(nId); });
+    connect(pView, &CCorvalaView::ZoomTextChanged, this, &CMainFrame::SetZoomText);
+    connect(pView, &CCorvalaView::ResultLabelChanged, this, &CMainFrame::SetResultLabel);
+    connect(pView, &CCorvalaView::DocumentImageReplaced, this, &CMainFrame::UpdateFrameTitle);
+    connect(pView, &CCorvalaView::CommandCancelled, this, &CMainFrame::ShowCancelled);
+    connect(pView, &CCorvalaView::ProgressPercent, this, &CMainFrame::ShowProgressPercent);
+    connect(pView, &CCorvalaView::ProgressControlCreated, this, &CMainFrame::CreateProgressControl);
+    connect(pView, &CCorvalaView::ProgressStepped, this, &CMainFrame::StepProgress);
+    connect(pView, &CCorvalaView::ProgressControlDestroyed, this, &CMainFrame::DestroyProgressControl);
+    connect(pView, &CCorvalaView::IdleText, this,
+            [this](const std::string& strText) { SetIdleMessage("%s", strText.c_str()); });
 }
 
 bool CMainFrame::IsCommandRunning() const { return m_pView && m_pView->IsCommandRunning(); }

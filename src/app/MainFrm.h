@@ -107,6 +107,8 @@ protected:
 
 private:
     void OnCreate();
+    // The view's signals: the status texts, the zoom and result panes, the title, the progress.
+    void ConnectView();
     void BuildMenus();
     void BuildMenu(QMenu* pMenu, const CMenuItem& item);
     void BuildAccelerators();

@@ -1,4 +1,5 @@
 #include "app/Corvala.h"
+#include "platform/MemoryBudget.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The font library keeps its caches until the process ends; the desktop bus library leaves a buffer
@@ -8,6 +9,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 int main(int argc, char* argv[])
 {
+    FitAllocatorToAddressLimit();
     CCorvalaApp app(argc, argv);
     CCommandLineInfo info;
     if (!app.ParseCommandLine(info) || !app.InitInstance(info))

@@ -23,15 +23,41 @@ std::string Key(const std::string& strPath)
     return (error ? fs::path(strPath).lexically_normal() : absolute).string();
 }
 
+// Why an input that exists by name cannot be read as an image file.
+std::string NotARegularFile(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_status link = fs::symlink_status(path, error);
+    if (fs::is_symlink(link)) {
+        const fs::file_status target = fs::status(path, error);
+        if (error)
+            return error == std::errc::too_many_symbolic_link_levels ? "The link leads round in a loop."
+                                                                      : "The link leads to nothing.";
+        if (!fs::is_regular_file(target))
+            return "The link leads to something that is not a regular file.";
+        return {};
+    }
+    if (fs::is_fifo(link))
+        return "It is a FIFO, not a regular file.";
+    if (fs::is_character_file(link) || fs::is_block_file(link))
+        return "It is a device, not a regular file.";
+    return "It is not a regular file.";
+}
+
 // The image files of a folder; those in the output folder are earlier results, not inputs.
 void AddFolder(const fs::path& folder, bool bRecursive, const std::string& strOutputKey, std::vector<CFound>& found)
 {
     std::error_code error;
     auto add = [&](const fs::directory_entry& entry) {
-        std::error_code ignored;
-        if (entry.is_regular_file(ignored) && HasImageExtension(entry.path().filename().string()) &&
-            Key(entry.path().parent_path().string()) != strOutputKey)
+        if (!HasImageExtension(entry.path().filename().string()) ||
+            Key(entry.path().parent_path().string()) == strOutputKey)
+            return;
+        std::error_code error;
+        if (entry.is_regular_file(error))
             found.push_back({entry.path().string(), {}});
+        else if (!entry.is_directory(error))
+            // An image's name on something that is not one is worth a line, not silence.
+            found.push_back({entry.path().string(), NotARegularFile(entry.path())});
     };
     if (bRecursive) {
         for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
@@ -53,21 +79,23 @@ std::vector<CBatchItem> PlanBatch(const CBatchPlanRequest& request)
     const std::string strOutputKey = Key(request.strOutputDir);
     for (const std::string& strInput : request.inputs) {
         std::error_code error;
-        if (fs::is_directory(strInput, error))
+        if (strInput == "-")
+            found.push_back({strInput, "A batch reads files and folders; - (standard input) is not one."});
+        else if (fs::is_directory(strInput, error))
             AddFolder(strInput, request.bRecursive, strOutputKey, found);
-        else if (fs::exists(strInput, error))
+        else if (fs::is_regular_file(strInput, error))
             found.push_back({strInput, {}});
+        else if (fs::exists(fs::symlink_status(strInput, error)))
+            found.push_back({strInput, NotARegularFile(strInput)});
         else
             found.push_back({strInput, "The file does not exist."});
     }
     std::sort(found.begin(), found.end(), [](const CFound& a, const CFound& b) { return a.strPath < b.strPath; });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const CFound& a, const CFound& b) { return a.strPath == b.strPath; }),
-                found.end());
-
+    // One file named twice (d/b.png and ./d/b.png) is one input, in its first spelling.
     std::set<std::string> inputKeys;
-    for (const CFound& f : found)
-        inputKeys.insert(Key(f.strPath));
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const CFound& f) { return f.strPath != "-" && !inputKeys.insert(Key(f.strPath)).second; }),
+                found.end());
     std::set<std::string> claimed;
     std::vector<CBatchItem> items;
     for (const CFound& f : found) {

@@ -1,5 +1,10 @@
 #include "cli/BatchReport.h"
 
+#include "platform/EscapedText.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -10,6 +15,31 @@ std::string OneLine(std::string strText)
         strText.pop_back();
     std::replace(strText.begin(), strText.end(), '\n', ' ');
     return strText;
+}
+
+// Columns of the terminal on stderr; 80 when it does not say.
+std::size_t TerminalColumns(std::FILE* pStream)
+{
+    winsize size{};
+    if (ioctl(fileno(pStream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+// The text cut from the left to at most nColumns characters (bytes, for simplicity: names are
+// already escaped to printable ASCII or UTF-8), so that the end of a path stays in view.
+std::string FitFromTheLeft(const std::string& strText, std::size_t nColumns)
+{
+    if (strText.size() <= nColumns)
+        return strText;
+    if (nColumns <= 3)
+        return std::string(std::min<std::size_t>(nColumns, 3), '.');
+    std::size_t start = strText.size() - (nColumns - 3);
+    while (start < strText.size() && (static_cast<unsigned char>(strText[start]) & 0xC0) == 0x80)
+        ++start; // not into the middle of a UTF-8 sequence
+    std::string strFitted = "...";
+    strFitted.append(strText, start, std::string::npos);
+    return strFitted;
 }
 } // namespace
 
@@ -34,7 +64,7 @@ CBatchReport::CBatchReport(std::size_t nTotal, bool bTerminal, std::FILE* pOut, 
 void CBatchReport::Started(const std::string& strInput)
 {
     const std::lock_guard lock(m_mutex);
-    m_strCurrent = strInput;
+    m_strCurrent = EscapeControlCharacters(strInput);
     if (m_bTerminal)
         DrawBar();
 }
@@ -44,18 +74,21 @@ void CBatchReport::Finished(const std::string& strInput, const std::string& strO
 {
     const std::lock_guard lock(m_mutex);
     std::string strLine;
+    // Names and reasons come from outside: a name with a terminal's escapes must not rewrite the screen.
+    const std::string strIn = EscapeControlCharacters(strInput);
+    const std::string strWhy = EscapeControlCharacters(OneLine(strReason));
     switch (eOutcome) {
     case EBatchOutcome::Done:
         ++m_nDone;
-        strLine = "done " + strInput + " -> " + strOutput;
+        strLine = "done " + strIn + " -> " + EscapeControlCharacters(strOutput);
         break;
     case EBatchOutcome::Skipped:
         ++m_nSkipped;
-        strLine = "skipped " + strInput + ": " + OneLine(strReason);
+        strLine = "skipped " + strIn + ": " + strWhy;
         break;
     case EBatchOutcome::Failed:
         ++m_nFailed;
-        strLine = "failed " + strInput + ": " + OneLine(strReason);
+        strLine = "failed " + strIn + ": " + strWhy;
         break;
     }
     if (!m_bTerminal) {
@@ -94,9 +127,14 @@ void CBatchReport::DrawBar()
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         strLeft = "  " + FormatTimeLeft(elapsed / double(nFinished) * double(m_nTotal - nFinished)) + " left";
     }
-    std::fprintf(m_pErr, "\r\033[K[%s%s] %zu/%zu  %s%s", std::string(filled, '#').c_str(),
-                 std::string(kWidth - filled, ' ').c_str(), nFinished, m_nTotal, m_strCurrent.c_str(),
-                 strLeft.c_str());
+    // One line that never wraps: the current file's name gives way to the terminal's width.
+    std::string strBar(1, '[');
+    strBar.append(filled, '#').append(kWidth - filled, ' ').append("] ");
+    strBar.append(std::to_string(nFinished)).append("/").append(std::to_string(m_nTotal)).append("  ");
+    const std::size_t nColumns = TerminalColumns(m_pErr) - 1;
+    const std::size_t nRoom = nColumns > strBar.size() + strLeft.size() ? nColumns - strBar.size() - strLeft.size() : 0;
+    const std::string strLine = (strBar + FitFromTheLeft(m_strCurrent, nRoom) + strLeft).substr(0, nColumns);
+    std::fprintf(m_pErr, "\r\033[K%s", strLine.c_str());
     std::fflush(m_pErr);
 }
 

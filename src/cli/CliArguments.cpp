@@ -2,17 +2,20 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
-#include "cli/CliOptions.h"
+#include "command/CommandOptions.h"
+#include "command/CommandReference.h"
 #include "platform/Parallel.h"
-#include "genetic/GeneticLimits.h"
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
-#include "platform/Random.h"
+#include "platform/PlainCode.h"
+#include "platform/Version.h"
 #include "res/Menus.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <deque>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -23,32 +26,53 @@ std::string CommandList()
         if (command.pszCliName)
             text += "  " + std::string(command.pszCliName) + std::string(18 - std::string(command.pszCliName).size(), ' ') +
                     MenuPathOf(command.nId) + "\n";
-    text += "\nInputs: BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM (type from the content); - is stdin.\n"
+    text += "\nInputs: " + ReadableFormatNames() + " (type from the content); - is stdin.\n"
             "Outputs: .bmp, .png, .tif, .jpg (quality 95), .webp (lossless) by extension or --format; - is\n"
             "stdout (BMP unless --format).\n"
+            "\nEach command takes only the options it reads: corvala-cli help COMMAND lists them.\n"
             "\nExit codes: 0 success, 1 bad usage, 2 bad input file, 3 command refused, 4 some batch files\n"
             "failed, 130 interrupted.\n";
     return text;
 }
 
-struct CRunTexts {
-    std::string strCommand, strMask, strFormula, strOutputType, strResolution, strSeed;
-    bool bInverse = false;
+// The command's options as CLI11 collects them: each descriptor once, as a text (a flag as a bool),
+// turned into option values after parsing so that one parser reads them for every caller.
+struct COptionSlot {
+    const COptionDescriptor* pOption = nullptr;
+    std::string strText;
+    bool bFlag = false;
+    CLI::Option* pCliOption = nullptr;
 };
 
-// Applies the option texts to the parameters; false with the reason in strError on a bad value.
-bool ApplyRunOptions(const CRunTexts& texts, CCommandParams& params, std::string& strError)
+// A deque: CLI11 keeps pointers into the slots, and run and batch each add theirs.
+struct CRunTexts {
+    std::string strCommand;
+    std::deque<COptionSlot> options;
+};
+
+// "(edge-detect, genetic)": the commands whose rows list the option.
+std::string CommandsReading(const COptionDescriptor& option)
 {
-    CViewSettings& settings = params.settings;
-    const bool bOk =
-        (texts.strMask.empty() || ParseMaskOption(texts.strMask, settings.m_fMask, strError)) &&
-        (texts.strFormula.empty() || ParseFormulaOption(texts.strFormula, settings.m_nFormula, strError)) &&
-        (texts.strOutputType.empty() || ParseOutputTypeOption(texts.strOutputType, settings.m_bColourOutput, strError)) &&
-        (texts.strResolution.empty() || ParseResolutionOption(texts.strResolution, settings.m_nResolution, strError)) &&
-        (texts.strSeed.empty() || ParseSeedOption(texts.strSeed, params.nSeedX, params.nSeedY, strError));
-    if (bOk && texts.bInverse)
-        ApplyInverse(settings);
-    return bOk;
+    std::string names;
+    for (const CCommandInfo& command : CommandTable())
+        if (command.pszCliName && CommandReadsOption(command, option))
+            names += (names.empty() ? "" : ", ") + std::string(command.pszCliName);
+    return names;
+}
+
+// The options as given, in the order given; a refused option is named by its own message.
+std::vector<COptionValue> GivenOptions(CLI::App& sub, const CRunTexts& texts)
+{
+    std::vector<COptionValue> values;
+    for (const CLI::Option* pGiven : sub.parse_order())
+        for (const COptionSlot& slot : texts.options)
+            if (slot.pCliOption == pGiven &&
+                std::none_of(values.begin(), values.end(),
+                             [&](const COptionValue& v) { return v.first == slot.pOption->pszName; }))
+                values.emplace_back(slot.pOption->pszName, slot.pOption->eKind == EOptionKind::Flag
+                                                               ? (slot.bFlag ? "true" : "false")
+                                                               : slot.strText);
+    return values;
 }
 
 // --max-pixels on every verb that reads an image.
@@ -75,14 +99,14 @@ void PrintEscaped(const std::string& strText, std::ostream& stream)
 
 // Image files in and out ------------------------------------------------------------------------
 
-inline constexpr const char* kInputHelp = "Input image: BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM, or - for stdin";
+const std::string kInputHelp = "Input image: " + ReadableFormatNames() + ", or - for stdin";
 inline constexpr const char* kOutputHelp = "Output image (its extension sets the format; - for stdout)";
 
 // --format for the verbs that write a picture; left empty when not given.
 void AddFormatOption(CLI::App& sub, std::string& strFormat)
 {
     sub.add_option("--format", strFormat,
-                   "Output format: bmp, png, tif, jpg or webp (default: the output's extension; bmp for -)");
+                   "Output format: " + SaveFormatNames() + " (default: the output's extension; bmp for -)");
 }
 
 // The output's format into the request; false after telling `err` why there is none.
@@ -98,37 +122,32 @@ bool ApplyFormatOption(const std::string& strFormat, CCliRequest& request, std::
     return true;
 }
 
-void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts);
+void AddCommandSettingOptions(CLI::App& sub, CRunTexts& texts);
 
 void AddRunOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
 {
     sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
     sub.add_option("input", request.strInput, kInputHelp)->required();
     sub.add_option("output", request.strOutput, kOutputHelp)->required();
-    AddCommandSettingOptions(sub, request, texts);
+    AddCommandSettingOptions(sub, texts);
 }
 
-// The command's settings, shared by run and batch.
-void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts)
+// The command's settings, shared by run and batch: every option of the table once; after parsing,
+// the named command refuses those it does not read.
+void AddCommandSettingOptions(CLI::App& sub, CRunTexts& texts)
 {
-    sub.add_option("--mask", texts.strMask, "Edge mask: " + MaskOptionNames() + ", or nine numbers a,b,...,i");
-    sub.add_option("--formula", texts.strFormula, "Edge formula: and, or, sum (default sum)");
-    sub.add_option("--output-type", texts.strOutputType, "Edge output: mono or colour (default mono)");
-    sub.add_flag("--inverse", texts.bInverse, "White edges on black");
-    sub.add_option("--resolution", texts.strResolution, "Prototyping tiles: low, medium, high (default medium)");
-    sub.add_option("--seed", texts.strSeed, "Region-growing seed pixel X,Y");
-    CGeneticSettings& genetic = request.params.genetic;
-    sub.add_option("--population", genetic.m_nGenerationSize,
-                   "Genetic: generation size, an even number from 2 to " + std::to_string(kMaxGenerationSize) +
-                       " (default 4)");
-    sub.add_option("--generations", genetic.m_nGenerations,
-                   "Genetic: number of generations, 0 to " + std::to_string(kMaxGenerations) + " (default 8)");
-    sub.add_option("--crossover", genetic.m_nCrossoverProb, "Genetic: crossover probability in percent, 0 to 100 (default 80)");
-    sub.add_option("--mutation", genetic.m_nMutationProb, "Genetic: mutation probability in percent, 0 to 100 (default 1)");
-    sub.add_option("--threshold", genetic.m_nThreshold, "Genetic: modulus of the initial thresholds, 1 to 255 (default 255)");
-    request.params.nRandomSeed = ClockSeed();
-    sub.add_option("--random-seed", request.params.nRandomSeed,
-                   "Genetic, prototyping: seed of the random generator (default: the clock in seconds)");
+    for (const COptionDescriptor* option : AllCommandOptions()) {
+        COptionSlot& slot = texts.options.emplace_back();
+        slot.pOption = option;
+        const std::string strFlag = std::string("--") + option->pszName;
+        const std::string strHelp =
+            std::string(option->pszHelp) + " [" + CommandsReading(*option) + "]" +
+            (option->eKind == EOptionKind::Flag
+                 ? std::string()
+                 : std::string(": ") + option->pszRange + " (default " + OptionDefaultText(*option) + ")");
+        slot.pCliOption = option->eKind == EOptionKind::Flag ? sub.add_flag(strFlag, slot.bFlag, strHelp)
+                                                             : sub.add_option(strFlag, slot.strText, strHelp);
+    }
     sub.footer(CommandList());
 }
 
@@ -137,10 +156,13 @@ void AddCommandSettingOptions(CLI::App& sub, CCliRequest& request, CRunTexts& te
 void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std::string& strFormat)
 {
     CBatchOptions& batch = request.batch;
-    sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
-    sub.add_option("inputs", batch.inputs, "Image files, and folders whose image files are read")->required();
+    // With --recipe there is no command: the first word is an input too.
+    sub.add_option("command", texts.strCommand, "Image command (see the list below); none with --recipe")->required();
+    sub.add_option("inputs", batch.inputs, "Image files, and folders whose image files are read");
     sub.add_option("-o,--output-dir", batch.strOutputDir, "Folder for the results, named STEM.COMMAND.EXT")
         ->required();
+    sub.add_option("--recipe", batch.strRecipe,
+                   "Run a recipe's steps (a .corvala.json file) instead of a command; results STEM.RECIPE.EXT");
     sub.add_flag("-r,--recursive", batch.bRecursive, "Read folders' subfolders too");
     sub.add_flag("--overwrite", batch.bOverwrite, "Replace existing results (by default they are skipped)");
     // As many files at once as --threads allows threads.
@@ -148,10 +170,59 @@ void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std:
     sub.add_option("-j,--jobs", batch.nJobs, "Files run at once (default: one per core)")
         ->check(CLI::Range(1, kMostJobs));
     sub.add_option("--threads", batch.nThreads, "Threads of each file's command (default 1)");
-    sub.add_option("--format", strFormat, "Result format: bmp, png, tif, jpg or webp (default bmp)");
-    AddCommandSettingOptions(sub, request, texts);
+    sub.add_option("--format", strFormat, "Result format: " + SaveFormatNames() + " (default bmp)");
+    AddCommandSettingOptions(sub, texts);
     sub.footer(CommandList() + "\nRandom commands seed each file with --random-seed plus its position in the sorted\n"
                                "input list. Exit 4 when some files failed; Ctrl+C stops after the running files.\n");
+}
+
+// batch --recipe: the first word is an input, and of the command settings only --random-seed is
+// taken (the recipe's steps give the rest).
+bool ApplyBatchRecipeOptions(CLI::App& sub, const CRunTexts& texts, CCliRequest& request, std::ostream& err)
+{
+    CBatchOptions& batch = request.batch;
+    // A command's name that is no file was meant as the command, which the recipe replaces.
+    std::error_code error;
+    if (FindCommandByCliName(texts.strCommand) && !std::filesystem::exists(texts.strCommand, error)) {
+        err << "corvala-cli: batch --recipe takes no command ('" << texts.strCommand
+            << "'): the recipe's steps are the commands\n";
+        return false;
+    }
+    batch.inputs.insert(batch.inputs.begin(), texts.strCommand);
+    for (const COptionValue& value : GivenOptions(sub, texts)) {
+        if (value.first != kRandomSeedOption.pszName) {
+            err << "corvala-cli: batch --recipe takes no --" << value.first << " (the recipe's steps give the options)\n";
+            return false;
+        }
+        CCommandParams params;
+        std::string strError;
+        if (!kRandomSeedOption.pfnApply(value.second, params, strError)) {
+            err << "corvala-cli: " << strError << "\n";
+            return false;
+        }
+        batch.strRandomSeed = std::to_string(params.nRandomSeed);
+    }
+    return true;
+}
+
+// `help [COMMAND]`: the tool's help, a command's, or the histogram verb's.
+int PrintHelpTopic(const CLI::App& app, const std::string& strTopic, std::ostream& out, std::ostream& err)
+{
+    if (strTopic.empty()) {
+        out << app.help();
+        return kExitOk;
+    }
+    if (strTopic == "histogram") {
+        out << HistogramHelpText();
+        return kExitOk;
+    }
+    const CCommandInfo* pCommand = FindCommandByCliName(strTopic);
+    if (!pCommand) {
+        err << "corvala-cli: unknown command '" << EscapeControlCharacters(strTopic) << "' (corvala-cli list shows them)\n";
+        return kExitUsage;
+    }
+    out << CommandHelpText(*pCommand);
+    return kExitOk;
 }
 
 // The threads of each file's command: the batch's own --threads, else the tool's given before the verb.
@@ -174,7 +245,8 @@ bool ApplyBatchFormat(const std::string& strFormat, CCliRequest& request, std::o
         return true;
     const auto eFormat = ImageFormatFromName(strFormat);
     if (!eFormat) {
-        err << "corvala-cli: unknown format '" << strFormat << "' (bmp, png, tif, jpg or webp)\n";
+        err << "corvala-cli: unknown format '" << EscapeControlCharacters(strFormat) << "' (" << SaveFormatNames()
+            << ")\n";
         return false;
     }
     request.batch.eFormat = *eFormat;
@@ -186,7 +258,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
                                      std::ostream& err)
 {
     CLI::App app{"corvala-cli: run Corvala's image commands on image files"};
-    app.set_version_flag("--version", "corvala-cli 1.0");
+    app.set_version_flag("--version", std::string("corvala-cli ") + kCorvalaVersion + " (" + kCorvalaLicence + " licence)");
     app.require_subcommand(1);
     app.footer(CommandList());
     // Options of the whole tool, accepted after the verb too.
@@ -194,6 +266,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     int nThreads = 0;
     CLI::Option* pThreads =
         app.add_option("--threads", nThreads, "Threads for each command (default: every core, or CORVALA_THREADS)");
+    bool bPlain = false;
+    app.add_flag("--plain", bPlain, "Run the plain versions of the commands (the same pictures, slower; or CORVALA_PLAIN=1)");
 
     std::string strKind;
     CLI::App* info = app.add_subcommand("info", "Print the size and format of an image file");
@@ -209,12 +283,26 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     CLI::App* run = app.add_subcommand("run", "Run an image command and write its result");
     AddRunOptions(*run, request, texts);
     AddFormatOption(*run, strFormat);
+    run->add_option("--save-recipe", request.strSaveRecipe,
+                    "After success, write the recipe of what ran (a .corvala.json file, the seed included)");
     AddInputLimitOption(*run, request);
     CLI::App* histogram = app.add_subcommand("histogram", "Print 256 lines \"value count\"");
     histogram->add_option("kind", strKind, "red, green, blue or rgb")->required();
     histogram->add_option("input", request.strInput, kInputHelp)->required();
     AddInputLimitOption(*histogram, request);
     CLI::App* list = app.add_subcommand("list", "List the image commands");
+    list->add_flag("--markdown", request.bMarkdown, "Print the reference of every command and its options in Markdown");
+    std::string strHelpTopic;
+    CLI::App* help = app.add_subcommand("help", "Say what a command computes, how it differs from the usual "
+                                                "operation of its name, and its options");
+    help->add_option("command", strHelpTopic, "An image command, or histogram (none: this help)");
+    CLI::App* recipe = app.add_subcommand("recipe", "Run the steps of a recipe (a .corvala.json file) and write the "
+                                                    "last one's result");
+    recipe->add_option("recipe", request.strRecipe, "The recipe file, or - for stdin")->required();
+    recipe->add_option("input", request.strInput, kInputHelp + " (the recipe's own input is not read)")->required();
+    recipe->add_option("output", request.strOutput, kOutputHelp)->required();
+    AddFormatOption(*recipe, strFormat);
+    AddInputLimitOption(*recipe, request);
     CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
     AddBatchOptions(*batch, request, texts, strFormat);
     AddInputLimitOption(*batch, request);
@@ -235,6 +323,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         }
         SetDefaultThreadCount(nThreads);
     }
+    if (bPlain)
+        SetDefaultPlainCode(true);
 
     std::string strError;
     if (info->parsed()) {
@@ -245,6 +335,17 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             return kExitUsage;
     } else if (list->parsed()) {
         request.eVerb = ECliVerb::List;
+    } else if (recipe->parsed()) {
+        request.eVerb = ECliVerb::Recipe;
+        if (!ApplyFormatOption(strFormat, request, err))
+            return kExitUsage;
+    } else if (batch->parsed() && !request.batch.strRecipe.empty()) {
+        request.eVerb = ECliVerb::Batch;
+        if (!ApplyBatchRecipeOptions(*batch, texts, request, err) || !ApplyBatchFormat(strFormat, request, err) ||
+            !ApplyBatchThreads(pThreads->count() > 0 ? nThreads : 0, request, err))
+            return kExitUsage;
+    } else if (help->parsed()) {
+        return PrintHelpTopic(app, strHelpTopic, out, err);
     } else if (histogram->parsed()) {
         request.eVerb = ECliVerb::Histogram;
         if (!ParseHistogramKind(strKind, request.cHistogramKind, strError)) {
@@ -253,16 +354,27 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         }
     } else {
         request.eVerb = batch->parsed() ? ECliVerb::Batch : ECliVerb::Run;
+        if (request.eVerb == ECliVerb::Batch && request.batch.inputs.empty()) {
+            err << "corvala-cli: batch needs a command and at least one input\n";
+            return kExitUsage;
+        }
         request.pCommand = FindCommandByCliName(texts.strCommand);
         if (!request.pCommand) {
             err << "corvala-cli: unknown command '" << EscapeControlCharacters(texts.strCommand)
                 << "' (corvala-cli list shows them)\n";
             return kExitUsage;
         }
-        if (!ApplyRunOptions(texts, request.params, strError) || !CheckGeneticOptions(request.params.genetic, strError)) {
-            err << "corvala-cli: " << strError << "\n";
+        const CParsedOptions parsed =
+            ParseCommandOptions(*request.pCommand, GivenOptions(request.eVerb == ECliVerb::Batch ? *batch : *run, texts));
+        if (!parsed.params) {
+            err << "corvala-cli: " << parsed.strError << "\n";
             return kExitUsage;
         }
+        request.params = *parsed.params;
+        const std::vector<COptionValue> given = GivenOptions(request.eVerb == ECliVerb::Batch ? *batch : *run, texts);
+        request.bSeedDrawn = CommandReadsOption(*request.pCommand, kRandomSeedOption) &&
+                             std::none_of(given.begin(), given.end(),
+                                          [](const COptionValue& v) { return v.first == kRandomSeedOption.pszName; });
         if (request.eVerb == ECliVerb::Batch ? !ApplyBatchFormat(strFormat, request, err)
                                              : !ApplyFormatOption(strFormat, request, err))
             return kExitUsage;

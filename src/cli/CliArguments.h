@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch };
+enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch, Recipe };
 
 struct CCliRequest {
     ECliVerb eVerb = ECliVerb::None;
@@ -20,10 +20,14 @@ struct CCliRequest {
     CCommandParams params;
     std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
+    bool bMarkdown = false;                 // list --markdown
+    std::string strRecipe;                  // the recipe verb's recipe file
+    std::string strSaveRecipe;              // run --save-recipe: where the run's recipe goes
+    bool bSeedDrawn = false;                // run and batch: the command reads a seed and none was given
     CBatchOptions batch;
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:
-// help and version print to `out` (exit 0), bad usage to `err` (exit 1).
+// help (--help, and the help verb) and version print to `out` (exit 0), bad usage to `err` (exit 1).
 std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
                                      std::ostream& err);

@@ -10,6 +10,7 @@
 #include "platform/EscapedText.h"
 #include "platform/SafeWrite.h"
 #include "res/Menus.h"
+#include "command/CommandReference.h"
 #include "command/ProcessingFrame.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ int CliConvert(const std::string& strInput, const std::string& strOutput, EImage
 }
 
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput, EImageFormat eFormat)
+           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe)
 {
     CCorvalaDoc doc;
     if (!OpenInput(doc, strInput))
@@ -87,6 +88,11 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     const int nSavedRows = nHeight + std::max(0, command.nExtraHeight);
     if (const int nExit = CheckOutput(nWidth, nSavedRows, strOutput, eFormat); nExit != kExitOk)
         return nExit;
+    if (!strSaveRecipe.empty())
+        if (const auto problem = CheckWritablePath(strSaveRecipe)) {
+            std::fprintf(stderr, "%s\n", problem->c_str());
+            return kExitRefused;
+        }
     CTerminalProgress progress(StderrIsTerminal());
     CRaster result;
     int nShownRows = 0;
@@ -120,8 +126,13 @@ int CliHistogram(char cKind, const std::string& strInput)
     return kExitOk;
 }
 
-int CliList()
+int CliList(bool bMarkdown)
 {
+    if (bMarkdown) {
+        const std::string strReference = CommandReferenceMarkdown();
+        std::fwrite(strReference.data(), 1, strReference.size(), stdout);
+        return kExitOk;
+    }
     for (const CCommandInfo& command : CommandTable())
         if (command.pszCliName)
             std::printf("%-16s %s\n", command.pszCliName, MenuPathOf(command.nId).c_str());

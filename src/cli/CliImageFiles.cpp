@@ -1,5 +1,7 @@
 #include "cli/CliImageFiles.h"
 
+#include "cli/CancelSignal.h"
+
 #include "cli/CliCommands.h"
 #include "dib/Myfile.h"
 #include "io/ImageEncode.h"
@@ -69,6 +71,10 @@ int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput
     } else {
         bSaved = SaveRasterImage(raster, strOutput, eFormat, strError, nRows);
     }
+    if (!bSaved && IsCancelSignalled()) {
+        std::fprintf(stderr, "Cancelled.\n");
+        return kExitCancelled;
+    }
     if (!bSaved) {
         std::fprintf(stderr, "%s\n", strError.c_str());
         return kExitRefused;
@@ -82,7 +88,7 @@ std::optional<EImageFormat> ResolveOutputFormat(const std::string& strOutput, co
     if (!strFormatOption.empty()) {
         if (const auto eFormat = ImageFormatFromName(strFormatOption))
             return eFormat;
-        strError = "unknown format '" + strFormatOption + "' (bmp, png, tif, jpg or webp)";
+        strError = "unknown format '" + strFormatOption + "' (" + SaveFormatNames() + ")";
         return std::nullopt;
     }
     if (strOutput == kStandardStream)

@@ -2,6 +2,7 @@
 // The one table of image commands. Menus, toolbar, the view's command map, the CLI's command list and
 // its help are all built from it; adding a command is one row plus its function.
 #include "platform/Colour.h"
+#include "command/CommandOptions.h"
 #include "command/CommandTypes.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct CCommandInfo {
     char cHistogramKind;              // 'r', 'g', 'b', 's' for the histogram commands, else 0
     CommandFn pfnRun;                 // nullptr for the histograms, which show a window instead
     WorkingBytesFn pfnWorkingBytes;   // nullptr when a command needs only a few rows beside its rasters
+    std::span<const COptionDescriptor* const> options; // the options it reads, in the order help lists them
 };
 
 std::span<const CCommandInfo> CommandTable();

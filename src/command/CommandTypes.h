@@ -15,6 +15,7 @@ struct CCommandParams {
     int nSeedX = 1;
     int nSeedY = 1;
     std::uint32_t nRandomSeed = 1;
+    bool operator==(const CCommandParams&) const = default;
 };
 
 // A command either runs to its end or refuses with a message for the user (settings it cannot use,

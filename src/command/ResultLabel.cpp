@@ -8,8 +8,7 @@
 #include <iterator>
 #include <string_view>
 
-namespace {
-std::string CommandName(int nId)
+std::string CommandTitle(int nId)
 {
     switch (nId) {
     case ID_GENETIC: return "Genetic Optimisation";
@@ -19,6 +18,7 @@ std::string CommandName(int nId)
     }
 }
 
+namespace {
 std::string MaskName(const float (&fMask)[9])
 {
     for (const CMaskOperator& op : kMaskOperators)
@@ -34,12 +34,16 @@ std::string MaskName(const float (&fMask)[9])
     return "Own Mask";
 }
 
-std::string EdgeSettings(const CViewSettings& settings)
+// ", Summation", or nothing for a formula the window does not have.
+std::string FormulaName(int nFormula)
 {
     static const char* const kFormulas[] = {"Difference-AND", "Difference-OR", "Summation"};
-    std::string s = MaskName(settings.m_fMask);
-    if (settings.m_nFormula >= 0 && settings.m_nFormula < 3)
-        s += std::string(", ") + kFormulas[settings.m_nFormula];
+    return nFormula >= 0 && nFormula < 3 ? std::string(", ") + kFormulas[nFormula] : std::string();
+}
+
+std::string EdgeSettings(const CViewSettings& settings)
+{
+    std::string s = MaskName(settings.m_fMask) + FormulaName(settings.m_nFormula);
     s += settings.m_bColourOutput ? ", Colour" : ", Monochrome";
     if (settings.m_bInverse)
         s += ", Inverse";
@@ -55,22 +59,24 @@ std::string ResolutionName(int nTileSize)
     default: return std::to_string(nTileSize) + " pixel tiles";
     }
 }
-} // namespace
 
-std::string ResultLabel(int nCommandId, const CCommandParams& params)
+// The window's label, or with bWhole what it leaves out as well.
+std::string Label(int nCommandId, const CCommandParams& params, bool bWhole)
 {
-    std::string label = CommandName(nCommandId);
+    std::string label = CommandTitle(nCommandId);
+    const std::string seed = bWhole ? ", seed " + std::to_string(params.nRandomSeed) : std::string();
     switch (nCommandId) {
     case ID_EDGE_DETECT:
         return label + ": " + EdgeSettings(params.settings);
     case ID_PROTOTYPING:
-        return label + ": " + ResolutionName(params.settings.m_nResolution) + " resolution";
+        return label + ": " + ResolutionName(params.settings.m_nResolution) + " resolution" + seed;
     case ID_GENETIC: {
         const CGeneticSettings& g = params.genetic;
-        return label + ": " + MaskName(params.settings.m_fMask) + ", population " + std::to_string(g.m_nGenerationSize) +
-               ", " + std::to_string(g.m_nGenerations) + " generations, crossover " +
+        return label + ": " + MaskName(params.settings.m_fMask) +
+               (bWhole ? FormulaName(params.settings.m_nFormula) : std::string()) + ", population " +
+               std::to_string(g.m_nGenerationSize) + ", " + std::to_string(g.m_nGenerations) + " generations, crossover " +
                std::to_string(g.m_nCrossoverProb) + " %, mutation " + std::to_string(g.m_nMutationProb) +
-               " %, threshold " + std::to_string(g.m_nThreshold);
+               " %, threshold " + std::to_string(g.m_nThreshold) + seed;
     }
     case ID_REGION_GROW:
         return label + ": seed " + std::to_string(params.nSeedX) + "," + std::to_string(params.nSeedY);
@@ -78,3 +84,8 @@ std::string ResultLabel(int nCommandId, const CCommandParams& params)
         return label;
     }
 }
+} // namespace
+
+std::string ResultLabel(int nCommandId, const CCommandParams& params) { return Label(nCommandId, params, false); }
+
+std::string RunLabel(int nCommandId, const CCommandParams& params) { return Label(nCommandId, params, true); }

@@ -14,6 +14,7 @@ struct CViewSettings {
     int m_nResolution = 4;       // prototyping tile size: 15 low, 4 medium, 1 high
     COLORREF m_crPrototype[9] = {RGB(255, 0, 0), RGB(128, 0, 0), RGB(0, 255, 0), RGB(0, 128, 0), RGB(0, 0, 255),
                                  RGB(0, 0, 128), RGB(255, 0, 255), RGB(128, 0, 128), RGB(0, 0, 0)};
+    bool operator==(const CViewSettings&) const = default;
 };
 
 // The five values of the genetic settings dialog, with its defaults.
@@ -23,4 +24,5 @@ struct CGeneticSettings {
     int m_nMutationProb = 1;
     int m_nGenerations = 8;
     int m_nThreshold = 255;
+    bool operator==(const CGeneticSettings&) const = default;
 };

@@ -79,11 +79,29 @@ const char* ImageFormatExtension(EImageFormat eFormat)
     return "bmp";
 }
 
+namespace {
+constexpr EImageFormat kSaveFormats[] = {EImageFormat::Bmp, EImageFormat::Png, EImageFormat::Tiff, EImageFormat::Jpeg,
+                                         EImageFormat::Webp};
+
+std::string SaveFormatList(const char* pszPrefix)
+{
+    std::string names;
+    for (std::size_t i = 0; i < std::size(kSaveFormats); ++i)
+        names += std::string(i == 0 ? "" : i + 1 == std::size(kSaveFormats) ? " or " : ", ") + pszPrefix +
+                 ImageFormatExtension(kSaveFormats[i]);
+    return names;
+}
+} // namespace
+
+std::string SaveFormatNames() { return SaveFormatList(""); }
+
+std::string ReadableFormatNames() { return "BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM"; }
+
 std::string UnknownSaveFormatMessage(std::string_view path)
 {
     const std::string extension = ExtensionOf(path);
     return (extension.empty() ? std::string("The file name has no extension") : "Cannot save as ." + extension) +
-           ": use .bmp, .png, .tif, .jpg or .webp.";
+           ": use " + SaveFormatList(".") + ".";
 }
 
 std::optional<CSniffedFormat> SniffImageFormat(const std::uint8_t* pBytes, std::size_t nCount)

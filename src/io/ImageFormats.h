@@ -16,6 +16,11 @@ std::optional<EImageFormat> ImageFormatFromPath(std::string_view path);
 std::optional<EImageFormat> ImageFormatFromName(std::string_view name);
 // The extension outputs of the format get ("png", "tif", ...), without the dot.
 const char* ImageFormatExtension(EImageFormat eFormat);
+// The --format names of the formats a result can be saved in, for help and messages:
+// "bmp, png, tif, jpg or webp".
+std::string SaveFormatNames();
+// The formats the program reads, for help: "BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM".
+std::string ReadableFormatNames();
 // The message for a name whose extension is not one the program writes.
 std::string UnknownSaveFormatMessage(std::string_view path);
 

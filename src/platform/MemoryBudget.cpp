@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -84,20 +85,52 @@ std::optional<std::uint64_t> CgroupRoom()
     return *limit - std::min(*limit, used.value_or(0));
 }
 
-// What the address-space limit leaves, less what the worker threads a parallel loop may still start
-// take: a stack and the C library's allocation arena (64 MiB reserved) each. A thread that cannot
-// get them ends the process from inside the thread pool, so that room is kept free (counted twice
-// once they run, which only makes the budget careful).
+// Threads of this process now: the "Threads:" line of /proc/self/status.
+int LiveThreadCount()
+{
+    char buffer[2048];
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 1;
+    buffer[n] = '\0';
+    const char* pszAt = std::strstr(buffer, "Threads:");
+    return pszAt ? std::max(1, std::atoi(pszAt + 8)) : 1;
+}
+
+// The C library reserves 64 MiB of address space for each allocation arena it makes, one per thread
+// up to eight per core; under an address-space limit that is what runs out first. Their number is
+// capped when such a limit is in force (FitAllocatorToAddressLimit).
+constexpr int kArenasUnderAddressLimit = 2;
+constexpr std::uint64_t kArenaBytes = std::uint64_t(64) << 20;
+
+// What the address-space limit leaves, less the stacks of the worker threads a parallel loop may
+// still start and the arenas the allocator may still make: a thread that cannot get its stack ends
+// the process from inside the thread pool, so that room is kept free. Threads already running are in
+// the process's size, and loops never run more threads than there are cores.
 std::optional<std::uint64_t> AddressSpaceRoom()
 {
     rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::nullopt;
-    constexpr std::uint64_t kThreadBytes = std::uint64_t(8 + 64) << 20;
-    const std::uint64_t used = ProcessBytes() + std::uint64_t(std::max(0, ThreadCount() - 1)) * kThreadBytes;
+    constexpr std::uint64_t kThreadStackBytes = std::uint64_t(8) << 20;
+    const int nWillRun = std::min(ThreadCount(), HardwareThreadCount());
+    const int nToStart = std::max(0, nWillRun - LiveThreadCount());
+    const std::uint64_t used =
+        ProcessBytes() + std::uint64_t(nToStart) * kThreadStackBytes + kArenasUnderAddressLimit * kArenaBytes;
     return std::uint64_t(limit.rlim_cur) - std::min<std::uint64_t>(limit.rlim_cur, used);
 }
 } // namespace
+
+void FitAllocatorToAddressLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        mallopt(M_ARENA_MAX, kArenasUnderAddressLimit);
+}
 
 std::uint64_t ImagePixelLimit() { return g_nPixelLimit.load(std::memory_order_relaxed); }
 

@@ -27,6 +27,11 @@ struct CMemoryLimits {
 CMemoryLimits ReadMemoryLimits();
 std::uint64_t LeastOf(const CMemoryLimits& limits);
 
+// Under an address-space limit (ulimit -v), caps the C library's allocation arenas, each of which
+// reserves 64 MiB, so that the threads of a parallel loop can always start. Called once at start,
+// before any thread, by every program.
+void FitAllocatorToAddressLimit();
+
 // count x bytesEach fits the budget (false on overflow too).
 bool FitsMemoryBudget(std::uint64_t count, std::uint64_t bytesEach);
 

@@ -218,9 +218,42 @@ bool ReplaceThroughNamedFile(CContext& c)
 }
 
 // Devices and FIFOs: written where they are; syncing means nothing for most of them.
+std::atomic<bool (*)()> g_pfnWriteCancelled{nullptr};
+
+// A FIFO's open blocks until a reader comes, and a signal handler that restarts system calls would
+// never end that wait: it is opened without blocking, again every 20 ms until a reader is there or
+// the program is told to stop.
+int OpenForWritingInPlace(const std::string& strPath, bool& bCancelled)
+{
+    bCancelled = false;
+    for (;;) {
+        const int fd = ::open(strPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags >= 0)
+                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO)
+            return -1;
+        const auto pfnCancelled = g_pfnWriteCancelled.load();
+        if (pfnCancelled && pfnCancelled()) {
+            bCancelled = true;
+            return -1;
+        }
+        const timespec wait{0, 20'000'000};
+        ::nanosleep(&wait, nullptr);
+    }
+}
+
 bool WriteInPlace(CContext& c)
 {
-    const int fd = ::open(c.target.strPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    bool bCancelled = false;
+    const int fd = OpenForWritingInPlace(c.target.strPath, bCancelled);
+    if (bCancelled) {
+        c.strError = "Cancelled while waiting for a reader of " + EscapeControlCharacters(c.target.strPath) + ".";
+        return false;
+    }
     if (fd < 0)
         return c.Fail("Cannot write", errno);
     bool ok = WriteContent(fd, c, false);
@@ -230,6 +263,8 @@ bool WriteInPlace(CContext& c)
     return ok;
 }
 } // namespace
+
+void SetWriteCancelCheck(bool (*pfnCancelled)()) { g_pfnWriteCancelled.store(pfnCancelled); }
 
 std::optional<std::string> CheckWritablePath(const std::string& strPath)
 {

@@ -20,6 +20,10 @@ bool WriteFileSafely(const std::string& strPath, const std::function<bool(CFile&
 // message WriteFileSafely would give (a directory, a missing or unwritable folder, a link loop).
 std::optional<std::string> CheckWritablePath(const std::string& strPath);
 
+// A FIFO with no reader yet is waited for; the wait ends when this says the program is to stop
+// (Ctrl+C), and the write then fails with a "Cancelled" message. Without it the wait is for ever.
+void SetWriteCancelCheck(bool (*pfnCancelled)());
+
 // Tests turn the unnamed temporary off to reach the named fallback.
 void UseUnnamedTemporaryFiles(bool bUse);
 

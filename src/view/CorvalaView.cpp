@@ -1,6 +1,5 @@
 #include "view/CorvalaView.h"
 
-#include "app/MainFrm.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
@@ -76,7 +75,6 @@ std::optional<bool> CCorvalaView::CommandEnableState(int nId) const
 
 void CCorvalaView::GetImageSize(int& nWidth, int& nHeight) const { ::GetImageSize(m_doc, nWidth, nHeight); }
 
-CMainFrame* CCorvalaView::GetMainFrame() const { return qobject_cast<CMainFrame*>(window()); }
 
 // Properties, copy, print, save ----------------------------------------------------------------
 

@@ -42,8 +42,6 @@ struct CRasterMaking {
 
 class CCommandWorker;
 class CCorvalaDoc;
-class CEditToolBar;
-class CMainFrame;
 struct CCommandInfo;
 struct CCommandRun;
 
@@ -55,8 +53,6 @@ public:
 
     CCorvalaDoc* GetDocument() const { return &m_doc; }
     void GetImageSize(int& nWidth, int& nHeight) const;
-    // The frame that holds the view, or nullptr when the view stands alone.
-    CMainFrame* GetMainFrame() const;
 
     // Paints the exposed part of the view: white, the image at the top left and the result's top
     // w x (h + m_nExtraHeight) where the layout puts it, both at the current zoom. Only the device
@@ -128,31 +124,6 @@ public:
     // Whether the id's command can run now; nullopt when it has no rule.
     std::optional<bool> CommandEnableState(int nId) const;
 
-    void OnEdgeDetect() { RunCommand(ID_EDGE_DETECT); }
-    void OnPrototyping() { RunCommand(ID_PROTOTYPING); }
-    void OnHistogramRed() { RunCommand(ID_HISTOGRAM_RED); }
-    void OnHistogramGreen() { RunCommand(ID_HISTOGRAM_GREEN); }
-    void OnHistogramBlue() { RunCommand(ID_HISTOGRAM_BLUE); }
-    void OnHistogramRgb() { RunCommand(ID_HISTOGRAM_RGB); }
-    void OnColourToGrey() { RunCommand(ID_COLOUR_TO_GREY); }
-    void OnRobertOperator() { RunCommand(ID_ROBERT_OPERATOR); }
-    void OnConvolution() { RunCommand(ID_CONVOLUTION); }
-    void OnMedianFilter() { RunCommand(ID_MEDIAN_FILTER); }
-    void OnNeAveraging() { RunCommand(ID_NE_AVERAGING); }
-    void OnLowPassFilter() { RunCommand(ID_LOW_PASS); }
-    void OnHighPassFilter() { RunCommand(ID_HIGH_PASS); }
-    void OnInvertColours() { RunCommand(ID_INVERT_COLOURS); }
-    void OnErosion() { RunCommand(ID_EROSION); }
-    void OnDilation() { RunCommand(ID_DILATION); }
-    void OnZoomImage() { RunCommand(ID_ZOOM); }
-    void OnEdgeLinking() { RunCommand(ID_EDGE_LINKING); }
-    void OnFlipHorizontally() { RunCommand(ID_FLIP_HORIZONTALLY); }
-    void OnFlipVertically() { RunCommand(ID_FLIP_VERTICALLY); }
-    void OnGenetic() { RunCommand(ID_GENETIC); }
-    void OnWatershed() { RunCommand(ID_WATERSHED); }
-    void OnRegionGrow() { RunCommand(ID_REGION_GROW); }
-    void OnSplitAndMerge() { RunCommand(ID_SPLIT_MERGE); }
-
     // Edge-detection and resolution settings.
     void OnOutputType();
     void OnMonochrome();
@@ -165,9 +136,11 @@ public:
     void OnMask();
     void OnResolution(int nId);
     void OnPrototypingResolution();
-    // Drops the menu below the toolbar's button `nId`, its item nDefaultItem (by position, -1 for none)
-    // drawn as the default; the chosen command comes back to the view.
-    void ShowDropDownMenu(CEditToolBar* pToolBar, int nId, int nMenuId, int nDefaultItem);
+    // Drops the menu below the toolbar button of `nId`, its item nDefaultItem (by position, -1 for none)
+    // drawn as the default; the chosen command comes back to the view. Nothing drops without the button.
+    void ShowDropDownMenu(int nId, int nMenuId, int nDefaultItem);
+    // How the view finds the toolbar button of a command id (the frame owns the toolbars).
+    void SetToolButtonLookup(std::function<QWidget*(int nId)> lookup) { m_toolButtonOf = std::move(lookup); }
 
     int m_nExtraHeight = 0;
     CViewSettings m_settings;
@@ -179,6 +152,22 @@ public:
 signals:
     // A paint of the view ended; nResultSerial counts the results shown so far.
     void Painted(int nResultSerial);
+    // What the frame that holds the view shows: the view knows nothing of it.
+    // Pane 0: the pixel under the mouse, or a running command's stage text.
+    void StatusText(const std::string& strText);
+    // A prompt of the string table in pane 0 (AFX_IDS_IDLEMESSAGE: the idle text).
+    void MessagePrompt(int nId);
+    void ZoomTextChanged(const QString& strZoom);
+    void ResultLabelChanged(const QString& strLabel);
+    // The document's image was replaced (chaining, undo, redo): its title may change.
+    void DocumentImageReplaced();
+    void CommandCancelled();
+    // A running command's progress, in the order it reports it (see CFrameProgress).
+    void ProgressPercent(float fPercent);
+    void ProgressControlCreated(int nUpper, int nStep);
+    void ProgressStepped(int nSteps);
+    void ProgressControlDestroyed();
+    void IdleText(const std::string& strText);
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -213,7 +202,7 @@ private:
     };
     void DrawPane(QPainter& dc, const QRect& exposed, const CPaneRect& pane, const CRaster& raster, int nRows,
                   CZoom zoom, double dRatio, CPaneCache* pCache = nullptr, int nSerial = 0) const;
-    void ShowZoom() const;
+    void ShowZoom();
 
     CCorvalaDoc& m_doc;
     int m_nImageWidth = 0;
@@ -240,5 +229,6 @@ private:
     std::unordered_map<int, std::function<void()>> m_commandMap;
     std::unordered_map<int, std::function<bool()>> m_checkRules;
     CCommandWorker* m_pWorker = nullptr; // a child, made on first use
+    std::function<QWidget*(int nId)> m_toolButtonOf;
     std::unordered_map<int, std::function<bool()>> m_enableRules;
 };

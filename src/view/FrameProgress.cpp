@@ -1,6 +1,6 @@
 #include "view/FrameProgress.h"
 
-#include "app/MainFrm.h"
+#include "view/CorvalaView.h"
 
 #include <QPointer>
 
@@ -20,35 +20,35 @@ struct CReport {
     int nSecond = 0; // the control's step
 };
 
-void Apply(CMainFrame& frame, const CReport& report)
+void Apply(CCorvalaView& view, const CReport& report)
 {
     switch (report.eKind) {
     case EReport::Percent:
-        frame.ShowProgressPercent(report.fPercent);
+        emit view.ProgressPercent(report.fPercent);
         break;
     case EReport::Text:
-        frame.SetStatusPaneText(report.strText);
+        emit view.StatusText(report.strText);
         break;
     case EReport::CreateControl:
-        frame.CreateProgressControl(report.nFirst, report.nSecond);
+        emit view.ProgressControlCreated(report.nFirst, report.nSecond);
         break;
     case EReport::Step:
-        frame.StepProgress(report.nFirst);
+        emit view.ProgressStepped(report.nFirst);
         break;
     case EReport::DestroyControl:
-        frame.DestroyProgressControl();
+        emit view.ProgressControlDestroyed();
         break;
     case EReport::IdleMessage:
-        frame.SetIdleMessage("%s", report.strText.c_str());
+        emit view.IdleText(report.strText);
         break;
     }
 }
 } // namespace
 
 struct CFrameProgress::CQueue {
-    const CMainFrame* pTarget = nullptr; // whether there is a frame at all; read on any thread
-    QPointer<CMainFrame> pFrame;         // used on the frame's thread only
-    std::thread::id frameThread;
+    const CCorvalaView* pTarget = nullptr; // whether there is a view at all; read on any thread
+    QPointer<CCorvalaView> pView;          // used on the view's thread only
+    std::thread::id viewThread;
     std::mutex mutex;
     std::vector<CReport> reports;
 
@@ -84,31 +84,31 @@ struct CFrameProgress::CQueue {
             std::lock_guard lock(mutex);
             taken.swap(reports);
         }
-        if (pFrame)
+        if (pView)
             for (const CReport& report : taken)
-                Apply(*pFrame, report);
+                Apply(*pView, report);
     }
 };
 
 namespace {
-// On the frame's own thread a report is shown at once; from another thread it waits in the queue for
-// the frame's thread to call Deliver.
+// On the view's own thread a report is passed on at once; from another thread it waits in the queue
+// for the view's thread to call Deliver.
 void Queue(CFrameProgress::CQueue& queue, CReport report)
 {
     if (!queue.pTarget)
         return;
     queue.Push(std::move(report));
-    if (std::this_thread::get_id() == queue.frameThread)
+    if (std::this_thread::get_id() == queue.viewThread)
         queue.Deliver();
 }
 } // namespace
 
-CFrameProgress::CFrameProgress(CMainFrame* pFrame, const std::atomic<bool>* pCancel)
+CFrameProgress::CFrameProgress(CCorvalaView* pView, const std::atomic<bool>* pCancel)
     : m_pQueue(std::make_shared<CQueue>()), m_pCancel(pCancel)
 {
-    m_pQueue->pTarget = pFrame;
-    m_pQueue->pFrame = pFrame;
-    m_pQueue->frameThread = std::this_thread::get_id();
+    m_pQueue->pTarget = pView;
+    m_pQueue->pView = pView;
+    m_pQueue->viewThread = std::this_thread::get_id();
 }
 
 CFrameProgress::~CFrameProgress() = default;

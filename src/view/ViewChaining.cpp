@@ -1,6 +1,5 @@
 // The view's own commands beyond the image commands: zoom and placement, and chaining (the result
 // becomes the image; Undo and Redo walk the document's history).
-#include "app/MainFrm.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Myfile.h"
 #include "platform/MessageBox.h"
@@ -45,8 +44,7 @@ void CCorvalaView::OnUseResultAsImage()
     }
     m_doc.ReplaceImage(hImage);
     OnUpdate();
-    if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->UpdateFrameTitle();
+    emit DocumentImageReplaced();
 }
 
 void CCorvalaView::OnEditUndo()
@@ -54,8 +52,7 @@ void CCorvalaView::OnEditUndo()
     if (!m_doc.Undo())
         return;
     OnUpdate();
-    if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->UpdateFrameTitle();
+    emit DocumentImageReplaced();
 }
 
 void CCorvalaView::OnEditRedo()
@@ -63,6 +60,5 @@ void CCorvalaView::OnEditRedo()
     if (!m_doc.Redo())
         return;
     OnUpdate();
-    if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->UpdateFrameTitle();
+    emit DocumentImageReplaced();
 }

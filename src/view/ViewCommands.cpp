@@ -6,7 +6,6 @@
 #include "platform/qt/ModalRun.h"
 #include "platform/qt/WaitCursor.h"
 #include "segmentation/RegionDlg.h"
-#include "app/MainFrm.h"
 #include "res/Resource.h"
 #include "command/CommandTable.h"
 #include "view/CommandWorker.h"
@@ -55,7 +54,7 @@ const CCommandDialog* DialogOf(int nId)
 
 // What one run carries from the user-interface thread to the worker and back.
 struct CCommandRun {
-    CCommandRun(CMainFrame* pFrame, const std::atomic<bool>& cancel) : progress(pFrame, &cancel) {}
+    CCommandRun(CCorvalaView* pView, const std::atomic<bool>& cancel) : progress(pView, &cancel) {}
     CFrameJob job;
     CFrameProgress progress;
     std::unique_ptr<CRasterMaking> pMaking;
@@ -97,7 +96,7 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
         return;
     // The new m_nExtraHeight applies with the new result; a cancelled run keeps the old one.
     int nExtraHeight = m_nExtraHeight;
-    auto pRun = std::make_shared<CCommandRun>(GetMainFrame(), CommandWorker().CancelFlag());
+    auto pRun = std::make_shared<CCommandRun>(this, CommandWorker().CancelFlag());
     {
         const CCommandDialog* pDialog = DialogOf(command.nId);
         std::optional<CWaitCursor> wait;
@@ -145,8 +144,7 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
     setCursor(m_hCursor);
     if (run.status.bCancelled) {
         m_bmpSpare = std::move(run.result);
-        if (CMainFrame* pFrame = GetMainFrame())
-            pFrame->ShowCancelled();
+        emit CommandCancelled();
         return;
     }
     m_nExtraHeight = nExtraHeight;
@@ -163,8 +161,8 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
     FinishImageCommand(run.status, run.progress);
     run.progress.Deliver();
     // A refusal leaves the last stage text behind otherwise.
-    if (CMainFrame* pFrame = GetMainFrame(); pFrame && !run.status.bOk)
-        pFrame->OnSetMessageString(AFX_IDS_IDLEMESSAGE);
+    if (!run.status.bOk)
+        emit MessagePrompt(AFX_IDS_IDLEMESSAGE);
 }
 
 void CCorvalaView::RunHistogram(const CCommandInfo& command)

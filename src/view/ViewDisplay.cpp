@@ -1,6 +1,5 @@
 // The view on screen: layout at the current zoom, painting only what is exposed, zoom and scroll,
 // and the pixel readout under the mouse.
-#include "app/MainFrm.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
 #include "res/ResourceImages.h"
@@ -113,10 +112,9 @@ void CCorvalaView::resizeEvent(QResizeEvent* pEvent)
     UpdateLayout();
 }
 
-void CCorvalaView::ShowZoom() const
+void CCorvalaView::ShowZoom()
 {
-    if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->SetZoomText(QString::fromStdString(ZoomText(m_zoom)));
+    emit ZoomTextChanged(QString::fromStdString(ZoomText(m_zoom)));
 }
 
 // Painting ---------------------------------------------------------------------------------------
@@ -240,8 +238,7 @@ void CCorvalaView::OnInitialUpdate()
     m_strResultLabel.clear();
     m_lastClicked.reset();
     RememberClickedPixel(std::nullopt);
-    if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->SetResultLabel({});
+    emit ResultLabelChanged({});
     DocumentImageChanged();
     // Until the user zooms, the picture shows at 100 % or smaller, so that image and result stay whole.
     m_eZoomMode = EZoomMode::Shrink;
@@ -252,8 +249,7 @@ void CCorvalaView::ResultChanged(const std::string& strLabel)
 {
     ++m_nResultSerial;
     m_strResultLabel = m_bmpResult.IsEmpty() ? std::string() : strLabel;
-    if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->SetResultLabel(QString::fromStdString(m_strResultLabel));
+    emit ResultLabelChanged(QString::fromStdString(m_strResultLabel));
     UpdateLayout();
 }
 
@@ -353,8 +349,7 @@ void CCorvalaView::mouseMoveEvent(QMouseEvent* pEvent)
     const std::string text = ReadoutAt(pEvent->position());
     if (text.empty())
         return;
-    if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->SetStatusPaneText(text);
+    emit StatusText(text);
     QWidget::mouseMoveEvent(pEvent);
 }
 

@@ -1,7 +1,5 @@
 // The edge-detection and resolution settings of the view: their commands, update rules, the mask
 // dialog and the drop-down menus of the toolbar.
-#include "app/EditToolBar.h"
-#include "app/MainFrm.h"
 #include "edge/filterdlg.h"
 #include "platform/qt/ModalRun.h"
 #include "platform/qt/PopupMenuRun.h"
@@ -92,21 +90,19 @@ void CCorvalaView::OnMask()
 
 void CCorvalaView::OnFormulaType()
 {
-    if (CMainFrame* pFrame = GetMainFrame())
-        ShowDropDownMenu(pFrame->GetToolBar(), ID_FORMULA_TYPE, IDR_FORMULA_MENU, m_settings.m_nFormula);
+    ShowDropDownMenu(ID_FORMULA_TYPE, IDR_FORMULA_MENU, m_settings.m_nFormula);
 }
 
 void CCorvalaView::OnPrototypingResolution()
 {
     const int nDefault = m_settings.m_nResolution == 15 ? 0 : m_settings.m_nResolution == 4 ? 1
                          : m_settings.m_nResolution == 1 ? 2 : -1;
-    if (CMainFrame* pFrame = GetMainFrame())
-        ShowDropDownMenu(pFrame->GetPrototypingToolBar(), ID_PROTOTYPING_RESOLUTION, IDR_RESOLUTION_MENU, nDefault);
+    ShowDropDownMenu(ID_PROTOTYPING_RESOLUTION, IDR_RESOLUTION_MENU, nDefault);
 }
 
-void CCorvalaView::ShowDropDownMenu(CEditToolBar* pToolBar, int nId, int nMenuId, int nDefaultItem)
+void CCorvalaView::ShowDropDownMenu(int nId, int nMenuId, int nDefaultItem)
 {
-    QWidget* pButton = pToolBar ? pToolBar->ButtonOf(nId) : nullptr;
+    QWidget* pButton = m_toolButtonOf ? m_toolButtonOf(nId) : nullptr;
     const CMenuItem* pResource = MenuResource(nMenuId);
     if (!pButton || !pResource)
         return;
@@ -121,14 +117,9 @@ void CCorvalaView::ShowDropDownMenu(CEditToolBar* pToolBar, int nId, int nMenuId
     const QList<QAction*> actions = menu.actions();
     if (nDefaultItem > -1 && nDefaultItem < actions.size())
         menu.setDefaultAction(actions[nDefaultItem]);
-    CMainFrame* pFrame = GetMainFrame();
-    if (pFrame)
-        connect(&menu, &QMenu::hovered, pFrame, [pFrame](QAction* pAction) {
-            pFrame->OnSetMessageString(pAction->data().toInt());
-        });
+    connect(&menu, &QMenu::hovered, this, [this](QAction* pAction) { emit MessagePrompt(pAction->data().toInt()); });
     QAction* pChosen = RunPopupMenu(menu, ptAt);
-    if (pFrame)
-        pFrame->OnSetMessageString(AFX_IDS_IDLEMESSAGE);
+    emit MessagePrompt(AFX_IDS_IDLEMESSAGE);
     if (pChosen)
         OnCommand(pChosen->data().toInt());
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -78,4 +80,42 @@ TEST_F(BatchPlan, ExistingOutputsInputsAndCollisions)
     EXPECT_EQ(same[0].eStep, EBatchStep::Run);
     EXPECT_EQ(same[1].eStep, EBatchStep::Fail);
     EXPECT_NE(same[1].strReason.find("another input's output"), std::string::npos);
+}
+
+// Inputs that cannot be image files each get a line that says why, never silence; one file named
+// two ways is one input.
+TEST_F(BatchPlan, OddInputsAreNamedAndSpellingsOfOneFileAreOne)
+{
+    fs::create_directories(m_dir / "odd");
+    ASSERT_EQ(mkfifo((m_dir / "odd" / "pipe.png").c_str(), 0600), 0);
+    fs::create_symlink(m_dir / "odd" / "gone.png", m_dir / "odd" / "dangling.png");
+    fs::create_symlink(m_dir / "odd" / "loop.png", m_dir / "odd" / "loop.png");
+    fs::create_symlink(m_dir / "in" / "b.png", m_dir / "odd" / "linked.png");
+    const auto items = Plan({"odd"});
+    ASSERT_EQ(items.size(), 4u);
+    const struct {
+        const char* pszName;
+        EBatchStep eStep;
+        const char* pszReason;
+    } expected[] = {
+        {"odd/dangling.png", EBatchStep::Fail, "The link leads to nothing."},
+        {"odd/linked.png", EBatchStep::Run, ""},
+        {"odd/loop.png", EBatchStep::Fail, "The link leads round in a loop."},
+        {"odd/pipe.png", EBatchStep::Fail, "It is a FIFO, not a regular file."},
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(Rel(items[i].strInput), expected[i].pszName);
+        EXPECT_EQ(items[i].eStep, expected[i].eStep) << expected[i].pszName;
+        EXPECT_EQ(items[i].strReason, expected[i].pszReason) << expected[i].pszName;
+    }
+
+    const auto dash = PlanBatch({{"-"}, (m_dir / "out").string(), "invert", "png", false, false});
+    ASSERT_EQ(dash.size(), 1u);
+    EXPECT_EQ(dash[0].eStep, EBatchStep::Fail);
+    EXPECT_NE(dash[0].strReason.find("standard input"), std::string::npos);
+
+    const auto twice = PlanBatch({{(m_dir / "in" / "b.png").string(), (m_dir / "in" / "." / "b.png").string()},
+                                  (m_dir / "out").string(), "invert", "png", false, false});
+    ASSERT_EQ(twice.size(), 1u);
+    EXPECT_EQ(twice[0].eStep, EBatchStep::Run);
 }

@@ -72,3 +72,32 @@ TEST(BatchReport, TimeLeft)
     EXPECT_EQ(FormatTimeLeft(3725), "1h02m");
     EXPECT_EQ(FormatTimeLeft(-5), "0s");
 }
+
+// Names come from outside: their control characters are escaped in every line, and the bar stays on
+// one line of the terminal (80 columns when it does not say), keeping the end of a long path.
+TEST(BatchReport, NamesAreEscapedAndTheBarFitsTheTerminal)
+{
+    for (const bool bTerminal : {false, true}) {
+        SCOPED_TRACE(bTerminal ? "terminal" : "pipe");
+        CStreams streams;
+        ASSERT_TRUE(streams.pOut && streams.pErr);
+        CBatchReport report(2, bTerminal, streams.pOut, streams.pErr);
+        const std::string strLong = std::string(200, 'd') + "/last.png";
+        report.Started(strLong);
+        report.Finished("\x1b]0;owned\x07.png", "out/x.bmp", EBatchOutcome::Failed, "bad \x1b[2J");
+        report.Summary(false);
+        const std::string all = Contents(streams.pOut) + Contents(streams.pErr);
+        EXPECT_EQ(all.find("\x1b]"), std::string::npos) << all;
+        EXPECT_EQ(all.find("\x1b[2J"), std::string::npos) << all;
+        EXPECT_NE(all.find("failed \\x1b]0;owned\\x07.png: bad \\x1b[2J"), std::string::npos) << all;
+        if (bTerminal) {
+            const std::string err = Contents(streams.pErr);
+            const std::size_t at = err.find("...");
+            ASSERT_NE(at, std::string::npos) << err;
+            const std::size_t bar = err.rfind("\r\033[K", at) + 4;
+            const std::size_t end = err.find('\r', at);
+            EXPECT_LE(end - bar, 79u) << err;
+            EXPECT_NE(err.substr(bar, end - bar).find("dddd/last.png"), std::string::npos) << err;
+        }
+    }
+}

@@ -180,6 +180,30 @@ TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
     }
 }
 
+TEST_F(CliEndToEnd, InterruptedRecipeLeavesNoOutputAndExits130)
+{
+    WriteBmp24(m_dir / "photo.bmp", 300, 200,
+               [](int x, int y) { return CRgb{(x * 37 + y * 11) & 255, (y * 53) & 255, ((x ^ y) * 7) & 255}; });
+    fs::create_directories(m_dir / "out");
+    std::ofstream(m_dir / "long.corvala.json")
+        << R"({"version": 1, "steps": [{"command": "invert"},
+              {"command": "genetic", "options": {"population": 40, "generations": 100000}}]})";
+    // Far longer than the test waits: the signal comes while a step computes.
+    const pid_t pid = SpawnCli({"recipe", Path("long.corvala.json"), Path("photo.bmp"),
+                                (m_dir / "out" / "result.png").string()},
+                               m_dir / "errors.txt");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::ifstream errors(m_dir / "errors.txt");
+    const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Cancelled.\n");
+    EXPECT_TRUE(fs::is_empty(m_dir / "out"));
+}
+
 TEST_F(CliEndToEnd, MaxPixelsLowersTheLimit)
 {
     const CRunResult refused = RunCli("info " + Path("in.bmp") + " --max-pixels 11", true);
@@ -296,4 +320,127 @@ TEST_F(CliEndToEnd, AddressSpaceLimitsRefuseAndNeverAbort)
         }
         EXPECT_TRUE(bRefused) << command;
     }
+}
+
+// An option the command does not read ends the run before anything is read or written.
+TEST_F(CliEndToEnd, OptionsTheCommandDoesNotReadExitOne)
+{
+    const CRunResult run = RunCli("run median --seed 3,3 " + Path("in.bmp") + " " + Path("out.bmp"), true);
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.strOut, "corvala-cli: median takes no --seed\n");
+    EXPECT_FALSE(fs::exists(m_dir / "out.bmp"));
+}
+
+// --plain runs the plain versions: the same bytes as the fast ones.
+TEST_F(CliEndToEnd, PlainGivesTheSameBytes)
+{
+    WriteBmp24(m_dir / "busy.bmp", 61, 37,
+               [](int x, int y) { return CRgb{(x * 37 + y * 11) & 255, (y * 53 + x) & 255, ((x ^ y) * 7) & 255}; });
+    for (const char* command : {"median", "edge-detect --mask sobel", "watershed", "split-merge", "region-grow --seed 9,9",
+                                "genetic --random-seed 7 --generations 3", "prototyping --random-seed 7"}) {
+        const std::string args = std::string("run ") + command + " " + Path("busy.bmp") + " ";
+        ASSERT_EQ(RunCli(args + Path("fast.bmp")).nExit, 0) << command;
+        ASSERT_EQ(RunCli("--plain " + args + Path("plain.bmp")).nExit, 0) << command;
+        std::ifstream fast(m_dir / "fast.bmp", std::ios::binary), plain(m_dir / "plain.bmp", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fast), {}),
+                  std::string(std::istreambuf_iterator<char>(plain), {}))
+            << command;
+    }
+}
+
+// What info, histogram, list and batch print is their result: a stdout that cannot take it (a full
+// disk, a closed descriptor) is a failure with a message, never exit 0 with nothing written.
+TEST_F(CliEndToEnd, UnwritableStandardOutputExitsThree)
+{
+    WriteSmallBmp(Path("in.bmp"));
+    const std::string in = Path("in.bmp");
+    const char* const verbs[] = {"info", "histogram rgb", "list", "batch invert -o"};
+    for (const char* pszVerb : verbs) {
+        std::string args = std::string(pszVerb) + " ";
+        if (std::string(pszVerb) == "batch invert -o")
+            args += Path("out") + " " + in;
+        else if (std::string(pszVerb) != "list")
+            args += in;
+        for (const char* pszRedirect : {" >/dev/full", " >&-"}) {
+            fs::remove_all(Path("out"));
+            const std::string command =
+                std::string(CORVALA_CLI_PATH) + " " + args + pszRedirect + " 2>" + Path("err.txt");
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status)) << command;
+            EXPECT_EQ(WEXITSTATUS(status), 3) << command;
+            std::ifstream errors(Path("err.txt"));
+            const std::string text((std::istreambuf_iterator<char>(errors)), {});
+            EXPECT_NE(text.find("corvala-cli: cannot write to the standard output"), std::string::npos) << command << text;
+        }
+    }
+    // A verb whose result is a file does not need stdout.
+    const std::string run = std::string(CORVALA_CLI_PATH) + " run invert " + in + " " + Path("r.bmp") + " >&- 2>/dev/null";
+    const int status = std::system(run.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(Path("r.bmp")));
+}
+
+// Under an address-space limit (a common per-user setting) a picture that fits opens at the default
+// thread count, and a tighter limit is a refusal with a message, never an abort from a thread that
+// could not start. (The sanitizers reserve terabytes of address space, so not under them.)
+TEST_F(CliEndToEnd, AddressSpaceLimitRefusesOrRunsNeverAborts)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#else
+    WriteBmp24(Path("in.bmp"), 600, 400, [](int x, int y) { return CRgb{std::uint8_t(x * 7), std::uint8_t(y * 3), std::uint8_t(x ^ y)}; });
+    ASSERT_EQ(RunCli("convert " + Path("in.bmp") + " " + Path("in.png")).nExit, 0);
+    auto limited = [&](int nKilobytes, const std::string& strArgs) {
+        const std::string command = "ulimit -v " + std::to_string(nKilobytes) + "; " + CORVALA_CLI_PATH + " " + strArgs +
+                                    " 2>/dev/null";
+        const int status = std::system(("sh -c '" + command + "'").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+    EXPECT_EQ(limited(1000000, "run median " + Path("in.png") + " " + Path("m.png")), 0);
+    for (const int nKilobytes : {150000, 250000, 350000, 500000})
+        for (const char* pszCommand : {"watershed", "split-merge", "edge-detect", "median"}) {
+            const int nExit = limited(nKilobytes, std::string("run ") + pszCommand + " " + Path("in.bmp") + " " + Path("o.bmp"));
+            EXPECT_TRUE(nExit == 0 || nExit == 2 || nExit == 3) << pszCommand << " under " << nKilobytes << " kB: " << nExit;
+        }
+#endif
+}
+
+// An output FIFO with no reader: the CLI waits for one, and Ctrl+C ends that wait at once with exit
+// 130 (a blocking open restarted after the signal used to ignore the first Ctrl+C).
+TEST_F(CliEndToEnd, InterruptWhileWaitingForAFifoReader)
+{
+    ASSERT_EQ(mkfifo(Path("out.bmp").c_str(), 0600), 0);
+    const pid_t pid = SpawnCli({"run", "invert", Path("in.bmp"), Path("out.bmp")}, m_dir / "errors.txt");
+    ASSERT_GT(pid, 0);
+    // The wait for a reader shows in the kernel's wait channel: a sleep between tries, or the FIFO's own.
+    const auto waiting = [&] {
+        std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+        std::string text;
+        std::getline(wchan, text);
+        return text.find("nanosleep") != std::string::npos || text.find("partner") != std::string::npos ||
+               text.find("fifo") != std::string::npos;
+    };
+    while (!waiting()) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the CLI ended before it waited for a reader";
+        usleep(1000);
+    }
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    int status = 0;
+    pid_t ended = 0;
+    // A deadline for the failure only: the fixed CLI ends within 20 ms of the signal.
+    for (int i = 0; i < 30000 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0)
+            usleep(1000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "Ctrl+C did not end the wait for a reader";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::ifstream errors(m_dir / "errors.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(errors)), {}), "Cancelled.\n");
 }

@@ -38,3 +38,18 @@ TEST(ResultLabel, NamesTheCommandAndTheSettingsItRead)
     for (const auto& c : cases)
         EXPECT_EQ(ResultLabel(c.nId, c.params), c.pszLabel);
 }
+
+// The run label adds what tells two runs apart that the window's label leaves out.
+TEST(ResultLabel, RunLabelAddsFormulaAndRandomSeed)
+{
+    CCommandParams params;
+    params.nRandomSeed = 1767398400;
+    params.settings.m_nFormula = 1;
+    params.nSeedX = 3;
+    EXPECT_EQ(RunLabel(ID_GENETIC, params),
+              "Genetic Optimisation: Laplacian Approximation, Difference-OR, population 4, 8 generations, crossover "
+              "80 %, mutation 1 %, threshold 255, seed 1767398400");
+    EXPECT_EQ(RunLabel(ID_PROTOTYPING, params), "Prototyping: Medium resolution, seed 1767398400");
+    for (const int nId : {ID_EDGE_DETECT, ID_REGION_GROW, ID_MEDIAN_FILTER, ID_FLIP_HORIZONTALLY})
+        EXPECT_EQ(RunLabel(nId, params), ResultLabel(nId, params)) << nId;
+}

@@ -61,9 +61,9 @@ CCommandStatus StageThenRefuse(const CRaster&, const CCommandParams&, CRaster&, 
     return CCommandStatus::Refused("The picture has too much fine detail.");
 }
 
-constexpr CCommandInfo kGated{ID_INVERT_COLOURS, "gated", EProgressControl::Stepped, RGB(0, 0, 0), 0, 0, 0, GatedInvert, nullptr};
+constexpr CCommandInfo kGated{ID_INVERT_COLOURS, "gated", EProgressControl::Stepped, RGB(0, 0, 0), 0, 0, 0, GatedInvert, nullptr, {}};
 constexpr CCommandInfo kRefusing{ID_SPLIT_MERGE, "refusing", EProgressControl::NeverAdvanced, RGB(0, 0, 0), 0, 0, 0,
-                                 StageThenRefuse, nullptr};
+                                 StageThenRefuse, nullptr, {}};
 constexpr COLORREF kOld = RGB(1, 2, 3);
 constexpr COLORREF kImage = RGB(200, 100, 50);
 

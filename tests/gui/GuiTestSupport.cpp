@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -45,8 +45,7 @@ void EnsureApplication()
     static char name[] = "corvala_gui_tests";
     static char* argv[] = {name, nullptr};
     // Settings of the tests never touch the user's own.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TempDir().path() + "/settings");
-    QSettings::setDefaultFormat(QSettings::NativeFormat);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(TempDir().path() + "/settings"));
     new QApplication(argc, argv);
     QApplication::setOrganizationName("Corvala");
     QApplication::setApplicationName("Corvala");

@@ -7,6 +7,7 @@
 #include "platform/qt/ModalRun.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/RasterImage.h"
+#include "platform/qt/SettingsFile.h"
 #include "platform/qt/UserSettings.h"
 #include "platform/qt/WaitCursor.h"
 #include "support/TestSupport.h"
@@ -105,7 +106,7 @@ TEST(PlatformQt, ModalWindowsShowTheArrowUnderAWaitCursor)
 TEST(PlatformQt, RecentFileListKeepsFourNewestFirst)
 {
     EnsureApplication();
-    QSettings().remove("Recent File List");
+    OpenUserSettings()->remove("Recent File List");
     {
         CRecentFileList list;
         EXPECT_TRUE(list.Entries().isEmpty());

@@ -164,7 +164,7 @@ TEST(SettingsCommands, FormulaDropDownShowsTheCurrentFormulaAsDefault)
 
     // Without the button, nothing drops.
     CPopupRecorder popup(0);
-    f.View().ShowDropDownMenu(f.frame->GetToolBar(), ID_PROTOTYPING_RESOLUTION, IDR_RESOLUTION_MENU, 1);
+    f.View().ShowDropDownMenu(ID_PROTOTYPING_RESOLUTION, IDR_RESOLUTION_MENU, 1);
     f.frame->OnCmdMsg(ID_PROTOTYPING_RESOLUTION);
     EXPECT_EQ(popup.nShown, 0);
 }

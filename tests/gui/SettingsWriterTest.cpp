@@ -1,7 +1,9 @@
 // The settings file is written by the same rule as every other file: a symlink is followed to its
-// target, a device is written in place, a regular file replaced.
+// target, a regular file replaced; a device is left alone, as a settings file that is no regular
+// file is ignored.
 #include "GuiTestSupport.h"
 #include "platform/MemoryBudget.h"
+#include "platform/qt/SettingsFile.h"
 #include "platform/qt/SettingsWriter.h"
 #include "platform/qt/UserSettings.h"
 
@@ -19,7 +21,7 @@ namespace {
 // Moves the settings file to strLinkTarget behind a symlink for the test's length.
 class CLinkedSettings {
 public:
-    explicit CLinkedSettings(const QString& strLinkTarget) : m_path(QSettings().fileName())
+    explicit CLinkedSettings(const QString& strLinkTarget) : m_path(UserSettingsFileName())
     {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         m_bHadFile = QFile::exists(m_path);
@@ -32,7 +34,8 @@ public:
         QFile::remove(m_path);
         if (m_bHadFile)
             QFile::rename(m_path + ".saved", m_path);
-        QSettings().sync();
+        if (const auto pSettings = OpenUserSettings())
+            pSettings->sync();
     }
     const QString& Path() const { return m_path; }
 
@@ -52,7 +55,9 @@ TEST(SettingsWriter, SymlinkedSettingsUpdateTheirTarget)
     EXPECT_TRUE(QFileInfo(linked.Path()).isSymLink());
     QSettings direct(target, QSettings::IniFormat);
     EXPECT_EQ(direct.value("Test/Value").toInt(), 42);
-    EXPECT_EQ(QSettings().value("Test/Value").toInt(), 42);
+    const auto pSettings = OpenUserSettings();
+    ASSERT_TRUE(pSettings);
+    EXPECT_EQ(pSettings->value("Test/Value").toInt(), 42);
 }
 
 TEST(SettingsWriter, SettingsLinkedToADeviceLeaveTheDevice)

@@ -356,9 +356,9 @@ TEST(View, QueuedReportsEndAsReportsShownOneByOne)
     };
     for (const auto& c : cases) {
         CFrameFixture direct, queued;
-        CFrameProgress shown(direct.frame.get());
+        CFrameProgress shown(&direct.View());
         c.report(shown);
-        CFrameProgress later(queued.frame.get());
+        CFrameProgress later(&queued.View());
         std::thread([&] { c.report(later); }).join();
         later.Deliver();
         ASSERT_NE(queued.frame->ProgressControl(), nullptr) << c.pszCase;
@@ -374,7 +374,7 @@ TEST(View, QueuedReportsEndAsReportsShownOneByOne)
 TEST(View, FrameProgressForwardsToTheMainFrame)
 {
     CFrameFixture f;
-    CFrameProgress progress(f.frame.get());
+    CFrameProgress progress(&f.View());
     progress.CreateProgressControl(100, 3);
     ASSERT_NE(f.frame->ProgressControl(), nullptr);
     progress.StepProgress();

@@ -150,6 +150,7 @@ def test_histogram_counts_what_the_cli_prints(cli, crop, kind, tmp_path):
 
 @pytest.mark.parametrize("command", ["edge-detect", "median", "genetic", "watershed", "split-merge", "prototyping"])
 def test_thread_counts_give_the_same_picture(sample, command):
-    serial = corvala.run(command, sample, threads=1, random_seed=4)
+    seed = {"random_seed": 4} if "random_seed" in corvala.command_options(command) else {}
+    serial = corvala.run(command, sample, threads=1, **seed)
     for threads in (2, 5, None):
-        assert np.array_equal(corvala.run(command, sample, threads=threads, random_seed=4), serial), threads
+        assert np.array_equal(corvala.run(command, sample, threads=threads, **seed), serial), threads

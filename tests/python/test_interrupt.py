@@ -59,3 +59,52 @@ def test_interrupt_during_a_command():
     done = subprocess.run([sys.executable, "-c", SCRIPT, str(SAMPLE)], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == ["interrupted 0", "Python's handler is back 1", "own handler", "(8, 8, 3)"]
+
+
+# _thread.interrupt_main() (what IDEs and notebooks use for their stop button) sends no signal: it
+# trips Python's own flag. The command cannot end on its own within the test's time.
+INTERRUPT_MAIN = textwrap.dedent("""
+    import _thread, sys, threading, time
+    import corvala
+
+    image = corvala.read(sys.argv[1])[:60, :80]
+    calling = False
+
+    def interrupt():
+        while not calling:
+            time.sleep(0)
+        _thread.interrupt_main()
+
+    sys.setswitchinterval(1000)
+    helper = threading.Thread(target=interrupt)
+    helper.start()
+    try:
+        calling = True
+        corvala.run("genetic", image, population=400, generations=100000, random_seed=1, threads=1)
+        print("returned")
+    except KeyboardInterrupt:
+        print("interrupted")
+    helper.join()
+""")
+
+
+def test_interrupt_main_cancels_a_command():
+    done = subprocess.run([sys.executable, "-c", INTERRUPT_MAIN, str(SAMPLE)], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["interrupted"]
+
+
+# The same for a recipe: the stop reaches whichever step runs, and no step after it starts.
+INTERRUPT_RECIPE = INTERRUPT_MAIN.replace(
+    'corvala.run("genetic", image, population=400, generations=100000, random_seed=1, threads=1)',
+    'corvala.run_recipe(corvala.Recipe([("invert", {}), ("genetic", {"population": 400, "generations": 100000, '
+    '"random-seed": 1}), ("median", {})]), image, threads=1)')
+
+
+def test_interrupt_main_cancels_a_recipe():
+    assert INTERRUPT_RECIPE != INTERRUPT_MAIN
+    done = subprocess.run([sys.executable, "-c", INTERRUPT_RECIPE, str(SAMPLE)], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["interrupted"]

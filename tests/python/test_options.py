@@ -1,5 +1,6 @@
 """Keyword options, images and files that corvala refuses, and the exception each raises."""
 import ast
+import inspect
 import os
 import sys
 from pathlib import Path
@@ -29,15 +30,22 @@ BAD_OPTIONS = [
     ("region-grow", {"seed": (2**40, 1)}, ValueError, "--seed takes two integers X,Y"),
     ("region-grow", {"seed": (1.5, 2)}, TypeError, "seed takes an integer, not float"),
     ("region-grow", {"seed": 3}, TypeError, "seed takes (x, y), not int"),
-    ("genetic", {"population": 2**40}, ValueError, "Could not convert: --population = 1099511627776"),
+    ("genetic", {"population": 2**40}, ValueError,
+     "--population: Generation Size must be an even number from 2 to 1000 (it is 1099511627776)."),
+    ("genetic", {"population": True}, TypeError, "population takes an integer, not bool"),
+    ("genetic", {"population": np.bool_(True)}, TypeError, "population takes an integer, not bool"),
+    ("edge-detect", {"inverse": 1}, TypeError, "inverse takes a bool, not int"),
+    ("invert", {"plain": 1}, TypeError, "plain takes a bool, not int"),
+    ("invert", {"threads": True}, TypeError, "threads takes an integer, not bool"),
     ("genetic", {"generations": "8"}, TypeError, "generations takes an integer, not str"),
-    ("genetic", {"random_seed": -1}, ValueError, "Could not convert: --random-seed = -1"),
-    ("genetic", {"random_seed": 2**32}, ValueError, "Could not convert: --random-seed = 4294967296"),
+    ("genetic", {"random_seed": -1}, ValueError, "--random-seed: The random seed must be from 0 to 4294967295"),
+    ("genetic", {"random_seed": 2**32}, ValueError, "--random-seed: The random seed must be from 0 to 4294967295"),
     ("invert", {"threads": 0}, ValueError, "--threads must be a number of threads from 1 to 4096"),
     ("invert", {"threads": 4097}, ValueError, "--threads must be a number of threads from 1 to 4096"),
+    ("invert", {"threads": 2**40}, ValueError, "--threads must be a number of threads from 1 to 4096"),
     ("invert", {"threads": 1.0}, TypeError, "threads takes an integer, not float"),
     ("no-such-command", {}, ValueError, "unknown command 'no-such-command'"),
-    ("invert", {"colour": True}, TypeError, ""),
+    ("invert", {"colour": True}, TypeError, "invert takes no keyword 'colour' (its keywords: threads, plain)"),
     ("genetic", {"population": 3}, ValueError, "--population: Generation Size must be an even number"),
     ("genetic", {"mutation": 101}, ValueError, "--mutation: "),
     ("region-grow", {"seed": (9, 1)}, corvala.Refused, "The seed pixel 9,1 is out of the 5 x 4 image."),
@@ -168,12 +176,28 @@ def test_histogram_kinds():
 def test_stubs_match_the_module():
     stubs = ast.parse((Path(corvala.__file__).parent / "__init__.pyi").read_text())
     functions = {node.name: node for node in stubs.body if isinstance(node, ast.FunctionDef)}
-    assert set(functions) | {"Refused"} == set(corvala.__all__)
-    keywords = [arg.arg for arg in functions["run"].args.kwonlyargs]
-    for keyword in keywords:
-        assert keyword in corvala.run.__doc__
-    # Every keyword the stubs name is one run() takes.
-    defaults = {"inverse": False}
-    corvala.run("invert", TINY, **{k: defaults.get(k) for k in keywords})
+    classes = {node.name: node for node in stubs.body if isinstance(node, ast.ClassDef)}
+    assert set(functions) | set(classes) == set(corvala.__all__)
     for name in functions:
-        assert getattr(corvala, name).__doc__.startswith(name + "(")
+        assert getattr(corvala, name).__doc__.startswith(name + "("), name
+    for name, node in classes.items():
+        methods = {item.name for item in node.body if isinstance(item, ast.FunctionDef)}
+        assert all(callable(getattr(getattr(corvala, name), method)) for method in methods), name
+
+
+def test_stubs_match_the_command_table():
+    """Each command's stub lists the table's keywords, in order, with the table's defaults, as the
+    function's own signature does."""
+    stubs = ast.parse((Path(corvala.__file__).parent / "__init__.pyi").read_text())
+    functions = {node.name: node for node in stubs.body if isinstance(node, ast.FunctionDef)}
+    for command in corvala.commands():
+        function = command.replace("-", "_")
+        assert function in functions, function
+        stub = functions[function].args
+        assert [arg.arg for arg in stub.args] == ["image"], function
+        keywords = {arg.arg: ast.literal_eval(default) for arg, default in zip(stub.kwonlyargs, stub.kw_defaults)}
+        expected = {**corvala.command_options(command), "threads": None, "plain": False}
+        assert list(keywords.items()) == list(expected.items()), function
+        signature = inspect.signature(getattr(corvala, function))
+        assert {name: p.default for name, p in signature.parameters.items() if name != "image"} == expected
+        assert all(p.kind is inspect.Parameter.KEYWORD_ONLY for n, p in signature.parameters.items() if n != "image")

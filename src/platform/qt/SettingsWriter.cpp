@@ -1,6 +1,7 @@
 #include "platform/qt/SettingsWriter.h"
 
 #include "platform/SafeWrite.h"
+#include "platform/qt/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,9 @@
 
 bool SaveSettingsValue(const QString& strKey, const QVariant& value)
 {
-    const QString path = QSettings().fileName();
+    if (!IsUserSettingsFileUsable())
+        return false;
+    const QString path = UserSettingsFileName();
     // QSettings writes the new text into a private copy; only the safe writer touches the real file.
     const QTemporaryDir scratch;
     if (!scratch.isValid())
@@ -39,6 +42,7 @@ bool SaveSettingsValue(const QString& strKey, const QVariant& value)
         path.toStdString(), [&](CFile& file) { return file.Write(bytes.constData(), std::size_t(bytes.size())); },
         strError);
     // Settings objects made afterwards read the new file, not the cached old one.
-    QSettings().sync();
+    if (const auto pSettings = OpenUserSettings())
+        pSettings->sync();
     return ok;
 }

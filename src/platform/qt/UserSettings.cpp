@@ -1,11 +1,11 @@
 #include "platform/qt/UserSettings.h"
 
 #include "platform/MemoryBudget.h"
+#include "platform/qt/SettingsFile.h"
 #include "platform/qt/SettingsWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 constexpr const char* kRecentKey = "Recent File List/Files";
@@ -14,8 +14,10 @@ constexpr const char* kPixelLimitKey = "Limits/MaxPixels";
 
 CRecentFileList::CRecentFileList()
 {
-    const QSettings settings;
-    for (const QString& path : settings.value(kRecentKey).toStringList())
+    const auto pSettings = OpenUserSettings();
+    if (!pSettings)
+        return;
+    for (const QString& path : pSettings->value(kRecentKey).toStringList())
         if (!path.isEmpty() && !m_entries.contains(path) && m_entries.size() < kRecentFileCount)
             m_entries.append(path);
 }
@@ -40,8 +42,9 @@ void CRecentFileList::Save() const { SaveSettingsValue(kRecentKey, m_entries); }
 
 void ApplyPixelLimitSetting()
 {
+    const auto pSettings = OpenUserSettings();
     bool bOk = false;
-    const qulonglong limit = QSettings().value(kPixelLimitKey).toULongLong(&bOk);
+    const qulonglong limit = pSettings ? pSettings->value(kPixelLimitKey).toULongLong(&bOk) : 0;
     SetImagePixelLimit(bOk ? std::uint64_t(limit) : 0);
 }
 

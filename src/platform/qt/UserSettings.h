@@ -1,6 +1,6 @@
 #pragma once
-// The per-user settings of the program (QSettings under organisation and application "Corvala"):
-// only the recent-file list.
+// The per-user settings of the program (the file of SettingsFile.h): the recent-file list and the
+// window's pixel limit.
 #include <QString>
 #include <QStringList>
 
