@@ -1,6 +1,6 @@
 // Region growing with its bookkeeping in proportion to the region: a byte of membership and a byte
-// of path per region pixel, in pages the system zeroes as the region first reaches them. The picture outside the region is copied
-// across threads once the region is known.
+// of path per region pixel, in pages the system zeroes as the region first reaches them. The picture
+// outside the region is copied across threads once the region is known.
 #include "platform/Parallel.h"
 #include "segmentation/Plane.h"
 #include "segmentation/RegionGrowForms.h"
