@@ -209,3 +209,30 @@ TEST(ThreadCountExactness, SweepOnEveryThreadCountGivesTheOneThreadPictures)
         }
     }
 }
+
+// Sizes whose quarters have blocks one pixel high (or wide) on their edges, which merge across the
+// edge: there the quarters of a large block must merge in order.
+TEST(ThreadCountExactness, SplitMergeAcrossThinBlocksOnQuarterEdges)
+{
+    for (auto [w, h] : {std::pair{513, 129}, {129, 513}, {777, 555}}) {
+        std::mt19937 random(31);
+        CRaster source;
+        source.Create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int patch = (x / 13 + 3 * (y / 11)) % 5;
+                const auto channel = [&](int base) { return unsigned((base + int(random() % 8)) % 256); };
+                source.SetPixel(x, y, RGB(channel(patch * 50), channel(220 - patch * 40), channel(patch * 23)));
+            }
+        const auto run = [&](int nThreads) {
+            const CThreadCountScope scope(nThreads);
+            CRaster split;
+            split.Create(w, h);
+            const CSplitMergeOutcome outcome = SplitAndMerge(source, split);
+            return std::tuple{split, outcome.nLeaves, outcome.nRegions};
+        };
+        const auto serial = run(1);
+        for (const int nThreads : kThreadCounts)
+            ASSERT_TRUE(run(nThreads) == serial) << w << "x" << h << ", " << nThreads << " threads";
+    }
+}
