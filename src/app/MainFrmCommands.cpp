@@ -357,9 +357,10 @@ void CMainFrame::OnFileOpen()
 
 void CMainFrame::OnFileMruFile(int nIndex)
 {
-    const QStringList& entries = m_recentFiles.Entries();
+    // A copy: saving the modified image first puts the saved file on the list.
+    const QStringList entries = m_recentFiles.Entries();
     if (nIndex < entries.size() && MaySaveChanges())
-        OpenDocumentFile(QString(entries[nIndex]));
+        OpenDocumentFile(entries[nIndex]);
 }
 
 void CMainFrame::OnAppAbout()
