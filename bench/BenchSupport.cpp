@@ -1,8 +1,16 @@
 #include "BenchSupport.h"
+#include "PhotoMosaic.h"
 
+#include "dib/Dib.h"
+#include "dib/Myfile.h"
+#include "platform/File.h"
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 CRaster MakePhotoLikeRaster(int nWidth, int nHeight)
 {
@@ -25,4 +33,11 @@ CRaster MakePhotoLikeRaster(int nWidth, int nHeight)
         }
     }
     return raster;
+}
+
+
+CRaster MakePhotoMosaicRaster(int nWidth, int nHeight)
+{
+    CRaster mosaic = MakePhotoMosaic(nWidth, nHeight);
+    return mosaic.Width() > 0 ? mosaic : MakePhotoLikeRaster(nWidth, nHeight);
 }

@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 #include "filters/FilterCommands.h"
+#include "platform/PlainCode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,9 +13,11 @@ const CRaster& Photo()
     return photo;
 }
 
-// One command as the frame calls it, on the shared photo; reports ns per pixel.
-void RunCommand(benchmark::State& state, CommandFn pfnRun)
+// One command as the frame calls it, on the shared photo, its fast path or its plain version;
+// reports ns per pixel.
+void RunCommand(benchmark::State& state, CommandFn pfnRun, bool bPlain = false)
 {
+    const CPlainCodeScope plain(bPlain);
     const CRaster& source = Photo();
     CRaster result;
     result.Create(kSide, kSide);
@@ -30,11 +33,15 @@ void RunCommand(benchmark::State& state, CommandFn pfnRun)
 } // namespace
 
 BENCHMARK_CAPTURE(RunCommand, ColourToGrey, RunColourToGrey)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunCommand, ColourToGreyPlain, RunColourToGrey, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCommand, InvertColours, RunInvertColours)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCommand, MedianFilter, RunMedianFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunCommand, MedianFilterPlain, RunMedianFilter, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCommand, NeAveraging, RunNeAveraging)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCommand, LowPass, RunLowPass)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunCommand, LowPassPlain, RunLowPass, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCommand, HighPass, RunHighPass)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunCommand, HighPassPlain, RunHighPass, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCommand, Erosion, RunErosion)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCommand, Dilation, RunDilation)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunCommand, Zoom, RunZoom)->Unit(benchmark::kMillisecond);

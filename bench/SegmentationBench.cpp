@@ -4,9 +4,14 @@
 #include "edge/EdgeLinking.h"
 #include "segmentation/RegionGrow.h"
 #include "segmentation/SplitMerge.h"
+#include "platform/PlainCode.h"
+#include "segmentation/PlaneOps.h"
 #include "segmentation/Watershed.h"
+#include "segmentation/WatershedPlain.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 constexpr int kSize = 4096;
@@ -34,10 +39,101 @@ void RunCommand(benchmark::State& state, const CRaster& source, F&& run)
     ReportPerPixel(state, source);
 }
 
+// The watershed's cost follows the regions of the picture: a 12 MP mosaic of real photographs.
+const CRaster& WatershedPhoto()
+{
+    static const CRaster photo = MakePhotoMosaicRaster(4000, 3000);
+    return photo;
+}
+
+// The fast code and its plain version (argument 1) side by side.
 void BM_Watershed(benchmark::State& state)
 {
+    const CPlainCodeScope plain(state.range(0) != 0);
     CNullProgress progress;
-    RunCommand(state, Photo(), [&](const CRaster& s, CRaster& r) { Watershed(s, r, progress); });
+    RunCommand(state, WatershedPhoto(), [&](const CRaster& s, CRaster& r) { Watershed(s, r, progress); });
+}
+
+// One channel pass of the mosaic with each way of counting the boundaries (argument: 0 the listed
+// pairs, 1 the plain scan each level, 2 the scan in bands merged in band order).
+void BM_WatershedChannelPass(benchmark::State& state)
+{
+    const CRaster& source = WatershedPhoto();
+    const int w = source.Width(), h = source.Height();
+    CBytePlane S;
+    CIntPlane M, L;
+    CFloatPlane G;
+    S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
+    ReadChannel(source, 0, S);
+    CWatershedTables tables;
+    tables.SetBoundaryCounting(EBoundaryCounting(state.range(0)));
+    for (auto _ : state) {
+        SegmentChannel(S, M, G, L, tables);
+        benchmark::DoNotOptimize(L.data());
+    }
+    ReportPerPixel(state, source);
+}
+
+// The planes of the mosaic's red channel at the start of the first level, for the stages alone.
+struct CRedPass {
+    CBytePlane S;
+    CIntPlane S32, M, L;
+    CFloatPlane G;
+    CRedPass()
+    {
+        const CRaster& source = WatershedPhoto();
+        const int w = source.Width(), h = source.Height();
+        S.Create(w, h), S32.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
+        ReadChannel(source, 0, S);
+        for (std::size_t i = 0; i < S.Size(); ++i)
+            S32.data()[i] = S.data()[i];
+        SmoothPlane(S, M);
+        GradientMagnitude(M, G);
+        CWatershedTables tables;
+        LabelCatchmentBasins(M, G, L, tables);
+    }
+};
+
+const CRedPass& RedPass()
+{
+    static const CRedPass pass;
+    return pass;
+}
+
+// Each stage of a pass, fast and plain (argument 1) side by side: stage 0 smoothing and gradient,
+// 1 the labelling, 2 the diffusion of one level.
+void BM_WatershedStage(benchmark::State& state)
+{
+    const CRedPass& pass = RedPass();
+    const bool bPlain = state.range(1) != 0;
+    CIntPlane M = pass.M, L;
+    CFloatPlane G = pass.G;
+    L.Create(M.Width(), M.Height());
+    std::vector<std::int32_t> scratch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        M = pass.M;
+        state.ResumeTiming();
+        CWatershedTables tables;
+        CPlainTables plainTables;
+        if (state.range(0) == 0 && bPlain) {
+            PlainSmooth(pass.S32, M);
+            PlainGradient(M, G);
+        } else if (state.range(0) == 0) {
+            SmoothPlane(pass.S, M);
+            GradientMagnitude(M, G);
+        } else if (state.range(0) == 1 && bPlain) {
+            PlainLabels(pass.M, pass.G, L, plainTables);
+        } else if (state.range(0) == 1) {
+            LabelCatchmentBasins(pass.M, pass.G, L, tables);
+        } else if (bPlain) {
+            PlainDiffuse(pass.S32, M, pass.L, G);
+        } else {
+            DiffuseWithinRegions(pass.S, M, pass.L, scratch);
+        }
+        benchmark::DoNotOptimize(M.data());
+    }
+    ReportPerPixel(state, WatershedPhoto());
 }
 
 void BM_SplitAndMerge(benchmark::State& state)
@@ -65,7 +161,9 @@ void BM_RegionGrowUniform(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Watershed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Watershed)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WatershedChannelPass)->ArgName("counting")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WatershedStage)->ArgNames({"stage", "plain"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Runs one Corvala command over the images of a folder on a Dask cluster.
+"""Runs one Corvala command, or a recipe's steps, over the images of a folder on a Dask cluster.
 
     dask_batch.py COMMAND INPUT_DIR OUTPUT_DIR [run options] [--scheduler ADDRESS] [--workers N]
+    dask_batch.py --recipe RECIPE INPUT_DIR OUTPUT_DIR [--random-seed N] [--scheduler ADDRESS] [--workers N]
 
 Without --scheduler it starts a local cluster of N worker processes (default: one per core); with it,
 it uses the cluster of that scheduler. Every worker reads its input and writes its output itself, so
 on several machines the folders must be on storage they all share, at the same paths. Outputs are
-planned by the same code as corvala-cli batch: named STEM.COMMAND.EXT, two inputs with one stem or an
-output that would replace an input refused, existing outputs skipped unless --overwrite, seeds by
-position. Every worker must import the same corvala version. Failures are collected and listed at
+planned by the same code as corvala-cli batch: named STEM.COMMAND.EXT (STEM.RECIPE.EXT with a
+recipe, RECIPE its file name without .corvala.json), two inputs with one stem or an output that would
+replace an input refused, existing outputs skipped unless --overwrite, seeds by position (a recipe's
+step that gives its seed keeps it for every file). Every worker must import the same corvala version. Failures are collected and listed at
 the end, with the files whose task ran again after a worker was lost; the exit code is 0 when
 nothing failed, 4 when some files did, 1 for bad usage, 2 when there is no image file, 130 after
 Ctrl+C (the summary is printed first).
@@ -36,7 +38,9 @@ class ArgumentParser(argparse.ArgumentParser):
 
 def parse_arguments(argv):
     parser = ArgumentParser(description="Run a Corvala command over a folder of images on a Dask cluster.")
-    parser.add_argument("command", help="an image command (python -c 'import corvala; print(corvala.commands())')")
+    parser.add_argument("command", nargs="?",
+                        help="an image command (python -c 'import corvala; print(corvala.commands())'); "
+                             "none with --recipe")
     parser.add_argument("input_dir", type=Path)
     parser.add_argument("output_dir", type=Path)
     run = parser.add_argument_group("run options (as corvala-cli run)")
@@ -47,6 +51,7 @@ def parse_arguments(argv):
         run.add_argument(name, type=int)
     run.add_argument("--random-seed", type=int,
                      help="the first file's seed; each next file in sorted order gets the next one")
+    parser.add_argument("--recipe", type=Path, help="run a recipe's steps (a .corvala.json file) instead of a command")
     parser.add_argument("--format", default="bmp", help="format of the outputs: bmp, png, tif, jpg or webp (default bmp)")
     parser.add_argument("--overwrite", action="store_true", help="replace existing outputs")
     parser.add_argument("--scheduler", metavar="ADDRESS", help="an existing scheduler, e.g. tcp://host:8786")
@@ -55,14 +60,23 @@ def parse_arguments(argv):
     args = parser.parse_args(argv)
     if args.workers < 1:
         parser.error("--workers takes a positive number")
+    if (args.command is None) == (args.recipe is None):
+        parser.error("give a command or --recipe RECIPE, not both" if args.recipe else "the command is required")
+    if args.recipe is not None:
+        given = [name for name in RUN_OPTION_NAMES if getattr(args, name) is not None] + \
+            (["inverse"] if args.inverse else [])
+        if given:
+            parser.error(f"--recipe takes no --{given[0].replace('_', '-')} (the recipe's steps give the options)")
     return parser, args
+
+
+RUN_OPTION_NAMES = ("mask", "formula", "output_type", "resolution", "seed", "population", "generations", "crossover",
+                    "mutation", "threshold")
 
 
 def run_options(args):
     """corvala.run's keyword options; each file's command runs on one thread unless --threads."""
-    names = ("mask", "formula", "output_type", "resolution", "seed", "population", "generations", "crossover",
-             "mutation", "threshold")
-    options = {name: getattr(args, name) for name in names if getattr(args, name) is not None}
+    options = {name: getattr(args, name) for name in RUN_OPTION_NAMES if getattr(args, name) is not None}
     if args.inverse:
         options["inverse"] = True
     options["threads"] = args.threads if args.threads is not None else 1
@@ -70,10 +84,14 @@ def run_options(args):
 
 
 def process(command, source, target, options, overwrite):
-    """On a worker: one file in, one file out. Returns "done" or "skipped"; raises what went wrong."""
+    """On a worker: one file in, one file out. Returns "done" or "skipped"; raises what went wrong.
+    command is a command's name or a corvala.Recipe (options then holds only threads)."""
     if not overwrite and os.path.exists(target):
         return "skipped"
-    picture = corvala.run(command, corvala.read(source), **options)
+    if isinstance(command, corvala.Recipe):
+        picture = corvala.run_recipe(command, corvala.read(source), **options)
+    else:
+        picture = corvala.run(command, corvala.read(source), **options)
     corvala.write(target, picture)
     return "done"
 
@@ -90,9 +108,11 @@ def plan(args, parser):
         parser.error(f"{args.input_dir} is not a folder")
     try:
         items = corvala.plan_batch([args.input_dir], args.output_dir, args.command, format=args.format,
-                                   overwrite=args.overwrite)
+                                   overwrite=args.overwrite, recipe=args.recipe)
     except ValueError as error:
         parser.error(str(error))
+    if args.recipe is not None:
+        return plan_recipe(args, items)
     options = run_options(args)
     # The batch CLI's rule, so that a batch is reproducible: the first file's seed, then one more each.
     first_seed = args.random_seed if args.random_seed is not None else int(time.time())
@@ -107,8 +127,38 @@ def plan(args, parser):
             for position, (source, target, step, reason) in enumerate(items)]
 
 
+def load_recipe(args, parser):
+    """The recipe, checked before any cluster starts (a refusal has corvala-cli's message)."""
+    try:
+        recipe = corvala.Recipe.load(args.recipe)
+        corvala.run_recipe(recipe, np.zeros((1, 1, 3), np.uint8))
+    except (OSError, ValueError, TypeError) as error:
+        parser.error(str(error))
+    except corvala.Refused:
+        pass  # may depend on the image; each file reports its own
+    return recipe
+
+
+def plan_recipe(args, items):
+    """The jobs of batch --recipe: each file's recipe, whose steps without a seed of their own get
+    the first seed (--random-seed, else the clock) plus the file's position."""
+    first_seed = args.random_seed if args.random_seed is not None else int(time.time())
+    options = {"threads": args.threads if args.threads is not None else 1}
+    jobs = []
+    for position, (source, target, step, reason) in enumerate(items):
+        steps = [(command, dict(values)) for command, values in args.loaded_recipe.steps]
+        for command, values in steps:
+            if "random-seed" not in values and "random_seed" in corvala.command_options(command):
+                values["random-seed"] = (first_seed + position) % 2**32
+        jobs.append((Path(source), Path(target), step, reason,
+                     {**options, "recipe": corvala.Recipe(steps, args.loaded_recipe.input)}))
+    return jobs
+
+
 def check_options(args, parser, jobs):
     """Bad options end the run before any cluster starts, with corvala-cli's message."""
+    if args.recipe is not None:
+        return
     options = jobs[0][4] if jobs else run_options(args)
     try:
         corvala.run(args.command, np.zeros((1, 1, 3), np.uint8), **options)
@@ -175,6 +225,8 @@ def dashboard_line(client, local):
 
 def main(argv=None):
     parser, args = parse_arguments(sys.argv[1:] if argv is None else argv)
+    if args.recipe is not None:
+        args.loaded_recipe = load_recipe(args, parser)
     jobs = plan(args, parser)
     check_options(args, parser, jobs)
     if not jobs:
@@ -205,8 +257,9 @@ def main(argv=None):
             elif step == "fail":
                 failures.append((source, reason))
             else:
-                future = client.submit(process, args.command, str(source), str(target), options, args.overwrite,
-                                       pure=False)
+                options = dict(options)
+                work = options.pop("recipe", args.command)
+                future = client.submit(process, work, str(source), str(target), options, args.overwrite, pure=False)
                 futures[future] = source
         for finished, future in enumerate(as_completed(futures), start=1):
             source = futures[future]

@@ -21,27 +21,45 @@ void RasterOfArray(const CImageArrayView& image, CRaster& raster)
         throw CRefusedError(NoMemoryText(image));
 }
 
-void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CProgress& progress, CRaster& result, int& nShownRows)
+namespace {
+// The picture goes in as the 24-bit DIB a document would hold, so the frame paints it exactly as it
+// paints a file the CLI opened.
+void OpenArray(const CImageArrayView& image, CCorvalaDoc& doc)
 {
-    // The picture goes in as the 24-bit DIB a document would hold, so the frame paints it exactly as
-    // it paints a file the CLI opened.
-    CCorvalaDoc doc;
-    {
-        CRaster picture;
-        RasterOfArray(image, picture);
-        const HDIB hDib = DibFromRaster(picture);
-        if (!hDib)
-            throw CRefusedError(NoMemoryText(image));
-        doc.AttachImage(hDib);
-    }
-    // The frame shows a refusal as a message box as well; the exception carries it instead.
-    const CMessageCapture capture;
-    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
+    CRaster picture;
+    RasterOfArray(image, picture);
+    const HDIB hDib = DibFromRaster(picture);
+    if (!hDib)
+        throw CRefusedError(NoMemoryText(image));
+    doc.AttachImage(hDib);
+}
+
+void ThrowUnlessDone(const CFrameOutcome& outcome, const CMessageCapture& capture)
+{
     if (outcome.eResult == EFrameResult::Interrupted)
         throw CRefusedError("Cancelled.");
     if (outcome.eResult != EFrameResult::Done)
         throw CRefusedError(!outcome.strMessage.empty() ? outcome.strMessage
                             : !capture.Text().empty() ? capture.Text()
                                                       : "The command did not run.");
+}
+} // namespace
+
+void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
+                       CProgress& progress, CRaster& result, int& nShownRows)
+{
+    CCorvalaDoc doc;
+    OpenArray(image, doc);
+    // The frame shows a refusal as a message box as well; the exception carries it instead.
+    const CMessageCapture capture;
+    ThrowUnlessDone(RunForShownPicture(command, doc, params, progress, result, nShownRows), capture);
+}
+
+void RunRecipeOnArray(const std::vector<CResolvedStep>& steps, const CImageArrayView& image, CProgress& progress,
+                      CRaster& result, int& nShownRows)
+{
+    CCorvalaDoc doc;
+    OpenArray(image, doc);
+    const CMessageCapture capture;
+    ThrowUnlessDone(RunRecipe(steps, doc, progress, result, nShownRows), capture);
 }

@@ -2,12 +2,20 @@
 // Running a command of the table on an image array, through the same frame as the CLI.
 #include "ArrayRaster.h"
 #include "command/CommandTable.h"
+#include "command/Recipe.h"
+
+#include <vector>
 
 // Runs the command on the array's picture and leaves the picture the workbench shows in the top
 // nShownRows rows of `result`. CRefusedError with the program's message when the command or the
 // memory budget refuses, or when `progress` asked it to stop. Call without the GIL.
 void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
                        CProgress& progress, CRaster& result, int& nShownRows);
+
+// Runs the checked steps of a recipe on the array's picture as command/Recipe.h runs them; the last
+// step's picture in the top nShownRows rows of `result`. Errors as RunCommandOnArray.
+void RunRecipeOnArray(const std::vector<CResolvedStep>& steps, const CImageArrayView& image, CProgress& progress,
+                      CRaster& result, int& nShownRows);
 
 // The array's picture, or CRefusedError when it does not fit the memory budget. Call without the GIL.
 void RasterOfArray(const CImageArrayView& image, CRaster& raster);

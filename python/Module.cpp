@@ -5,7 +5,9 @@
 #include "BatchPlanBinding.h"
 #include "CallErrors.h"
 #include "Interrupt.h"
+#include "PathArgument.h"
 #include "PictureFiles.h"
+#include "RecipeBinding.h"
 #include "CliMain.h"
 #include "CommandTableExport.h"
 #include "RunOptions.h"
@@ -31,21 +33,6 @@
 namespace py = pybind11;
 
 namespace {
-// str, bytes or os.PathLike as the bytes the file system sees. A NUL would end the name early, so
-// that another file is read or replaced: refused as open() refuses it.
-std::string FileSystemPath(const py::object& path)
-{
-    std::string strPath = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-    if (strPath.find('\0') != std::string::npos)
-        throw py::value_error("embedded null byte");
-    return strPath;
-}
-
-[[noreturn]] void RaiseKeyboardInterrupt()
-{
-    PyErr_SetNone(PyExc_KeyboardInterrupt);
-    throw py::error_already_set();
-}
 
 py::array Read(const py::object& path)
 {
@@ -190,6 +177,7 @@ prints them: kind "red" (pixels from x, y = 1), "green" or "blue" (from 10), or 
 The image commands for run(), in menu order, each with its place in the workbench's menus.)");
 
     RegisterBatchPlan(m);
+    RegisterRecipe(m);
 
     m.def("_cli_run", &CliRunMain, py::arg("args"),
           "Runs corvala-cli run with these arguments and returns its exit code (python -m corvala).");

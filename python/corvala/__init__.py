@@ -9,10 +9,12 @@ edge_detect(image, mask="sobel")), histogram() counts, commands() lists what run
     >>> edges = corvala.edge_detect(image, mask="sobel")
 """
 import inspect
+import operator
 import sys
 import textwrap
 
 import numpy  # noqa: F401  (the extension's arrays need it; without it this line says so plainly)
+import numpy as np
 
 try:
     from . import _corvala
@@ -130,5 +132,117 @@ for _command in _TABLE.values():
     globals()[_command["function"]] = _command_function(_command)
 del _command
 
-__all__ = ["Refused", "command_options", "commands", "histogram", "plan_batch", "read", "run", "write",
+def _option_value(text):
+    """A recipe option's text as Python holds it: a whole number as int, true/false as bool, else str."""
+    if text in ("true", "false"):
+        return text == "true"
+    digits = text[1:] if text.startswith("-") else text
+    if digits.isascii() and digits.isdigit() and len(text) <= 18 and (digits == "0" or not digits.startswith("0")):
+        return int(text)
+    return text
+
+
+def _option_text(name, value):
+    """An option value as the recipe's text, as corvala-cli would take it."""
+    if isinstance(value, (bool, np.bool_)):
+        return "true" if value else "false"
+    if isinstance(value, str):
+        return value
+    try:
+        return str(operator.index(value))
+    except TypeError:
+        pass
+    if isinstance(value, (list, tuple, np.ndarray)):
+        # Nine mask numbers or a seed pixel, as corvala-cli writes them: a,b,c
+        items = np.asarray(value).ravel().tolist()
+        if all(isinstance(item, (int, float)) and not isinstance(item, bool) for item in items):
+            return ",".join(repr(item) for item in items)
+    raise TypeError(f"option {name!r} takes a str, an int, a bool or a sequence of numbers, "
+                    f"not {type(value).__name__}")
+
+
+class Recipe:
+    """What made a picture: the steps since the input was opened, each a command and its options.
+
+    steps is a list of (command, options), options a dict of corvala-cli's option names (with dashes,
+    as the .corvala.json file has them: "output-type", "random-seed") to values (int, bool, str).
+    input is the input's file name as it was opened; it is informational: run() takes the image.
+
+        >>> recipe = corvala.Recipe.load("chain.corvala.json")
+        >>> picture = recipe.run(corvala.read("photo.jpg"))
+    """
+
+    def __init__(self, steps=(), input=""):
+        self.steps = [(command, dict(options)) for command, options in steps]
+        self.input = input
+
+    @classmethod
+    def _of(cls, parsed):
+        file_input, steps = parsed
+        return cls([(command, {name: _option_value(text) for name, text in options}) for command, options in steps],
+                   file_input)
+
+    @classmethod
+    def load(cls, path):
+        """Reads a .corvala.json file. OSError when it cannot be read, ValueError (with corvala-cli's
+        message) when its form is refused."""
+        return cls._of(_corvala._recipe_load(path))
+
+    @classmethod
+    def from_json(cls, text):
+        """The recipe in a JSON text (str or UTF-8 bytes); ValueError when its form is refused."""
+        if isinstance(text, (bytes, bytearray)):
+            text = bytes(text).decode("utf-8")
+        return cls._of(_corvala._recipe_from_json(text))
+
+    def _steps(self):
+        if isinstance(self.steps, (str, bytes)):
+            raise TypeError("steps is a list of (command, options)")
+        return [(command, [(name, _option_text(name, value)) for name, value in options.items()])
+                for command, options in self.steps]
+
+    def to_json(self):
+        """The .corvala.json file form."""
+        return _corvala._recipe_to_json(self.input, self._steps())
+
+    def save(self, path):
+        """Writes the .corvala.json file atomically (a failure leaves an old file as it was)."""
+        _corvala._recipe_save(path, self.input, self._steps())
+
+    def run(self, image, *, threads=None, plain=False):
+        """Runs the steps on an (h, w, 3) uint8 RGB image as corvala-cli recipe does; see run_recipe."""
+        return _corvala._run_recipe(self._steps(), image, threads, plain)
+
+    def command_line(self, input, output):
+        """The shell command line that writes this recipe's picture of the file input to output."""
+        return _corvala._recipe_command_line(self._steps(), input, output)
+
+    def python(self, input, output):
+        """The Python snippet that writes this recipe's picture of the file input to output."""
+        return _corvala._recipe_python(self._steps(), input, output)
+
+    def __eq__(self, other):
+        return isinstance(other, Recipe) and (self.steps, self.input) == (other.steps, other.input)
+
+    def __repr__(self):
+        return f"Recipe({self.steps!r}, input={self.input!r})"
+
+
+def run_recipe(recipe, image, *, threads=None, plain=False):
+    """run_recipe(recipe, image, *, threads=None, plain=False) -> numpy.ndarray
+
+    Runs a recipe (a corvala.Recipe, or the path of a .corvala.json file) on an (h, w, 3) uint8 RGB
+    image: every step checked first, then each on the image-sized part of the one before, as
+    corvala-cli recipe and the window's Use Result as Image chain them. Returns the last step's
+    picture, the same bytes corvala-cli recipe writes. Raises ValueError with corvala-cli's message
+    for a refused recipe (an unknown command or option, a value out of range), OSError for a file
+    that cannot be read, corvala.Refused when a step refuses the image. The GIL is released while it
+    runs; Ctrl+C on the main thread cancels it and raises KeyboardInterrupt."""
+    if not isinstance(recipe, Recipe):
+        recipe = Recipe.load(recipe)
+    return recipe.run(image, threads=threads, plain=plain)
+
+
+__all__ = ["Recipe", "Refused", "command_options", "commands", "histogram", "plan_batch", "read", "run", "run_recipe",
+           "write",
            *(command["function"] for command in _TABLE.values())]

@@ -35,6 +35,42 @@ def run(
     command (every count gives the same picture). plain: the plain versions of the algorithms.
     """
 
+_Options = dict[str, Union[int, bool, str, Sequence[float]]]
+
+class Recipe:
+    """What made a picture: steps of (command, options), options by corvala-cli's names ("random-seed")."""
+
+    steps: list[tuple[str, _Options]]
+    input: str
+
+    def __init__(self, steps: Sequence[tuple[str, _Options]] = ..., input: str = "") -> None: ...
+    @classmethod
+    def load(cls, path: _Path) -> "Recipe":
+        """Reads a .corvala.json file (OSError, or ValueError for a refused form)."""
+    @classmethod
+    def from_json(cls, text: Union[str, bytes]) -> "Recipe":
+        """The recipe in a JSON text (ValueError for a refused form)."""
+    def to_json(self) -> str:
+        """The .corvala.json file form."""
+    def save(self, path: _Path) -> None:
+        """Writes the .corvala.json file atomically."""
+    def run(self, image: _Image, *, threads: int | None = None, plain: bool = False) -> _Image:
+        """Runs the steps on the image as corvala-cli recipe does."""
+    def command_line(self, input: _Path, output: _Path) -> str:
+        """The shell command line that writes this recipe's picture of input to output."""
+    def python(self, input: _Path, output: _Path) -> str:
+        """The Python snippet that writes this recipe's picture of input to output."""
+
+def run_recipe(
+    recipe: Union[Recipe, _Path],
+    image: _Image,
+    *,
+    threads: int | None = None,
+    plain: bool = False,
+) -> _Image:
+    """Runs a recipe (or a .corvala.json file's) on the image: every step checked first, each on the
+    image-sized part of the one before; ValueError with corvala-cli's message for a refused recipe."""
+
 def command_options(command: str) -> dict[str, Any]:
     """The keywords the command reads (besides threads and plain) with their defaults."""
 
@@ -224,11 +260,12 @@ def commands() -> dict[str, str]:
 def plan_batch(
     inputs: Sequence[_Path],
     output_dir: _Path,
-    command: str,
+    command: str | None = None,
     *,
     format: str = "bmp",
     recursive: bool = False,
     overwrite: bool = False,
+    recipe: _Path | None = None,
 ) -> list[tuple[str, str, str, str]]:
-    """What corvala-cli batch would do: (input, output, step, reason) in sorted input order, step
-    "run", "skip" or "fail"."""
+    """What corvala-cli batch (or batch --recipe) would do: (input, output, step, reason) in sorted
+    input order, step "run", "skip" or "fail"."""

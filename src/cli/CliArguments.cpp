@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -155,10 +156,13 @@ void AddCommandSettingOptions(CLI::App& sub, CRunTexts& texts)
 void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std::string& strFormat)
 {
     CBatchOptions& batch = request.batch;
-    sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
-    sub.add_option("inputs", batch.inputs, "Image files, and folders whose image files are read")->required();
+    // With --recipe there is no command: the first word is an input too.
+    sub.add_option("command", texts.strCommand, "Image command (see the list below); none with --recipe")->required();
+    sub.add_option("inputs", batch.inputs, "Image files, and folders whose image files are read");
     sub.add_option("-o,--output-dir", batch.strOutputDir, "Folder for the results, named STEM.COMMAND.EXT")
         ->required();
+    sub.add_option("--recipe", batch.strRecipe,
+                   "Run a recipe's steps (a .corvala.json file) instead of a command; results STEM.RECIPE.EXT");
     sub.add_flag("-r,--recursive", batch.bRecursive, "Read folders' subfolders too");
     sub.add_flag("--overwrite", batch.bOverwrite, "Replace existing results (by default they are skipped)");
     // As many files at once as --threads allows threads.
@@ -170,6 +174,35 @@ void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std:
     AddCommandSettingOptions(sub, texts);
     sub.footer(CommandList() + "\nRandom commands seed each file with --random-seed plus its position in the sorted\n"
                                "input list. Exit 4 when some files failed; Ctrl+C stops after the running files.\n");
+}
+
+// batch --recipe: the first word is an input, and of the command settings only --random-seed is
+// taken (the recipe's steps give the rest).
+bool ApplyBatchRecipeOptions(CLI::App& sub, const CRunTexts& texts, CCliRequest& request, std::ostream& err)
+{
+    CBatchOptions& batch = request.batch;
+    // A command's name that is no file was meant as the command, which the recipe replaces.
+    std::error_code error;
+    if (FindCommandByCliName(texts.strCommand) && !std::filesystem::exists(texts.strCommand, error)) {
+        err << "corvala-cli: batch --recipe takes no command ('" << texts.strCommand
+            << "'): the recipe's steps are the commands\n";
+        return false;
+    }
+    batch.inputs.insert(batch.inputs.begin(), texts.strCommand);
+    for (const COptionValue& value : GivenOptions(sub, texts)) {
+        if (value.first != kRandomSeedOption.pszName) {
+            err << "corvala-cli: batch --recipe takes no --" << value.first << " (the recipe's steps give the options)\n";
+            return false;
+        }
+        CCommandParams params;
+        std::string strError;
+        if (!kRandomSeedOption.pfnApply(value.second, params, strError)) {
+            err << "corvala-cli: " << strError << "\n";
+            return false;
+        }
+        batch.strRandomSeed = std::to_string(params.nRandomSeed);
+    }
+    return true;
 }
 
 // `help [COMMAND]`: the tool's help, a command's, or the histogram verb's.
@@ -250,6 +283,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     CLI::App* run = app.add_subcommand("run", "Run an image command and write its result");
     AddRunOptions(*run, request, texts);
     AddFormatOption(*run, strFormat);
+    run->add_option("--save-recipe", request.strSaveRecipe,
+                    "After success, write the recipe of what ran (a .corvala.json file, the seed included)");
     AddInputLimitOption(*run, request);
     CLI::App* histogram = app.add_subcommand("histogram", "Print 256 lines \"value count\"");
     histogram->add_option("kind", strKind, "red, green, blue or rgb")->required();
@@ -261,6 +296,13 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     CLI::App* help = app.add_subcommand("help", "Say what a command computes, how it differs from the usual "
                                                 "operation of its name, and its options");
     help->add_option("command", strHelpTopic, "An image command, or histogram (none: this help)");
+    CLI::App* recipe = app.add_subcommand("recipe", "Run the steps of a recipe (a .corvala.json file) and write the "
+                                                    "last one's result");
+    recipe->add_option("recipe", request.strRecipe, "The recipe file, or - for stdin")->required();
+    recipe->add_option("input", request.strInput, kInputHelp + " (the recipe's own input is not read)")->required();
+    recipe->add_option("output", request.strOutput, kOutputHelp)->required();
+    AddFormatOption(*recipe, strFormat);
+    AddInputLimitOption(*recipe, request);
     CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
     AddBatchOptions(*batch, request, texts, strFormat);
     AddInputLimitOption(*batch, request);
@@ -293,6 +335,15 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             return kExitUsage;
     } else if (list->parsed()) {
         request.eVerb = ECliVerb::List;
+    } else if (recipe->parsed()) {
+        request.eVerb = ECliVerb::Recipe;
+        if (!ApplyFormatOption(strFormat, request, err))
+            return kExitUsage;
+    } else if (batch->parsed() && !request.batch.strRecipe.empty()) {
+        request.eVerb = ECliVerb::Batch;
+        if (!ApplyBatchRecipeOptions(*batch, texts, request, err) || !ApplyBatchFormat(strFormat, request, err) ||
+            !ApplyBatchThreads(pThreads->count() > 0 ? nThreads : 0, request, err))
+            return kExitUsage;
     } else if (help->parsed()) {
         return PrintHelpTopic(app, strHelpTopic, out, err);
     } else if (histogram->parsed()) {
@@ -303,6 +354,10 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         }
     } else {
         request.eVerb = batch->parsed() ? ECliVerb::Batch : ECliVerb::Run;
+        if (request.eVerb == ECliVerb::Batch && request.batch.inputs.empty()) {
+            err << "corvala-cli: batch needs a command and at least one input\n";
+            return kExitUsage;
+        }
         request.pCommand = FindCommandByCliName(texts.strCommand);
         if (!request.pCommand) {
             err << "corvala-cli: unknown command '" << EscapeControlCharacters(texts.strCommand)
@@ -316,6 +371,10 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             return kExitUsage;
         }
         request.params = *parsed.params;
+        const std::vector<COptionValue> given = GivenOptions(request.eVerb == ECliVerb::Batch ? *batch : *run, texts);
+        request.bSeedDrawn = CommandReadsOption(*request.pCommand, kRandomSeedOption) &&
+                             std::none_of(given.begin(), given.end(),
+                                          [](const COptionValue& v) { return v.first == kRandomSeedOption.pszName; });
         if (request.eVerb == ECliVerb::Batch ? !ApplyBatchFormat(strFormat, request, err)
                                              : !ApplyFormatOption(strFormat, request, err))
             return kExitUsage;

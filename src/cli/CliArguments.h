@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch };
+enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch, Recipe };
 
 struct CCliRequest {
     ECliVerb eVerb = ECliVerb::None;
@@ -21,6 +21,9 @@ struct CCliRequest {
     std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
     bool bMarkdown = false;                 // list --markdown
+    std::string strRecipe;                  // the recipe verb's recipe file
+    std::string strSaveRecipe;              // run --save-recipe: where the run's recipe goes
+    bool bSeedDrawn = false;                // run and batch: the command reads a seed and none was given
     CBatchOptions batch;
 };
 

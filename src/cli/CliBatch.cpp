@@ -5,6 +5,9 @@
 #include "cli/BatchReport.h"
 #include "cli/CliCommands.h"
 #include "cli/CliPicture.h"
+#include "cli/CliRecipe.h"
+#include "command/CommandOptions.h"
+#include "platform/Random.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageEncode.h"
@@ -60,7 +63,6 @@ public:
 
 std::string OrDefault(const std::string& strText, const char* pszDefault) { return strText.empty() ? pszDefault : strText; }
 
-// One file through the frame; Done, or Failed with the reason in strReason.
 // What a file's command and the encoding of its result need beside the open image; the whole
 // budget (so that the file runs alone) when the estimate overflows.
 std::uint64_t FileMemoryBytes(const CCommandInfo& command, const CCommandParams& params, int w, int h)
@@ -82,8 +84,18 @@ private:
     std::uint64_t m_nBytes;
 };
 
-EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params, const CBatchItem& item,
-                      EImageFormat eFormat, CMemoryShare& memory, std::string& strReason)
+// The most any step needs, each estimated on the input's size.
+std::uint64_t StepsMemoryBytes(const std::vector<CResolvedStep>& steps, int w, int h)
+{
+    std::uint64_t nMost = 0;
+    for (const CResolvedStep& step : steps)
+        nMost = std::max(nMost, FileMemoryBytes(*step.pCommand, step.params, w, h));
+    return std::min(nMost, MemoryBudgetBytes());
+}
+
+// One file through the steps (a command is one step); Done, or Failed with the reason in strReason.
+EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem& item, EImageFormat eFormat,
+                      CMemoryShare& memory, std::string& strReason)
 {
     // Messages shown while a file runs are its failure's reason, not lines on stderr amid the others.
     const CMessageCapture capture;
@@ -94,7 +106,7 @@ EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params,
     }
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
-    const std::uint64_t nNeed = FileMemoryBytes(command, params, nWidth, nHeight);
+    const std::uint64_t nNeed = StepsMemoryBytes(steps, nWidth, nHeight);
     if (!memory.Acquire(nNeed, [] { return g_nInterrupts.load() >= 2; })) {
         strReason = "Cancelled.";
         return EBatchOutcome::Failed;
@@ -103,14 +115,16 @@ EBatchOutcome RunFile(const CCommandInfo& command, const CCommandParams& params,
     CBatchFileProgress progress;
     CRaster result;
     int nShownRows = 0;
-    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
+    const CFrameOutcome outcome = RunRecipe(steps, doc, progress, result, nShownRows);
     if (outcome.eResult == EFrameResult::Interrupted) {
         strReason = "Cancelled.";
         return EBatchOutcome::Failed;
     }
     if (outcome.eResult != EFrameResult::Done) {
+        // Of several steps, the outcome's message names the one that refused.
         const std::string strMessages = capture.Text(" ");
-        strReason = OrDefault(strMessages.empty() ? outcome.strMessage : strMessages, "The command refused the image.");
+        const bool bOwnMessage = strMessages.empty() || (steps.size() > 1 && !outcome.strMessage.empty());
+        strReason = OrDefault(bOwnMessage ? outcome.strMessage : strMessages, "The command refused the image.");
         return EBatchOutcome::Failed;
     }
     if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, nShownRows))
@@ -128,13 +142,21 @@ bool MakeOutputFolder(const std::string& strFolder)
                  error ? (": " + error.message()).c_str() : "");
     return false;
 }
-} // namespace
 
-int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CBatchOptions& options)
+// The batch's work: the steps every file runs, and which of them take the file's seed, nFirstSeed
+// plus its position.
+struct CBatchWork {
+    std::vector<CResolvedStep> steps;
+    std::vector<bool> seededByPosition;
+    std::uint32_t nFirstSeed = 0;
+    std::string strMiddleName; // of the results' names
+};
+
+int RunBatch(const CBatchWork& work, const CBatchOptions& options)
 {
     CBatchPlanRequest planRequest{options.inputs,
                                   options.strOutputDir,
-                                  command.pszCliName ? command.pszCliName : "",
+                                  work.strMiddleName,
                                   ImageFormatExtension(options.eFormat),
                                   options.bRecursive,
                                   options.bOverwrite};
@@ -166,10 +188,12 @@ int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CB
                 continue;
             }
             report.Started(item.strInput);
-            CCommandParams fileParams = params;
-            fileParams.nRandomSeed = params.nRandomSeed + std::uint32_t(index);
+            std::vector<CResolvedStep> fileSteps = work.steps;
+            for (std::size_t i = 0; i < fileSteps.size(); ++i)
+                if (work.seededByPosition[i])
+                    fileSteps[i].params.nRandomSeed = work.nFirstSeed + std::uint32_t(index);
             std::string strReason;
-            const EBatchOutcome eOutcome = RunFile(command, fileParams, item, options.eFormat, memory, strReason);
+            const EBatchOutcome eOutcome = RunFile(fileSteps, item, options.eFormat, memory, strReason);
             report.Finished(item.strInput, item.strOutput, eOutcome, strReason);
         }
     };
@@ -190,4 +214,30 @@ int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CB
     if (bInterrupted)
         return kExitCancelled;
     return report.Failed() > 0 ? kExitSomeFailed : kExitOk;
+}
+} // namespace
+
+int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CBatchOptions& options)
+{
+    return RunBatch({{{&command, params}}, {true}, params.nRandomSeed, command.pszCliName ? command.pszCliName : ""},
+                    options);
+}
+
+int CliBatchRecipe(const CBatchOptions& options)
+{
+    CRecipe recipe;
+    CBatchWork work;
+    if (!LoadCliRecipe(options.strRecipe, recipe, work.steps))
+        return kExitUsage;
+    work.nFirstSeed = options.strRandomSeed.empty() ? ClockSeed() : std::uint32_t(std::stoul(options.strRandomSeed));
+    bool bDrawn = false;
+    for (std::size_t i = 0; i < work.steps.size(); ++i) {
+        const bool bReads = CommandReadsOption(*work.steps[i].pCommand, kRandomSeedOption);
+        work.seededByPosition.push_back(bReads && !StepGivesRandomSeed(recipe.steps[i]));
+        bDrawn = bDrawn || (work.seededByPosition.back() && options.strRandomSeed.empty());
+    }
+    if (bDrawn)
+        ReportDrawnSeed(work.nFirstSeed);
+    work.strMiddleName = RecipeStem(options.strRecipe);
+    return RunBatch(work, options);
 }

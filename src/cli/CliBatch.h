@@ -14,6 +14,8 @@ struct CBatchOptions {
     bool bOverwrite = false;
     int nJobs = 0;    // files at once; 0: one per core
     int nThreads = 0; // threads of each file's command; 0: one
+    std::string strRecipe;          // --recipe: the recipe's steps instead of a command
+    std::string strRandomSeed;      // --random-seed with --recipe, as given (empty: the clock)
 };
 
 // Runs the command on every input and writes OUTDIR/STEM.COMMAND.EXT. Each file's random draws are
@@ -21,3 +23,8 @@ struct CBatchOptions {
 // failed, kExitSomeFailed when some did, kExitCancelled after SIGINT / SIGTERM (the running files are
 // finished first; a second signal cancels them, and no output is ever left half-written).
 int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CBatchOptions& options);
+
+// batch --recipe: every file through the recipe's steps, results named STEM.RECIPE-STEM.EXT. A step
+// whose recipe gives its random seed keeps it for every file; one without gets --random-seed (else
+// the clock) plus the file's position. A refused recipe is bad usage, before any file is read.
+int CliBatchRecipe(const CBatchOptions& options);

@@ -78,7 +78,7 @@ int CliConvert(const std::string& strInput, const std::string& strOutput, EImage
 }
 
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput, EImageFormat eFormat)
+           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe)
 {
     CCorvalaDoc doc;
     if (!OpenInput(doc, strInput))
@@ -88,6 +88,11 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     const int nSavedRows = nHeight + std::max(0, command.nExtraHeight);
     if (const int nExit = CheckOutput(nWidth, nSavedRows, strOutput, eFormat); nExit != kExitOk)
         return nExit;
+    if (!strSaveRecipe.empty())
+        if (const auto problem = CheckWritablePath(strSaveRecipe)) {
+            std::fprintf(stderr, "%s\n", problem->c_str());
+            return kExitRefused;
+        }
     CTerminalProgress progress(StderrIsTerminal());
     CRaster result;
     int nShownRows = 0;

@@ -16,8 +16,9 @@ enum ECliExit : int {
 
 int CliInfo(const std::string& strInput);
 int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat);
+// strSaveRecipe, when given, is checked writable before the work (main writes it after success).
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput, EImageFormat eFormat);
+           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe = {});
 int CliHistogram(char cKind, const std::string& strInput);
 // The commands for run and batch, or with bMarkdown their reference.
 int CliList(bool bMarkdown);

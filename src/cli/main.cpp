@@ -2,6 +2,7 @@
 #include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliRecipe.h"
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 #include "platform/SafeWrite.h"
@@ -29,9 +30,23 @@ int Dispatch(const CCliRequest& request)
         return CliList(request.bMarkdown);
     case ECliVerb::Histogram:
         return CliHistogram(request.cHistogramKind, request.strInput);
-    case ECliVerb::Run:
-        return CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
+    case ECliVerb::Run: {
+        if (request.bSeedDrawn)
+            ReportDrawnSeed(request.params.nRandomSeed);
+        const int nExit =
+            CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat,
+                   request.strSaveRecipe);
+        return nExit == kExitOk && !request.strSaveRecipe.empty()
+                   ? SaveRunRecipe(request.strSaveRecipe, *request.pCommand, request.params, request.strInput)
+                   : nExit;
+    }
+    case ECliVerb::Recipe:
+        return CliRecipe(request.strRecipe, request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::Batch:
+        if (!request.batch.strRecipe.empty())
+            return CliBatchRecipe(request.batch);
+        if (request.bSeedDrawn)
+            ReportDrawnSeed(request.params.nRandomSeed);
         return CliBatch(*request.pCommand, request.params, request.batch);
     case ECliVerb::None:
         break;

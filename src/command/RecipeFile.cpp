@@ -119,8 +119,9 @@ std::optional<CRecipe> ParseRecipe(std::string_view text, std::string& strError)
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
-        strError = std::string("not a recipe: the JSON is damaged (") + error.what() + ")";
+    } catch (const Json::exception& error) { // a damaged text, or a number no double holds
+        // The library's message quotes the bytes it stopped at, which may be a terminal's escapes.
+        strError = "not a recipe: the JSON is damaged (" + EscapeControlCharacters(error.what()) + ")";
         return std::nullopt;
     }
     if (!root.is_object()) {

@@ -38,11 +38,7 @@ bool EdgeLinking(const CRaster& source, CRaster& result, CProgress& progress)
         WidenBytes(channels[c], S);
         if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
             return false;
-        constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
-        const std::size_t nCells = G.Size();
-        ParallelForChunks(0, int((nCells + kCellsPerChunk - 1) / kCellsPerChunk), 1, [&](int a, int b) {
-            const std::size_t i0 = std::size_t(a) * kCellsPerChunk;
-            const std::size_t i1 = std::min(nCells, std::size_t(b) * kCellsPerChunk);
+        ForEachRange(G.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
             LowBytesOfTruncated(G.data() + i0, channels[c].data() + i0, i1 - i0);
         });
     }

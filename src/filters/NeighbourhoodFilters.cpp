@@ -1,7 +1,9 @@
 #include "filters/NeighbourhoodFilters.h"
 
+#include "filters/FilterClones.h"
 #include "filters/GatherSelect.h"
 #include "histogram/HistogramCounts.h"
+#include "platform/PlainCode.h"
 
 #include <cassert>
 #include <cstdint>
@@ -9,13 +11,19 @@
 namespace {
 using std::uint8_t;
 
-// The fifth smallest of nine, which is what the exchange sort leaves at index 4 (it depends only on
-// the values): a 19-exchange selection network; the compiler drops the unused halves.
-inline uint8_t MedianOfNine(uint8_t p[9])
+// ColourValue of n colours (as ColourValueRow, in this file's clones).
+CORVALA_FILTER_CLONES
+void MedianValueRow(const COLORREF* in, uint8_t* out, int n)
 {
-    SortPair(p[1], p[2]), SortPair(p[4], p[5]), SortPair(p[7], p[8]);
-    SortPair(p[0], p[1]), SortPair(p[3], p[4]), SortPair(p[6], p[7]);
-    SortPair(p[1], p[2]), SortPair(p[4], p[5]), SortPair(p[7], p[8]);
+    for (int i = 0; i < n; ++i)
+        out[i] = uint8_t(ColourValue(in[i]));
+}
+
+// The fifth smallest of nine whose three columns are already sorted: the rest of a 19-exchange
+// selection network that starts by sorting the columns (the compiler drops the unused halves). The
+// fifth smallest depends only on the values, so it is what the exchange sort leaves at index 4.
+inline uint8_t MedianOfSortedColumns(uint8_t p[9])
+{
     SortPair(p[0], p[3]), SortPair(p[5], p[8]), SortPair(p[4], p[7]);
     SortPair(p[3], p[6]), SortPair(p[1], p[4]), SortPair(p[2], p[5]);
     SortPair(p[4], p[7]), SortPair(p[2], p[4]), SortPair(p[4], p[6]);
@@ -23,21 +31,31 @@ inline uint8_t MedianOfNine(uint8_t p[9])
     return p[4];
 }
 
-// a, b, c: ColourValues of rows y-1, y, y+1 from column x-1 of the first output pixel. pos[i]: the
-// gathering position of the first neighbour whose value is the median.
-CORVALA_KERNEL_CLONES
-void MedianPositions(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* pos, int n)
+// code[i]: the first neighbour, in gathering order, whose value is the median of the nine around
+// column i+1; a, b, c and lo, mid, hi as for SortColumns, from column x-1 of the first output pixel.
+CORVALA_FILTER_CLONES
+void MedianCodesFromColumns(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* lo,
+                            const uint8_t* mid, const uint8_t* hi, uint8_t* code, int n)
 {
     for (int i = 0; i < n; ++i) {
         const uint8_t v[9] = {a[i], b[i], c[i], a[i + 1], b[i + 1], c[i + 1], a[i + 2], b[i + 2], c[i + 2]};
-        uint8_t sorted[9] = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
-        const uint8_t median = MedianOfNine(sorted);
+        uint8_t sorted[9] = {lo[i], mid[i], hi[i], lo[i + 1], mid[i + 1], hi[i + 1], lo[i + 2], mid[i + 2], hi[i + 2]};
+        const uint8_t median = MedianOfSortedColumns(sorted);
         // Backwards, so that the earliest neighbour with the median value is the one left.
-        uint8_t first = 8;
+        uint8_t first = NeighbourCode(8);
         for (int k = 7; k >= 0; --k)
-            first = v[k] == median ? uint8_t(k) : first;
-        pos[i] = first;
+            first = v[k] == median ? NeighbourCode(k) : first;
+        code[i] = first;
     }
+}
+
+// a, b, c: ColourValues of rows y-1, y, y+1 from column x-1 of the first output pixel. code[i]: the
+// first neighbour whose value is the median.
+void MedianCodes(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* code, int n)
+{
+    uint8_t lo[kStripWidth + kCodeBlock + 2], mid[kStripWidth + kCodeBlock + 2], hi[kStripWidth + kCodeBlock + 2];
+    SortColumns(a, b, c, lo, mid, hi, n + 2);
+    MedianCodesFromColumns(a, b, c, lo, mid, hi, code, n);
 }
 
 // Works on bytes: a, b, c are the bytes of rows y-1, y, y+1 from column x-1 of the first output
@@ -71,7 +89,9 @@ void AverageStrip(const CRaster& source, CRaster& result, int xa, int xb, int ya
 
 bool MedianFilter(const CRaster& source, CRaster& result, CProgress& progress)
 {
-    return SelectionFilter(source, result, progress, ColourValueRow, MedianPositions);
+    if (UsePlainCode())
+        return MedianFilterPlain(source, result, progress);
+    return SelectionFilter(source, result, progress, MedianValueRow, MedianCodes);
 }
 
 bool NeighbourhoodAverage(const CRaster& source, CRaster& result, CProgress& progress)

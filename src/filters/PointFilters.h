@@ -6,7 +6,10 @@
 // Grey level trunc(0.299 R + 0.589 G + 0.114 B), in double, into all three channels of every pixel with
 // 1 <= x <= w-2, 1 <= y <= h-2 of `result` (at least w x h); other pixels are left as they are.
 // Reports x / w * 100 after each column x = 1..w-2; the progress control is not stepped.
+// Runs its plain version (ColourToGreyPlain.cpp) when UsePlainCode() is true at the call.
 bool ColourToGrey(const CRaster& source, CRaster& result, CProgress& progress);
+// The same picture and reports, computed as the rule reads, one pixel at a time on this thread.
+bool ColourToGreyPlain(const CRaster& source, CRaster& result, CProgress& progress);
 
 // Inverts every pixel of `source` against the largest red, green and blue found outside the last
 // column and row: each channel becomes |max - value| (low 8 bits), written to all w x h of `result`.

@@ -87,6 +87,11 @@ CThreadCountScope::CThreadCountScope(int nThreads) : m_nPrevious(t_nScoped)
 
 CThreadCountScope::~CThreadCountScope() { t_nScoped = m_nPrevious; }
 
+void ParallelInvoke(const std::function<void()>& first, const std::function<void()>& second)
+{
+    ParallelForChunks(0, 2, 1, [&](int nTask, int) { nTask == 0 ? first() : second(); });
+}
+
 void ParallelForChunks(int begin, int end, int nGrain, const std::function<void(int, int)>& body)
 {
     ParallelForChunks(begin, end, nGrain, CNullProgress(), body);

@@ -1,10 +1,23 @@
 #pragma once
 // Work across cores on oneTBB. Only loops whose result cannot depend on their order use it; the
 // thread count is 1 for the serial path, so every output can be compared with it.
+//
+// The schedules, each for one reason; algorithms give them bodies and never ask ThreadCount():
+// - chunks and row bands (ParallelForChunks, ForEachRowBand): independent pieces of a loop;
+// - ranges of a count (ForEachRange): cells, records or labels of a table, in ranges that cost the
+//   same, so that one counter hands them out;
+// - two tasks at once (ParallelInvoke): two different jobs with nothing shared between them;
+// - an ordered reduction (ReduceInOrder): parts computed apart, combined in the order of their
+//   ranges, for results (prefix counts, float sums) that depend on that order;
+// - in-order reports (ParallelForChunks with done, ReportEach): progress and texts in the order a
+//   serial loop would give them, whatever order the chunks finish in.
 #include "platform/Progress.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Cores on this machine (at least 1).
 int HardwareThreadCount();
@@ -39,6 +52,52 @@ void ParallelForChunks(int begin, int end, int nGrain, const std::function<void(
 // when cancelled: some chunks then never ran.
 bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress,
                        const std::function<void(int, int)>& body, const std::function<void(int, int)>& done = {});
+
+// The ranges of [0, nCount) that ForEachRange gives, each nGrain long but the last.
+inline std::size_t RangeCount(std::size_t nCount, std::size_t nGrain)
+{
+    nGrain = std::max<std::size_t>(1, nGrain);
+    return (nCount + nGrain - 1) / nGrain;
+}
+
+// body(k, i0, i1) for the k-th range [i0, i1) of [0, nCount), across threads. The ranges, and k,
+// are the same on every thread count.
+template <class Body>
+void ForEachIndexedRange(std::size_t nCount, std::size_t nGrain, Body&& body)
+{
+    nGrain = std::max<std::size_t>(1, nGrain);
+    ParallelForChunks(0, int(RangeCount(nCount, nGrain)), 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k)
+            body(std::size_t(k), std::size_t(k) * nGrain, std::min(nCount, std::size_t(k + 1) * nGrain));
+    });
+}
+
+// body(i0, i1) over the ranges of [0, nCount), each nGrain long but the last, across threads.
+template <class Body>
+void ForEachRange(std::size_t nCount, std::size_t nGrain, Body&& body)
+{
+    ForEachIndexedRange(nCount, nGrain, [&](std::size_t, std::size_t i0, std::size_t i1) { body(i0, i1); });
+}
+
+// A grain for ranges of cells of a plane: as many as a chunk of rows holds.
+inline constexpr std::size_t kCellsPerRange = std::size_t(1) << 18;
+
+// first() and second() at once, on two threads when another is free, else one after the other.
+// Returns when both are done.
+void ParallelInvoke(const std::function<void()>& first, const std::function<void()>& second);
+
+// part(k, i0, i1) for every range of [0, nCount) across threads, then combine(part of range 0),
+// combine(part of range 1), ... on the calling thread, in order.
+template <class Part, class Combine>
+void ReduceInOrder(std::size_t nCount, std::size_t nGrain, Part&& part, Combine&& combine)
+{
+    using T = decltype(part(std::size_t(0), std::size_t(0), std::size_t(0)));
+    std::vector<T> parts(RangeCount(nCount, nGrain));
+    ForEachIndexedRange(nCount, nGrain,
+                        [&](std::size_t k, std::size_t i0, std::size_t i1) { parts[k] = part(k, i0, i1); });
+    for (T& value : parts)
+        combine(std::move(value));
+}
 
 // Rows in one chunk of a loop over rows nColumns wide: enough pixels that scheduling costs nothing,
 // few enough that a cancel request is seen within a few milliseconds.

@@ -116,6 +116,35 @@ void ReadRasterByColumns(const CRaster& source, F take)
     });
 }
 
+// Writes every pixel x0 <= x < x1, y0 <= y < y1 of `result` (h high) with combine(pixel, make(i)),
+// i = x * h + y.
+template <class F, class Combine>
+void UpdateRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F make, Combine combine)
+{
+    const int h = result.Height();
+    // Bands of tile columns write separate pixels, so they run across threads.
+    const int nBand = (RowsPerChunk(h) + kTransposeTile - 1) / kTransposeTile * kTransposeTile;
+    ParallelForChunks(x0, x1, nBand, [&](int xBand, int xEnd) {
+        COLORREF tile[kTransposeTile][kTransposeTile];
+        for (int xs = xBand; xs < xEnd; xs += kTransposeTile) {
+            const int nx = xEnd - xs < kTransposeTile ? xEnd - xs : kTransposeTile;
+            for (int ys = y0; ys < y1; ys += kTransposeTile) {
+                const int ny = y1 - ys < kTransposeTile ? y1 - ys : kTransposeTile;
+                for (int k = 0; k < nx; ++k) {
+                    const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
+                    for (int j = 0; j < ny; ++j)
+                        tile[j][k] = make(base + std::size_t(j));
+                }
+                for (int j = 0; j < ny; ++j) {
+                    COLORREF* pRow = result.row(ys + j).data() + xs;
+                    for (int k = 0; k < nx; ++k)
+                        pRow[k] = combine(pRow[k], tile[j][k]);
+                }
+            }
+        }
+    });
+}
+
 // Writes every pixel x0 <= x < x1, y0 <= y < y1 of `result` (h high) with make(i), i = x * h + y.
 template <class F>
 void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F make)
@@ -167,4 +196,34 @@ inline void WriteChannelBytes(const CBytePlane (&channels)[3], CRaster& result, 
     WriteRasterFromColumns(result, x0, x1, y0, y1, [pR, pG, pB](std::size_t i) {
         return COLORREF(pR[i]) | COLORREF(pG[i]) << 8 | COLORREF(pB[i]) << 16;
     });
+}
+
+// S = channel c (0 red, 1 green, 2 blue) of every pixel of `source` (S at its size).
+inline void ReadChannel(const CRaster& source, int c, CBytePlane& S)
+{
+    std::uint8_t* pS = S.data();
+    const int nShift = 8 * c;
+    ReadRasterByColumns(source, [pS, nShift](std::size_t i, COLORREF colour) {
+        pS[i] = std::uint8_t((colour >> nShift) & 0xFF);
+    });
+}
+
+// bytes = the cells of S, which hold byte values, as bytes (created at S's size).
+inline void NarrowToBytes(const CIntPlane& S, CBytePlane& bytes)
+{
+    bytes.Create(S.Width(), S.Height());
+    for (std::size_t i = 0; i < S.Size(); ++i)
+        bytes.data()[i] = std::uint8_t(S.data()[i]);
+}
+
+// Writes channel c of every pixel x0 <= x < x1, y0 <= y < y1 of `result` with the low 8 bits of its
+// cell of M. Channel 0 writes the whole pixel, the others 0, so that the three leave no old bits.
+inline void WriteChannelLowBytes(const CIntPlane& M, int c, CRaster& result, int x0, int x1, int y0, int y1)
+{
+    const std::int32_t* pM = M.data();
+    const int nShift = 8 * c;
+    const COLORREF nKeep = c == 0 ? 0 : ~(COLORREF(0xFF) << nShift);
+    UpdateRasterFromColumns(
+        result, x0, x1, y0, y1, [pM, nShift](std::size_t i) { return COLORREF(pM[i] & 0xFF) << nShift; },
+        [nKeep](COLORREF old, COLORREF channel) { return (old & nKeep) | channel; });
 }

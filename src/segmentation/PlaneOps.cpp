@@ -18,10 +18,7 @@ void WidenRange(const std::uint8_t* pIn, std::int32_t* pOut, std::size_t n)
 
 void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 {
-    constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
-    const std::size_t nCells = S.Size();
-    ParallelForChunks(0, int((nCells + kCellsPerChunk - 1) / kCellsPerChunk), 1, [&](int a, int b) {
-        const std::size_t i0 = std::size_t(a) * kCellsPerChunk, i1 = std::min(nCells, std::size_t(b) * kCellsPerChunk);
+    ForEachRange(S.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
         WidenRange(bytes.data() + i0, S.data() + i0, i1 - i0);
     });
 }
@@ -32,6 +29,16 @@ int ColumnsPerChunk(int nHeight) { return RowsPerChunk(nHeight); }
 
 CORVALA_KERNEL_CLONES
 void SmoothInnerColumn(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c, std::int32_t* pSum,
+                       std::int32_t* m, int h)
+{
+    for (int y = 0; y < h; ++y)
+        pSum[y] = a[y] + b[y] + c[y];
+    for (int y = 1; y <= h - 2; ++y)
+        m[y] = (pSum[y - 1] + pSum[y] + pSum[y + 1]) / 9;
+}
+
+CORVALA_KERNEL_CLONES
+void SmoothInnerColumn(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c, std::int32_t* pSum,
                        std::int32_t* m, int h)
 {
     for (int y = 0; y < h; ++y)
@@ -52,9 +59,9 @@ void GradientInnerColumn(const std::int32_t* a, const std::int32_t* b, const std
         g[y] = std::sqrt(gx * gx + gy * gy);
     }
 }
-} // namespace
 
-bool SmoothPlane(const CIntPlane& S, CIntPlane& M, const CProgress& progress)
+template <class T>
+bool SmoothPlaneOf(const CPlane<T>& S, CIntPlane& M, const CProgress& progress)
 {
     const int w = S.Width(), h = S.Height();
     if (w < 3 || h < 3) {
@@ -81,6 +88,10 @@ bool SmoothPlane(const CIntPlane& S, CIntPlane& M, const CProgress& progress)
     }
     return true;
 }
+} // namespace
+
+bool SmoothPlane(const CIntPlane& S, CIntPlane& M, const CProgress& progress) { return SmoothPlaneOf(S, M, progress); }
+bool SmoothPlane(const CBytePlane& S, CIntPlane& M, const CProgress& progress) { return SmoothPlaneOf(S, M, progress); }
 
 bool GradientMagnitude(const CIntPlane& M, CFloatPlane& G, const CProgress& progress)
 {

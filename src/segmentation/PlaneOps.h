@@ -20,6 +20,7 @@ void WidenBytes(const CBytePlane& bytes, CIntPlane& S);
 // beforehand, whatever M holds (a plane 2 cells wide or high comes out all 0). Both operations poll
 // for a cancel request between bands of columns and return false at one, leaving the plane unusable.
 bool SmoothPlane(const CIntPlane& S, CIntPlane& M, const CProgress& progress = CNullProgress());
+bool SmoothPlane(const CBytePlane& S, CIntPlane& M, const CProgress& progress = CNullProgress());
 
 // G = the Sobel magnitude of M with each component divided by 8.0, on inner cells; then the left and
 // right columns, then the top and bottom rows, copy their inward neighbour. Cells of M must stay below

@@ -2,18 +2,16 @@
 
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
+#include "platform/PlainCode.h"
 #include "segmentation/PlaneOps.h"
+#include "segmentation/WatershedPlain.h"
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 
 namespace {
-constexpr int kMergeLevels = 10;
-constexpr float kHighestLevel = 10.0f;
-constexpr std::int32_t kBorderLabel = 1;
-constexpr std::int32_t kMinimumMark = -4; // the centre's descent code: the cell is a minimum
-constexpr std::uint64_t kPlaneBytesPerPixel = 4 * 4 + 3; // S, M, L, G, and the channels as bytes
+// S (the channel's bytes), M, L and G.
+constexpr std::uint64_t kPlaneBytesPerPixel = sizeof(std::uint8_t) + 2 * sizeof(std::int32_t) + sizeof(float);
 
 // A cell is a minimum only when no earlier neighbour is lower and no later one as low, so two
 // neighbours are never both minima: at most one in every 2 x 2 block of inner cells.
@@ -23,103 +21,6 @@ std::uint64_t MostLabels(int w, int h)
     return kBorderLabel + nCols * nRows;
 }
 
-// The code of the last window cell, in dx-outer, dy-inner order, that holds the window's minimum;
-// kMinimumMark when that is the centre. Written as nine selects so that it runs across cells.
-CORVALA_KERNEL_CLONES
-void DescentCodesOfColumn(const float* g0, const float* g1, const float* g2, std::int32_t* l, int h)
-{
-    for (int y = 1; y <= h - 2; ++y) {
-        float v = g1[y];
-        std::int32_t nCode = kMinimumMark;
-        const auto take = [&](float g, std::int32_t nNeighbourCode) {
-            const bool bLower = g <= v;
-            v = bLower ? g : v;
-            nCode = bLower ? nNeighbourCode : nCode;
-        };
-        take(g0[y - 1], 0), take(g0[y], -1), take(g0[y + 1], -2);
-        take(g1[y - 1], -3), take(g1[y], -4), take(g1[y + 1], -5);
-        take(g2[y - 1], -6), take(g2[y], -7), take(g2[y + 1], -8);
-        l[y] = nCode;
-    }
-}
-
-CORVALA_KERNEL_CLONES
-void LowBytesOfRange(const std::int32_t* pIn, std::uint8_t* pOut, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        pOut[i] = std::uint8_t(pIn[i] & 0xFF);
-}
-
-// body(i0, i1) over ranges of a plane's cells, across threads.
-template <class Body>
-void ForEachCellRange(std::size_t nCells, Body&& body)
-{
-    constexpr std::size_t kCellsPerChunk = std::size_t(1) << 18;
-    const int nChunks = int((nCells + kCellsPerChunk - 1) / kCellsPerChunk);
-    ParallelForChunks(0, nChunks, 1, [&](int a, int b) {
-        body(std::size_t(a) * kCellsPerChunk, std::min(nCells, std::size_t(b) * kCellsPerChunk));
-    });
-}
-
-void LowBytes(const CIntPlane& M, CBytePlane& bytes)
-{
-    ForEachCellRange(M.Size(), [&](std::size_t i0, std::size_t i1) {
-        LowBytesOfRange(M.data() + i0, bytes.data() + i0, i1 - i0);
-    });
-}
-
-void LabelBorderRing(CIntPlane& L)
-{
-    const int w = L.Width(), h = L.Height();
-    for (int x = 0; x < w; ++x) {
-        std::int32_t* l = L.Column(x);
-        if (x == 0 || x == w - 1) {
-            for (int y = 0; y < h; ++y)
-                l[y] = kBorderLabel;
-        } else {
-            l[0] = kBorderLabel;
-            l[h - 1] = kBorderLabel;
-        }
-    }
-}
-
-// Follows the descent codes from cell i to a label, then writes that label along the path, so that
-// no path is walked twice (a later cell on it finds the label at once).
-// ResolveDescent for a descent that stays within cells iBegin..iEnd-1; false, with nothing written,
-// for one that leaves them.
-bool ResolveDescentWithin(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9], std::ptrdiff_t iBegin,
-                          std::ptrdiff_t iEnd)
-{
-    std::ptrdiff_t j = i;
-    while (L[j] <= 0) {
-        j += offsets[-L[j]];
-        if (j < iBegin || j >= iEnd)
-            return false;
-    }
-    const std::int32_t nLabel = L[j];
-    while (L[i] <= 0) {
-        const std::ptrdiff_t next = i + offsets[-L[i]];
-        L[i] = nLabel;
-        i = next;
-    }
-    return true;
-}
-
-// ResolveDescent while other threads resolve other descents: a cell holds its code or its label,
-// and either leads to that label, so only the loads and stores need to be whole.
-void ResolveDescentShared(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
-{
-    const auto load = [L](std::ptrdiff_t k) { return std::atomic_ref<std::int32_t>(L[k]).load(std::memory_order_relaxed); };
-    std::ptrdiff_t j = i;
-    std::int32_t nCode;
-    while ((nCode = load(j)) <= 0)
-        j += offsets[-nCode];
-    const std::int32_t nLabel = nCode;
-    while ((nCode = load(i)) <= 0) {
-        std::atomic_ref<std::int32_t>(L[i]).store(nLabel, std::memory_order_relaxed);
-        i += offsets[-nCode];
-    }
-}
 } // namespace
 
 std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight)
@@ -135,73 +36,11 @@ std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight)
     return *planes + nTables + nColumnScratch;
 }
 
-void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L, CWatershedTables& tables)
-{
-    const int w = L.Width(), h = L.Height();
-    LabelBorderRing(L);
-    // Minima are numbered in column order: bands of columns count theirs, and then number them from
-    // the total of the bands before.
-    const int nBandColumns = RowsPerChunk(h);
-    const int nBands = w > 2 ? (w - 2 + nBandColumns - 1) / nBandColumns : 0;
-    std::vector<std::int32_t> firstLabel(std::size_t(nBands) + 1, 0);
-    ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
-        std::int32_t nMinima = 0;
-        for (int x = x0; x < x1; ++x) {
-            std::int32_t* l = L.Column(x);
-            DescentCodesOfColumn(G.Column(x - 1), G.Column(x), G.Column(x + 1), l, h);
-            for (int y = 1; y <= h - 2; ++y)
-                nMinima += l[y] == kMinimumMark;
-        }
-        firstLabel[std::size_t((x0 - 1) / nBandColumns) + 1] = nMinima;
-    });
-    firstLabel[0] = kBorderLabel;
-    for (std::size_t b = 1; b < firstLabel.size(); ++b)
-        firstLabel[b] += firstLabel[b - 1];
-    ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
-        std::int32_t nCounter = firstLabel[std::size_t((x0 - 1) / nBandColumns)];
-        for (int x = x0; x < x1; ++x) {
-            std::int32_t* l = L.Column(x);
-            for (int y = 1; y <= h - 2; ++y) {
-                const bool bMinimum = l[y] == kMinimumMark;
-                nCounter += bMinimum;
-                l[y] = bMinimum ? nCounter : l[y];
-            }
-        }
-    });
-    const std::int32_t nCounter = firstLabel.back();
-    tables.Create(nCounter);
-
-    std::ptrdiff_t offsets[9];
-    for (int k = 0; k < 9; ++k)
-        offsets[k] = std::ptrdiff_t(k / 3 - 1) * h + (k % 3 - 1);
-    std::int32_t* pL = L.data();
-    // A cell's label is where its descent ends, whatever order the cells are resolved in. Bands of
-    // columns resolve the descents that stay among their own columns; those that leave go after,
-    // the bands again side by side.
-    std::vector<std::vector<std::ptrdiff_t>> leaving(static_cast<std::size_t>(nBands));
-    ParallelForChunks(1, w - 1, nBandColumns, [&](int x0, int x1) {
-        std::vector<std::ptrdiff_t>& cells = leaving[std::size_t((x0 - 1) / nBandColumns)];
-        const std::ptrdiff_t iBegin = std::ptrdiff_t(x0) * h, iEnd = std::ptrdiff_t(x1) * h;
-        for (int x = x0; x < x1; ++x)
-            for (int y = 1; y <= h - 2; ++y) {
-                const std::ptrdiff_t i = std::ptrdiff_t(x) * h + y;
-                if (pL[i] <= 0 && !ResolveDescentWithin(pL, i, offsets, iBegin, iEnd))
-                    cells.push_back(i);
-            }
-    });
-    ParallelForChunks(0, nBands, 1, [&](int b0, int b1) {
-        for (int b = b0; b < b1; ++b)
-            for (const std::ptrdiff_t i : leaving[std::size_t(b)])
-                ResolveDescentShared(pL, i, offsets);
-    });
-    tables.AddInnerPixels(L, M, firstLabel, nBandColumns, WatershedWorkingBytes(w, h).value_or(0));
-}
-
 namespace {
 // MergeRegionsAtLevel up to the roots in Scratch(), without rewriting L.
 void MergeRegionsBelow(const CIntPlane& L, const CFloatPlane& G, float t, CWatershedTables& tables)
 {
-    tables.CountBoundaries(L, G, WatershedWorkingBytes(L.Width(), L.Height()).value_or(0));
+    tables.CountBoundaries(L, G);
     tables.MergeBoundariesBelow(t);
     tables.FindAllRoots();
 }
@@ -210,7 +49,7 @@ void RelabelToRoots(CIntPlane& L, const std::vector<std::int32_t>& roots)
 {
     std::int32_t* pL = L.data();
     const std::int32_t* pRoots = roots.data();
-    ForEachCellRange(L.Size(), [&](std::size_t i0, std::size_t i1) {
+    ForEachRange(L.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i)
             pL[i] = pRoots[std::size_t(pL[i])];
     });
@@ -226,10 +65,17 @@ void MergeRegionsAtLevel(CIntPlane& L, const CFloatPlane& G, float t, CWatershed
 bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
                     const CProgress& progress)
 {
+    CBytePlane bytes;
+    NarrowToBytes(S, bytes);
+    return SegmentChannel(bytes, M, G, L, tables, progress);
+}
+
+bool SegmentChannel(const CBytePlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
+                    const CProgress& progress)
+{
     if (!SmoothPlane(S, M, progress) || !GradientMagnitude(M, G, progress))
         return false;
     LabelCatchmentBasins(M, G, L, tables);
-    const std::uint64_t nBytesInUse = WatershedWorkingBytes(L.Width(), L.Height()).value_or(0);
     for (int k = 1; k <= kMergeLevels; ++k) {
         if (progress.IsCancelRequested())
             return false;
@@ -240,19 +86,16 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
         // After the first level the records need no L at all, so the diffusion's side first
         // rewrites L with the roots of the level before.
         bool bGradient = true;
-        ParallelForChunks(0, 2, 1, [&](int nTask, int) {
-            if (nTask == 0) {
-                tables.PrepareBoundaries(L, nBytesInUse);
-            } else {
-                if (k > 1)
-                    RelabelToRoots(L, tables.Scratch());
-                DiffuseWithinRegions(S, M, L);
-                bGradient = GradientMagnitude(M, G, progress);
-            }
-        });
+        ParallelInvoke([&] { tables.PrepareBoundaries(L); },
+                       [&] {
+                           if (k > 1)
+                               RelabelToRoots(L, tables.Scratch());
+                           DiffuseWithinRegions(S, M, L, tables.DiffusionScratch());
+                           bGradient = GradientMagnitude(M, G, progress);
+                       });
         if (!bGradient)
             return false;
-        MergeRegionsBelow(L, G, k * kHighestLevel / 10, tables);
+        MergeRegionsBelow(L, G, LevelThreshold(k), tables);
     }
     RelabelToRoots(L, tables.Scratch());
     return !progress.IsCancelRequested();
@@ -261,16 +104,17 @@ bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane&
 void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables)
 {
     std::vector<std::int32_t>& means = tables.Scratch();
-    for (std::int32_t nLabel = 0; nLabel <= tables.HighestLabel(); ++nLabel) {
-        const std::int32_t nCount = tables.Count(nLabel);
-        // Through 64 bits: a float sum of a large region passes 2^31.
-        means[std::size_t(nLabel)] =
-            nCount > 0 ? std::int32_t(std::int64_t(tables.Sum(nLabel)) / nCount) : 0;
-    }
+    ForEachRange(means.size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
+        for (std::size_t nLabel = i0; nLabel < i1; ++nLabel) {
+            const std::int32_t nCount = tables.Count(std::int32_t(nLabel));
+            // Through 64 bits: a float sum of a large region passes 2^31.
+            means[nLabel] = nCount > 0 ? std::int32_t(std::int64_t(tables.Sum(std::int32_t(nLabel))) / nCount) : 0;
+        }
+    });
     const std::int32_t* pL = L.data();
     std::int32_t* pM = M.data();
     const std::int32_t* pMeans = means.data();
-    ForEachCellRange(M.Size(), [&](std::size_t i0, std::size_t i1) {
+    ForEachRange(M.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i)
             pM[i] = pMeans[std::size_t(pL[i])];
     });
@@ -279,74 +123,60 @@ void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables
 namespace {
 // The working planes and tables of one channel pass.
 struct CPassPlanes {
-    CIntPlane S, M, L;
+    CBytePlane S;
+    CIntPlane M, L;
     CFloatPlane G;
     CWatershedTables tables;
     CPassPlanes(int w, int h) { S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h); }
 };
 
-// One channel: its bytes in, the low bytes of its region means out. beforeMeans runs between the
-// segmentation and the means, where the last pass shows its text.
+// One channel c of `source` in, the low bytes of its region means into channel c of every inner
+// pixel of `result`. beforeMeans runs between the segmentation and the means, where the last pass
+// shows its text.
 template <class BeforeMeans>
-bool RunChannelPass(CBytePlane& bytes, CPassPlanes& planes, const CProgress& progress, BeforeMeans&& beforeMeans)
+bool RunChannelPass(const CRaster& source, int c, CPassPlanes& planes, CRaster& result, const CProgress& progress,
+                    BeforeMeans&& beforeMeans)
 {
-    WidenBytes(bytes, planes.S);
+    ReadChannel(source, c, planes.S);
     if (!SegmentChannel(planes.S, planes.M, planes.G, planes.L, planes.tables, progress))
         return false;
     beforeMeans();
     WriteRegionMeans(planes.L, planes.M, planes.tables);
-    LowBytes(planes.M, bytes);
+    WriteChannelLowBytes(planes.M, c, result, 1, result.Width() - 1, 1, result.Height() - 1);
     return true;
 }
 
-// The three passes at once need two more sets of planes and tables than one after another.
-bool PassesFitSideBySide(int w, int h)
-{
-    const std::optional<std::uint64_t> one = WatershedWorkingBytes(w, h);
-    if (!one)
-        return false;
-    const std::uint64_t nChannelBytes = 3 * std::uint64_t(w) * std::uint64_t(h);
-    return FitsMemoryBudget(*one + 2 * (*one - nChannelBytes), 1);
-}
 } // namespace
+
+EBoundaryCounting WatershedBoundaryCounting(int nWidth, int nHeight)
+{
+    const std::optional<std::uint64_t> nPass = WatershedWorkingBytes(nWidth, nHeight);
+    const std::optional<std::uint64_t> nLists = CBoundaryPairs::MostBytes(nWidth, nHeight, MostLabels(nWidth, nHeight));
+    return nPass && nLists && FitsMemoryBudget(*nPass + *nLists, 1) ? EBoundaryCounting::kListedPairs
+                                                                     : EBoundaryCounting::kScanEachLevel;
+}
 
 bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
         return true;
-    // Each channel's bytes wait for their pass and then hold its region means. The passes do not
-    // depend on one another, so with threads and memory to spare they run side by side; the texts
-    // still go out in the order of passes run one after another.
-    CBytePlane channels[3];
-    ReadChannelBytes(source, channels);
-    if (ThreadCount() > 1 && PassesFitSideBySide(w, h)) {
+    if (UsePlainCode())
+        return PlainWatershed(source, result, progress);
+    // The passes go one after another, each across threads, on one set of planes and tables, and
+    // each writes its channel of the result.
+    CPassPlanes planes(w, h);
+    planes.tables.SetBoundaryCounting(WatershedBoundaryCounting(w, h));
+    for (int c = 0; c < 3; ++c) {
         if (progress.IsCancelRequested())
             return false;
-        progress.SetStatusPaneText(kChannelPassTexts[0]);
-        const bool bDone = ParallelForChunks(
-            0, 3, 1, progress,
-            [&](int c, int) {
-                CPassPlanes planes(w, h);
-                RunChannelPass(channels[c], planes, progress, [] {}); // a cancelled pass shows in bDone
-            },
-            [&](int c, int) { progress.SetStatusPaneText(c < 2 ? kChannelPassTexts[c + 1] : kPreparingResultsText); });
-        if (!bDone)
+        progress.SetStatusPaneText(kChannelPassTexts[c]);
+        const auto announce = [&] {
+            if (c == 2)
+                progress.SetStatusPaneText(kPreparingResultsText);
+        };
+        if (!RunChannelPass(source, c, planes, result, progress, announce))
             return false;
-    } else {
-        CPassPlanes planes(w, h);
-        for (int c = 0; c < 3; ++c) {
-            if (progress.IsCancelRequested())
-                return false;
-            progress.SetStatusPaneText(kChannelPassTexts[c]);
-            const auto announce = [&] {
-                if (c == 2)
-                    progress.SetStatusPaneText(kPreparingResultsText);
-            };
-            if (!RunChannelPass(channels[c], planes, progress, announce))
-                return false;
-        }
     }
-    WriteChannelBytes(channels, result, 1, w - 1, 1, h - 1);
     return true;
 }

@@ -8,11 +8,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // Working memory of the watershed of a w x h image: the channels as bytes, the planes S, M, L and G
 // that the three passes share, and the largest tables a pass can need (a pass lists its boundary
 // pixel pairs only when they fit too). nullopt when the count overflows.
 std::optional<std::uint64_t> WatershedWorkingBytes(int nWidth, int nHeight);
+// How the passes on a w x h image count their boundaries, chosen once before the work: the pairs
+// listed, when the most lists such a plane can need fit the memory budget beside the working
+// memory, else L scanned afresh at every level.
+EBoundaryCounting WatershedBoundaryCounting(int nWidth, int nHeight);
 
 // Segments red, green and blue of `source` (at least 2 x 2) each on its own and writes every inner
 // pixel of `result` (same size) with the low 8 bits of its three region means; the border ring is
@@ -23,6 +28,9 @@ bool Watershed(const CRaster& source, CRaster& result, CProgress& progress);
 // into M, labels and runs the ten levels (L ends with root labels, M diffused); WriteRegionMeans then
 // writes every cell of M with its region's mean (0 for a region without inner pixels).
 // SegmentChannel polls for a cancel request between its stages and returns false at one.
+bool SegmentChannel(const CBytePlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
+                    const CProgress& progress = CNullProgress());
+// The same from S as integers holding byte values.
 bool SegmentChannel(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CWatershedTables& tables,
                     const CProgress& progress = CNullProgress());
 void WriteRegionMeans(const CIntPlane& L, CIntPlane& M, CWatershedTables& tables);
@@ -36,6 +44,8 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
 // the sweeps between the first and the last, and the columns of M beside every band, are kept in
 // DiffusionScratchBytes(w, h).
 void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L);
+// The same in `scratch`, kept by the caller from level to level.
+void DiffuseWithinRegions(const CBytePlane& S, CIntPlane& M, const CIntPlane& L, std::vector<std::int32_t>& scratch);
 std::uint64_t DiffusionScratchBytes(int nWidth, int nHeight);
 // Counts the boundaries between labels in L with their gradient sums, unites the regions of every
 // boundary of more than 5 pairs whose mean gradient is below t, and rewrites L with root labels.

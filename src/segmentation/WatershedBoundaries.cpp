@@ -1,53 +1,38 @@
+// The boundary records' probe and plain scan, and the listed boundary pairs of the first level:
+// the pairs listed with their records, their gradients summed in scan order at every level.
 #include "segmentation/WatershedBoundaries.h"
 
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
+#include "segmentation/WatershedBoundaryParts.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 
+using namespace boundary_pairs;
+
 namespace {
 constexpr std::uint32_t kUpperNeighbour = 1;
-constexpr std::int32_t kDead = -1;  // the record's two labels are one region now
-constexpr std::int32_t kSame = -2;  // the record keeps its label pair
-constexpr std::int32_t kMoved = -3; // a label of the record went to its root
-constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
-constexpr std::size_t kClearAhead = 4096; // slots
-// A pair, its record and its place in a band's list of pairs counted apart; at most a record
-// (fourteen arrays, five of them for regrouping into, one to place it by); a share of the lists of merging records
-// (16 + 16 bytes each), which have more than 5 pairs; and, while the bands list the pairs or the
-// records are looked up, at most a band's record (five arrays) and four slots of its table (12
-// bytes each).
-constexpr std::uint64_t kBytesPerListedPair =
-    4 + 4 + 4 + 14 * 4 + (16 + 16) / kShortestMergingBoundary + 5 * 4 + 4 * 12;
-// Per label: whether it moved, its place in the list of moved labels, its first and last bands, and
-// its records when they are placed.
-constexpr std::uint64_t kBytesPerLabel = 1 + 4 + 8 + 4;
+// A listed pair: its cell, its record and its place in a band's list of pairs counted apart.
+constexpr std::uint64_t kBytesPerPair = 3 * sizeof(std::uint32_t);
+// A record, at worst one a pair: fourteen arrays of 4 bytes (five of them to regroup into, one to
+// place it by), and while the bands list the pairs or the records are looked up, a band's copy (five
+// arrays) and four slots of its table (a key and an index).
+constexpr std::uint64_t kBytesPerRecord =
+    14 * sizeof(std::int32_t) + 5 * sizeof(std::int32_t) + 4 * (sizeof(std::uint64_t) + sizeof(std::int32_t));
+// The list of merging records, slot and record, and their copies (records of more than
+// kShortestMergingBoundary pairs: at most a share of the pairs).
+constexpr std::uint64_t kBytesPerMergingShare =
+    (sizeof(std::pair<std::size_t, std::int32_t>) + sizeof(CBoundaryRecord)) / kShortestMergingBoundary;
+constexpr std::uint64_t kBytesPerListedPair = kBytesPerPair + kBytesPerRecord + kBytesPerMergingShare;
+// Per label: whether it moved, its first and last bands, and its records when they are placed.
+constexpr std::uint64_t kBytesPerLabel = sizeof(std::uint8_t) + 2 * sizeof(std::int32_t) + sizeof(std::int32_t);
 // Pairs are kept in bands of columns, which count their pairs across threads; a record whose pairs
 // lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
 // order of the scan.
 constexpr int kPairBandColumns = 64;
-constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
-constexpr std::size_t kJoinGroups = 64;
-constexpr std::size_t kPlaceGroups = 64; // at most, for placing records in slots
 constexpr std::size_t kApartGroups = 64;  // ranges of records whose pairs counted apart go together
-constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
-constexpr std::uint32_t kRecordBits = kApart - 1;
-constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
-
-// body(c, r0, r1) over the chunks [r0, r1) of n records, across threads.
-template <class Body>
-void ForEachRecordChunk(std::size_t n, Body&& body)
-{
-    const int nChunks = int((n + kRecordsPerChunk - 1) / kRecordsPerChunk);
-    ParallelForChunks(0, nChunks, 1, [&](int c0, int c1) {
-        for (int c = c0; c < c1; ++c)
-            body(c, std::size_t(c) * kRecordsPerChunk, std::min(n, std::size_t(c + 1) * kRecordsPerChunk));
-    });
-}
-
-int RecordChunkCount(std::size_t n) { return int((n + kRecordsPerChunk - 1) / kRecordsPerChunk); }
 
 // A pixel pair across a boundary: (cell << 1) | 1 for the upper neighbour, 0 for the left one, and
 // the labels of the cell and of its neighbour.
@@ -88,85 +73,6 @@ void ForEachBoundaryColumn(const CIntPlane& L, F&& take)
 
 int PairBandCount(const CIntPlane& L) { return (std::max(1, L.Width()) - 1) / kPairBandColumns + 1; }
 
-// Records found by their label pair, in the order first seen: a band's own while it lists its pairs,
-// or a group's while records are regrouped. Open addressing on the label pair.
-class CBandRecords {
-public:
-    // Room for about nRecords records.
-    void Start(std::size_t nRecords)
-    {
-        larger.reserve(nRecords), smaller.reserve(nRecords);
-        std::size_t nSize = 1024;
-        while (nSize < 2 * nRecords)
-            nSize *= 2;
-        Resize(nSize);
-    }
-
-    // The band's index of the record of a > b, a new one when it has none.
-    std::int32_t FindOrAdd(std::int32_t a, std::int32_t b)
-    {
-        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b); // a > 0: never 0
-        std::size_t i = Home(nKey);
-        while (m_keys[i] != 0) {
-            if (m_keys[i] == nKey)
-                return m_index[i];
-            i = (i + 1) & m_nMask;
-        }
-        const std::int32_t j = std::int32_t(larger.size());
-        larger.push_back(a), smaller.push_back(b);
-        m_keys[i] = nKey;
-        m_index[i] = j;
-        if (2 * larger.size() > m_nMask)
-            Resize(2 * (m_nMask + 1));
-        return j;
-    }
-    // The band's index of the record of a > b; -1 when it has none.
-    std::int32_t Find(std::int32_t a, std::int32_t b) const
-    {
-        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
-        for (std::size_t i = Home(nKey); m_keys[i] != 0; i = (i + 1) & m_nMask)
-            if (m_keys[i] == nKey)
-                return m_index[i];
-        return -1;
-    }
-    void Forget()
-    {
-        std::vector<std::uint64_t>().swap(m_keys);
-        std::vector<std::int32_t>().swap(m_index);
-    }
-
-    std::vector<std::int32_t> larger, smaller, count;
-    std::vector<std::int32_t> global; // each record's index in the whole list
-    std::vector<std::int32_t> interesting; // records that an earlier band may hold, or a later one
-    std::vector<std::int32_t> newBefore;   // for each of those, the others before it
-    std::vector<std::pair<std::int32_t, std::int32_t>> earlier; // records found in an earlier band: global, count
-
-private:
-    // Eight slots from 8 a on, by the low bits of b: labels are numbered in column order, so the
-    // labels in hand, and their slots, stay close together.
-    std::size_t Home(std::uint64_t nKey) const { return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & m_nMask; }
-
-    // A table of nSize (a power of 2) slots with the records so far, at most half full.
-    void Resize(std::size_t nSize)
-    {
-        m_keys.assign(nSize, 0);
-        m_index.resize(nSize);
-        m_nMask = nSize - 1;
-        for (std::size_t j = 0; j < larger.size(); ++j) {
-            const std::uint64_t nKey = std::uint64_t(std::uint32_t(larger[j])) << 32 | std::uint32_t(smaller[j]);
-            std::size_t i = Home(nKey);
-            while (m_keys[i] != 0)
-                i = (i + 1) & m_nMask;
-            m_keys[i] = nKey;
-            m_index[i] = std::int32_t(j);
-        }
-    }
-
-    std::vector<std::uint64_t> m_keys;
-    std::vector<std::int32_t> m_index;
-    std::size_t m_nMask = 0;
-};
-
 void LowerTo(std::int32_t& n, std::int32_t v)
 {
     std::atomic_ref<std::int32_t> ref(n);
@@ -181,25 +87,6 @@ void RaiseTo(std::int32_t& n, std::int32_t v)
     std::int32_t nOld = ref.load(std::memory_order_relaxed);
     while (v > nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
     }
-}
-
-// The first clear bit from nBit on; the bits past the table's slots are never set.
-std::size_t FirstFreeSlot(const std::uint64_t* pUsed, std::size_t nBit)
-{
-    std::size_t nWord = nBit >> 6;
-    std::uint64_t free = ~pUsed[nWord] & (~std::uint64_t(0) << (nBit & 63));
-    while (free == 0)
-        free = ~pUsed[++nWord];
-    return (nWord << 6) + std::size_t(__builtin_ctzll(free));
-}
-
-// Every element of v set to value, ranges of it across threads.
-template <class Vector>
-void FillAcrossThreads(Vector& v, typename Vector::value_type value)
-{
-    ForEachRecordChunk(v.size(), [&](int, std::size_t i0, std::size_t i1) {
-        std::fill(v.begin() + std::ptrdiff_t(i0), v.begin() + std::ptrdiff_t(i1), value);
-    });
 }
 
 // Empties the vector and gives it room for n, never holding an old and a new block at once.
@@ -228,7 +115,7 @@ void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t
 
 void CBoundaryPairs::Reset()
 {
-    m_state = EState::kUnlisted;
+    m_bListed = false;
     m_bPrepared = false;
 }
 
@@ -241,47 +128,58 @@ void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord
     });
 }
 
-void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
-                             std::uint64_t nBytesInUse)
+void CBoundaryPairs::Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots)
 {
     if (m_bPrepared)
         return;
     m_bPrepared = true;
-    if (m_state == EState::kUnlisted) {
-        m_state = ReserveLists(L, roots.size(), nSlots, nBytesInUse) ? EState::kListed : EState::kPlain;
-        if (m_state == EState::kListed)
-            ListPairs(L, roots.size());
-    } else if (m_state == EState::kListed) {
+    if (!m_bListed) {
+        ReserveLists(L, roots.size(), nSlots);
+        ListPairs(L, roots.size());
+        m_bListed = true;
+    } else {
         RegroupRecords(roots);
         RenumberListedPairs(true);
     }
-    if (m_state == EState::kListed)
-        PlaceRecords(nSlots, nullptr);
+    PlaceRecords(nSlots);
 }
 
-bool CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
-                             std::size_t nSlots, std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging)
+void CBoundaryPairs::Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots,
+                             std::size_t nSlots, CList<CBoundaryRecord>& merging)
 {
-    Prepare(L, roots, nSlots, nBytesInUse);
+    Prepare(L, roots, nSlots);
     m_bPrepared = false;
-    if (m_state == EState::kPlain)
-        return false;
     SumListedPairs(G);
     merging.resize(m_mergingSlots.size());
-    ForEachRecordChunk(merging.size(), [&](int, std::size_t i0, std::size_t i1) {
+    ForEachRange(merging.size(), kRecordsPerChunk, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i) {
             const std::size_t r = std::size_t(m_mergingSlots[i].second);
             merging[i] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
         }
     });
-    return true;
 }
 
-void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots) { PlaceRecords(nSlots, pSlots); }
+// Each record, in order, in the first free slot from its home on, as the scan's probe finds it.
+void CBoundaryPairs::WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots)
+{
+    std::fill(pSlots, pSlots + nSlots + 1, CBoundaryRecord{});
+    for (std::size_t r = 0; r < m_larger.size(); ++r)
+        if (const std::size_t nSlot = ProbeBoundarySlot(pSlots, m_larger[r], m_smaller[r]); nSlot < nSlots)
+            pSlots[nSlot] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
+}
 
-// Room for every pair and, at worst, a record for each; when that does not fit, every level scans L.
-bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots,
-                                  std::uint64_t nBytesInUse)
+std::optional<std::uint64_t> CBoundaryPairs::MostBytes(int nWidth, int nHeight, std::uint64_t nHighestLabel)
+{
+    const std::uint64_t nPairs = 2 * std::uint64_t(std::max(0, nWidth - 1)) * std::uint64_t(std::max(0, nHeight - 1));
+    const std::uint64_t nWords = BoundarySlotCount(std::int32_t(nHighestLabel)) / 64 + 1;
+    const std::optional<std::uint64_t> nPairBytes = CheckedMul(nPairs, kBytesPerListedPair);
+    if (!nPairBytes)
+        return std::nullopt;
+    return *nPairBytes + (nHighestLabel + 1) * kBytesPerLabel + nWords * sizeof(std::uint64_t);
+}
+
+// Room for every pair and, at worst, a record for each.
+void CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots)
 {
     // Each band counts its pairs, and the bands then take their places in the list.
     const int nBands = PairBandCount(L);
@@ -302,8 +200,6 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
         m_bandEnd[k] = nPairs;
     }
     const std::size_t nWords = nSlots / 64 + 1;
-    if (!FitsMemoryBudget(nBytesInUse + nPairs * kBytesPerListedPair + nLabels * kBytesPerLabel + nWords * 8, 1))
-        return false;
     ClearWithRoom(m_pairs, nPairs);
     for (auto* pList : {&m_larger, &m_smaller, &m_count, &m_change})
         ClearWithRoom(*pList, nPairs);
@@ -312,9 +208,7 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
     ClearWithRoom(m_span, nPairs);
     ClearWithRoom(m_sum, nPairs);
     m_labelMoved.assign(nLabels, 0);
-    ClearWithRoom(m_movedLabels, nLabels);
     m_slotUsed.assign(nWords, 0);
-    return true;
 }
 
 // The first level: every pair with the record of its label pair, a new one at the pair's first
@@ -324,12 +218,23 @@ bool CBoundaryPairs::ReserveLists(const CIntPlane& L, std::size_t nLabels, std::
 // are numbered after all the records of the bands before, in the order of their first pair.
 void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
 {
-    const int nBands = int(m_bandBegin.size());
-    const std::size_t nPairs = m_bandEnd.back();
-    m_pairs.resize(nPairs);
-    m_pairRecord.resize(nPairs);
-    std::vector<std::int32_t> firstBand(nLabels, INT_MAX), lastBand(nLabels, -1);
-    std::vector<CBandRecords> bands(static_cast<std::size_t>(nBands));
+    m_pairs.resize(m_bandEnd.back());
+    m_pairRecord.resize(m_bandEnd.back());
+    CLabelBands labelBands{std::vector<std::int32_t>(nLabels, INT_MAX), std::vector<std::int32_t>(nLabels, -1)};
+    std::vector<CBandRecords> bands(m_bandBegin.size());
+    ListBandPairs(L, bands, labelBands);
+    const std::vector<std::int32_t> firstNew = NumberBandRecords(bands, labelBands);
+    GatherRecords(bands, firstNew);
+    RenumberListedPairs(false);
+}
+
+// Each band's pairs with records of its own, in scan order, and the first and last band of each
+// label.
+void CBoundaryPairs::ListBandPairs(const CIntPlane& L, std::vector<CBandRecords>& bands, CLabelBands& labelBands)
+{
+    std::vector<std::int32_t>& firstBand = labelBands.first;
+    std::vector<std::int32_t>& lastBand = labelBands.last;
+    const int nBands = int(bands.size());
     ParallelForChunks(0, nBands, 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
             CBandRecords& band = bands[std::size_t(k)];
@@ -350,7 +255,7 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
                     for (std::size_t i = 0; i < n; ++i) {
                         const CPairOfColumn pair = pPairs[i];
                         const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
-                        const std::uint64_t nKey = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+                        const std::uint64_t nKey = LabelPairKey(a, b);
                         const std::uint32_t nSide = pair.nPair & kUpperNeighbour;
                         if (nKey != lastKey[nSide]) {
                             lastKey[nSide] = nKey;
@@ -373,6 +278,17 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
                 }
         }
     });
+}
+
+// The number of every band's first new record, with the bands' records that an earlier band holds
+// found among those handed on. Band after band: a record whose labels both reach an earlier band
+// may be one; one whose labels both reach a later band is handed on.
+std::vector<std::int32_t> CBoundaryPairs::NumberBandRecords(std::vector<CBandRecords>& bands,
+                                                            const CLabelBands& labelBands)
+{
+    const std::vector<std::int32_t>& firstBand = labelBands.first;
+    const std::vector<std::int32_t>& lastBand = labelBands.last;
+    const int nBands = int(bands.size());
     const auto reachesEarlier = [&](std::int32_t a, std::int32_t b, int k) {
         return firstBand[std::size_t(a)] < k && firstBand[std::size_t(b)] < k;
     };
@@ -430,6 +346,16 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
         firstNew[std::size_t(k)] = nRecords;
         nRecords += std::int32_t(band.larger.size()) - nMaybe + nFoundNew;
     }
+    firstNew.push_back(nRecords);
+    return firstNew;
+}
+
+// The records in the order of their first pair, with their counts and bands; every listed pair
+// goes to its record's number.
+void CBoundaryPairs::GatherRecords(std::vector<CBandRecords>& bands, const std::vector<std::int32_t>& firstNew)
+{
+    const int nBands = int(bands.size());
+    const std::int32_t nRecords = firstNew.back();
     for (auto* pList : {&m_larger, &m_smaller, &m_count})
         pList->resize(std::size_t(nRecords));
     m_span.resize(std::size_t(nRecords));
@@ -456,127 +382,6 @@ void CBoundaryPairs::ListPairs(const CIntPlane& L, std::size_t nLabels)
             m_count[std::size_t(nId)] += nCount;
             m_span[std::size_t(nId)].nLast = k;
         }
-    RenumberListedPairs(false);
-}
-
-// Relabels the records with the roots and joins those that now hold the same pair. A joined record
-// stands at the place of its earliest part, whose first pair is the earliest of all. A record whose
-// pair did not change, and whose larger label no moved record now has, can join no other: only the
-// records of those labels are looked up, in order, and the rest go across threads.
-void CBoundaryPairs::RegroupRecords(const std::vector<std::int32_t>& roots)
-{
-    const std::size_t nRecords = m_larger.size();
-    const int nChunks = RecordChunkCount(nRecords);
-    m_change.resize(nRecords);
-    std::vector<std::vector<std::int32_t>> chunkLists(static_cast<std::size_t>(nChunks));
-    std::vector<std::size_t> firstNumber(std::size_t(nChunks) + 1, 0); // first the records alive
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        std::vector<std::int32_t>& moved = chunkLists[std::size_t(c)];
-        std::size_t nAlive = 0;
-        for (std::size_t r = r0; r < r1; ++r) {
-            const std::int32_t p = roots[std::size_t(m_larger[r])], q = roots[std::size_t(m_smaller[r])];
-            const std::int32_t a = std::max(p, q), b = std::min(p, q);
-            m_change[r] = a == b ? kDead : a == m_larger[r] && b == m_smaller[r] ? kSame : kMoved;
-            nAlive += a != b;
-            if (m_change[r] == kMoved)
-                moved.push_back(a);
-            m_larger[r] = a, m_smaller[r] = b;
-        }
-        firstNumber[std::size_t(c) + 1] = nAlive;
-    });
-    for (std::vector<std::int32_t>& moved : chunkLists) {
-        for (const std::int32_t a : moved)
-            if (!m_labelMoved[std::size_t(a)]) {
-                m_labelMoved[std::size_t(a)] = 1;
-                m_movedLabels.push_back(a);
-            }
-        moved.clear();
-    }
-    // A record joins only one of its own larger label: ranges of labels go to groups, which look
-    // their records up, each in order, across threads. Labels run roughly in step with the records,
-    // so a group's records lie close together.
-    struct CCandidate {
-        std::int32_t r, a, b;
-    };
-    const std::uint64_t nLabels = m_labelMoved.size();
-    std::vector<std::vector<CCandidate>> candidates(static_cast<std::size_t>(nChunks) * kJoinGroups);
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        for (std::size_t r = r0; r < r1; ++r) {
-            const std::int32_t a = m_larger[r];
-            if (m_change[r] != kDead && m_labelMoved[std::size_t(a)])
-                candidates[std::size_t(c) * kJoinGroups + std::size_t(std::uint64_t(a) * kJoinGroups / nLabels)]
-                    .push_back(CCandidate{std::int32_t(r), a, m_smaller[r]});
-        }
-    });
-    // A joined record hands its pairs, and so its count and bands, to the one it joins. Each group
-    // lists its joined records, and counts them by chunk.
-    std::vector<std::vector<std::int32_t>> joined(kJoinGroups);
-    std::vector<std::size_t> joinedInChunk(kJoinGroups * std::size_t(nChunks), 0);
-    ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
-        for (int nGroup = p0; nGroup < p1; ++nGroup) {
-            std::size_t nCandidates = 0;
-            for (int c = 0; c < nChunks; ++c)
-                nCandidates += candidates[std::size_t(c) * kJoinGroups + std::size_t(nGroup)].size();
-            CBandRecords table;
-            table.Start(nCandidates);
-            std::vector<std::int32_t> firstOf; // the first record of each label pair
-            for (int c = 0; c < nChunks; ++c)
-                for (const CCandidate& candidate : candidates[std::size_t(c) * kJoinGroups + std::size_t(nGroup)]) {
-                    const std::int32_t r = candidate.r;
-                    const std::size_t nRecord = std::size_t(r);
-                    const std::int32_t j = table.FindOrAdd(candidate.a, candidate.b);
-                    if (std::size_t(j) == firstOf.size()) {
-                        firstOf.push_back(r);
-                        continue;
-                    }
-                    const std::int32_t t = firstOf[std::size_t(j)];
-                    m_change[nRecord] = kJoinedTo - t;
-                    joined[std::size_t(nGroup)].push_back(r);
-                    ++joinedInChunk[std::size_t(nGroup) * std::size_t(nChunks) + nRecord / kRecordsPerChunk];
-                    m_count[std::size_t(t)] += m_count[nRecord];
-                    CSpan& span = m_span[std::size_t(t)];
-                    span.nFirst = std::min(span.nFirst, m_span[nRecord].nFirst);
-                    span.nLast = std::max(span.nLast, m_span[nRecord].nLast);
-                }
-        }
-    });
-    for (const std::int32_t a : m_movedLabels)
-        m_labelMoved[std::size_t(a)] = 0;
-    m_movedLabels.clear();
-
-    // The kept records are numbered in order, and a joined record takes the number of the one it
-    // joins.
-    const auto kept = [&](std::size_t r) { return m_change[r] == kSame || m_change[r] == kMoved; };
-    for (std::size_t g = 0; g < kJoinGroups; ++g)
-        for (std::size_t c = 0; c < std::size_t(nChunks); ++c)
-            firstNumber[c + 1] -= joinedInChunk[g * std::size_t(nChunks) + c];
-    for (std::size_t c = 1; c < firstNumber.size(); ++c)
-        firstNumber[c] += firstNumber[c - 1];
-    // The kept records move to their numbers as they get them, in a second set of arrays (the
-    // joined ones have handed theirs on already).
-    const std::size_t nKept = firstNumber.back();
-    for (auto* pList : {&m_largerNext, &m_smallerNext, &m_countNext})
-        pList->resize(nKept);
-    m_spanNext.resize(nKept);
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        std::uint32_t nNumber = std::uint32_t(firstNumber[std::size_t(c)]);
-        for (std::size_t r = r0; r < r1; ++r)
-            if (kept(r)) {
-                const std::size_t d = nNumber++;
-                m_next[r] = std::uint32_t(d) | (m_span[r].nFirst == m_span[r].nLast ? 0 : kApart);
-                m_largerNext[d] = m_larger[r], m_smallerNext[d] = m_smaller[r];
-                m_countNext[d] = m_count[r];
-                m_spanNext[d] = m_span[r];
-            } else if (m_change[r] == kDead) {
-                m_next[r] = kGone;
-            }
-    });
-    ParallelForChunks(0, int(kJoinGroups), 1, [&](int p0, int p1) {
-        for (int nGroup = p0; nGroup < p1; ++nGroup)
-            for (const std::int32_t r : joined[std::size_t(nGroup)])
-                m_next[std::size_t(r)] = m_next[std::size_t(kJoinedTo - m_change[std::size_t(r)])];
-    });
-    m_larger.swap(m_largerNext), m_smaller.swap(m_smallerNext), m_count.swap(m_countNext), m_span.swap(m_spanNext);
 }
 
 // Marks the pairs of records in more than one band and lists them by band. With bRenumber, every
@@ -646,135 +451,4 @@ void CBoundaryPairs::SumListedPairs(const CFloatPlane& G)
                 for (const std::uint32_t e : m_apart[k * kApartGroups + std::size_t(g)])
                     m_sum[m_pairRecord[e] & kRecordBits] += pG[m_pairs[e] >> 1];
     });
-}
-
-// Each record, in order, in the first free slot from 5 x its larger label on; none is free past
-// the last slot, and the record is dropped for this level. Writes the records into pTable, when
-// given: records come roughly in slot order, so the table is cleared just ahead of them, and its
-// lines come in as one stream, not a miss a record. Lists the merging records' slots in slot order.
-void CBoundaryPairs::PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable)
-{
-    if (!pTable && ThreadCount() > 1) {
-        PlaceRecordsAcrossThreads(nSlots);
-        return;
-    }
-    std::fill(m_slotUsed.begin(), m_slotUsed.end(), 0);
-    std::uint64_t* pUsed = m_slotUsed.data();
-    std::size_t nCleared = 0;
-    m_mergingSlots.clear();
-    for (std::size_t r = 0; r < m_larger.size(); ++r) {
-        const std::size_t nSlot = FirstFreeSlot(pUsed, 5 * std::size_t(m_larger[r]));
-        if (nSlot >= nSlots)
-            continue;
-        pUsed[nSlot >> 6] |= std::uint64_t(1) << (nSlot & 63);
-        if (m_count[r] > kShortestMergingBoundary)
-            m_mergingSlots.emplace_back(nSlot, std::int32_t(r));
-        if (!pTable)
-            continue;
-        if (nSlot >= nCleared) {
-            const std::size_t nTo = std::min(nSlots, nSlot + kClearAhead);
-            std::fill(pTable + nCleared, pTable + nTo, CBoundaryRecord{});
-            nCleared = nTo;
-        }
-        pTable[nSlot] = CBoundaryRecord{m_larger[r], m_smaller[r], m_count[r], m_sum[r]};
-    }
-    if (pTable)
-        std::fill(pTable + nCleared, pTable + nSlots, CBoundaryRecord{});
-    std::sort(m_mergingSlots.begin(), m_mergingSlots.end());
-}
-
-// The slots that the records of labels below a take do not depend on their order: labels in turn,
-// each run of taken slots goes on from max(5 a, the end of the run before) for as many slots as
-// label a has records. Where a run ends short of 5 a with a slot to spare, the records from a on
-// never meet those below: the labels are cut into groups there, and each group places its records,
-// in order, across threads. A probe never passes the free slot at the end of its run, so it reads
-// the same bits whenever a group beside it sets its own in a shared word.
-void CBoundaryPairs::PlaceRecordsAcrossThreads(std::size_t nSlots)
-{
-    const std::size_t nRecords = m_larger.size(), nLabels = m_labelMoved.size();
-    m_labelRecords.resize(nLabels);
-    FillAcrossThreads(m_labelRecords, 0);
-    ForEachRecordChunk(nRecords, [&](int, std::size_t r0, std::size_t r1) {
-        for (std::size_t r = r0; r < r1; ++r)
-            std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
-    });
-    // A label takes the run end e to max(e, 5 a) + n = max(e + n, 5 a + n), so a range of labels
-    // takes it to max(e + nAdded, nLeast): ranges find theirs across threads, the run end where
-    // each begins follows from those before, and each range then cuts at its first label that can.
-    struct CRunStep {
-        std::uint64_t nAdded = 0, nLeast = 0;
-    };
-    const std::size_t nStep = std::max<std::size_t>(1, (nLabels + kPlaceGroups - 1) / kPlaceGroups);
-    const int nRanges = int((nLabels + nStep - 1) / nStep);
-    std::vector<CRunStep> steps(static_cast<std::size_t>(nRanges));
-    const std::int32_t* pLabelRecords = m_labelRecords.data();
-    ParallelForChunks(0, nRanges, 1, [&](int j0, int j1) {
-        for (int j = j0; j < j1; ++j) {
-            CRunStep step;
-            for (std::size_t a = std::size_t(j) * nStep; a < std::min(nLabels, std::size_t(j + 1) * nStep); ++a) {
-                const std::uint64_t n = std::uint64_t(pLabelRecords[a]);
-                step.nAdded += n;
-                step.nLeast = std::max(step.nLeast + n, 5 * std::uint64_t(a) + n);
-            }
-            steps[std::size_t(j)] = step;
-        }
-    });
-    std::vector<std::uint64_t> runEnds(static_cast<std::size_t>(nRanges) + 1, 0); // where each range begins
-    for (std::size_t j = 0; j < steps.size(); ++j)
-        runEnds[j + 1] = std::max(runEnds[j] + steps[j].nAdded, steps[j].nLeast);
-    std::vector<std::int32_t> cuts(static_cast<std::size_t>(nRanges), -1);
-    ParallelForChunks(0, nRanges, 1, [&](int j0, int j1) {
-        for (int j = j0; j < j1; ++j) {
-            std::uint64_t nRunEnd = runEnds[std::size_t(j)];
-            for (std::size_t a = std::size_t(j) * nStep; a < std::min(nLabels, std::size_t(j + 1) * nStep); ++a) {
-                const std::uint64_t nHome = 5 * std::uint64_t(a);
-                if (a > 0 && nRunEnd < nHome) {
-                    cuts[std::size_t(j)] = std::int32_t(a);
-                    break;
-                }
-                nRunEnd = std::max(nRunEnd, nHome) + std::uint64_t(pLabelRecords[a]);
-            }
-        }
-    });
-    std::vector<std::int32_t> firstLabels{0}; // of each group
-    for (const std::int32_t a : cuts)
-        if (a > 0)
-            firstLabels.push_back(a);
-    const std::size_t nGroups = firstLabels.size();
-    const auto groupOf = [&](std::int32_t a) {
-        return std::size_t(std::upper_bound(firstLabels.begin(), firstLabels.end(), a) - firstLabels.begin()) - 1;
-    };
-    const int nChunks = RecordChunkCount(nRecords);
-    std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(nChunks) * nGroups);
-    ForEachRecordChunk(nRecords, [&](int c, std::size_t r0, std::size_t r1) {
-        for (std::size_t r = r0; r < r1; ++r)
-            lists[std::size_t(c) * nGroups + groupOf(m_larger[r])].push_back(std::int32_t(r));
-    });
-    FillAcrossThreads(m_slotUsed, std::uint64_t(0));
-    std::uint64_t* pUsed = m_slotUsed.data();
-    std::vector<std::vector<std::pair<std::size_t, std::int32_t>>> merging(nGroups);
-    ParallelForChunks(0, int(nGroups), 1, [&](int p0, int p1) {
-        for (int nGroup = p0; nGroup < p1; ++nGroup)
-            for (int c = 0; c < nChunks; ++c)
-                for (const std::int32_t r : lists[std::size_t(c) * nGroups + std::size_t(nGroup)]) {
-                    const std::size_t nBit = 5 * std::size_t(m_larger[std::size_t(r)]);
-                    std::size_t nWord = nBit >> 6;
-                    std::uint64_t free = ~std::atomic_ref<std::uint64_t>(pUsed[nWord]).load(std::memory_order_relaxed) &
-                                         (~std::uint64_t(0) << (nBit & 63));
-                    while (free == 0)
-                        free = ~std::atomic_ref<std::uint64_t>(pUsed[++nWord]).load(std::memory_order_relaxed);
-                    const std::size_t nSlot = (nWord << 6) + std::size_t(__builtin_ctzll(free));
-                    if (nSlot >= nSlots)
-                        continue;
-                    std::atomic_ref<std::uint64_t>(pUsed[nWord]).fetch_or(std::uint64_t(1) << (nSlot & 63),
-                                                                         std::memory_order_relaxed);
-                    if (m_count[std::size_t(r)] > kShortestMergingBoundary)
-                        merging[std::size_t(nGroup)].emplace_back(nSlot, r);
-                }
-        for (int nGroup = p0; nGroup < p1; ++nGroup)
-            std::sort(merging[std::size_t(nGroup)].begin(), merging[std::size_t(nGroup)].end());
-    });
-    m_mergingSlots.clear();
-    for (const std::vector<std::pair<std::size_t, std::int32_t>>& group : merging)
-        m_mergingSlots.insert(m_mergingSlots.end(), group.begin(), group.end());
 }

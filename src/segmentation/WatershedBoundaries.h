@@ -3,10 +3,12 @@
 // watershed pass keeps from one merge level to the next.
 #include "platform/UninitialisedAllocator.h"
 #include "segmentation/Plane.h"
+#include "segmentation/WatershedRules.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,21 +17,12 @@
 template <class T>
 using CList = std::vector<T, CUninitialisedAllocator<T>>;
 
-// A boundary takes part in the merging only with more pixel pairs than this.
-inline constexpr std::int32_t kShortestMergingBoundary = 5;
-
-struct CBoundaryRecord {
-    std::int32_t nLarger = 0;
-    std::int32_t nSmaller = 0;
-    std::int32_t nCount = 0; // 0: an empty slot
-    float fGradientSum = 0.0f;
-};
 
 // The first slot from 5 a on that is empty or holds (a, b). The table ends with an empty sentinel
 // slot, whose index the probe returns when it runs past the last real slot.
 inline std::size_t ProbeBoundarySlot(const CBoundaryRecord* pSlots, std::int32_t a, std::int32_t b)
 {
-    std::size_t nSlot = 5 * std::size_t(a);
+    std::size_t nSlot = HomeSlot(a);
     while (pSlots[nSlot].nCount != 0 && !(pSlots[nSlot].nLarger == a && pSlots[nSlot].nSmaller == b))
         ++nSlot;
     return nSlot;
@@ -40,6 +33,13 @@ inline std::size_t ProbeBoundarySlot(const CBoundaryRecord* pSlots, std::int32_t
 void AddBoundaryPairTo(CBoundaryRecord* pSlots, std::size_t nSlots, std::int32_t p, std::int32_t q, float g);
 // Counts every pixel pair of L across a boundary into the (cleared) table, in the pair scan's order.
 void ScanBoundaryPairs(const CIntPlane& L, const CFloatPlane& G, CBoundaryRecord* pSlots, std::size_t nSlots);
+
+// How a pass counts its boundaries at every level (chosen by the command, WatershedBoundaryCounting).
+enum class EBoundaryCounting {
+    kListedPairs,   // the pairs listed at the first level, and only those still on a boundary revisited
+    kScanEachLevel, // every pair of L scanned into the table at every level, in the least memory
+    kScanInBands,   // the same scan in bands of columns across threads, merged in band order
+};
 
 // Every level counts the pixel pairs (x, y)-(x - 1, y) and (x, y)-(x, y - 1), x = 1..w-1, y = 1..h-1,
 // in scan order, whose labels differ. Labels only ever merge, so a pair whose labels became equal
@@ -52,33 +52,45 @@ public:
     // Forgets the pairs of an earlier pass (keeping the memory for the next).
     void Reset();
 
+    // The most bytes the lists of a w x h plane with up to nHighestLabel labels can take: a pair
+    // for every two cells side by side, and a record for each. nullopt on overflow.
+    static std::optional<std::uint64_t> MostBytes(int nWidth, int nHeight, std::uint64_t nHighestLabel);
+
     // The boundary records of this level: what ScanBoundaryPairs over L with gradients G would leave
-    // in a table of nSlots slots. The first call lists the pairs when they fit the memory budget
-    // beside nBytesInUse, and returns false when they do not: then the caller scans, at every level.
-    // Later calls need L changed only by every label going to roots[label]. Leaves in `merging` the
-    // records of more than kShortestMergingBoundary pairs, in slot order.
-    bool Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
-                 std::uint64_t nBytesInUse, CList<CBoundaryRecord>& merging);
+    // in a table of nSlots slots. Later calls need L changed only by every label going to
+    // roots[label]. Leaves in `merging` the records of more than kShortestMergingBoundary pairs, in
+    // slot order.
+    void Collect(const CIntPlane& L, const CFloatPlane& G, const std::vector<std::int32_t>& roots, std::size_t nSlots,
+                 CList<CBoundaryRecord>& merging);
     // What of the next Collect needs no gradients: the records, their counts and their slots.
     // It may run while G is still being computed; Collect then only adds the gradients up. L is
     // read only while the pairs are listed, by the first call after Reset.
-    void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots,
-                 std::uint64_t nBytesInUse);
+    void Prepare(const CIntPlane& L, const std::vector<std::int32_t>& roots, std::size_t nSlots);
     // Writes the whole table (pSlots) of the last Collect.
     void WriteTable(CBoundaryRecord* pSlots, std::size_t nSlots);
 
 private:
-    enum class EState { kUnlisted, kListed, kPlain };
-
-    bool ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots, std::uint64_t nBytesInUse);
+    void ReserveLists(const CIntPlane& L, std::size_t nLabels, std::size_t nSlots);
+    class CBandRecords;
+    struct CLabelBands {
+        std::vector<std::int32_t> first, last; // the first and last band that holds a pair of a label
+    };
     void ListPairs(const CIntPlane& L, std::size_t nLabels);
+    void ListBandPairs(const CIntPlane& L, std::vector<CBandRecords>& bands, CLabelBands& labelBands);
+    std::vector<std::int32_t> NumberBandRecords(std::vector<CBandRecords>& bands, const CLabelBands& labelBands);
+    void GatherRecords(std::vector<CBandRecords>& bands, const std::vector<std::int32_t>& firstNew);
     void RegroupRecords(const std::vector<std::int32_t>& roots);
+    std::vector<std::size_t> MarkChangedRecords(const std::vector<std::int32_t>& roots);
+    void JoinRecords(std::vector<std::vector<std::int32_t>>& joined, std::vector<std::size_t>& joinedInChunk);
+    void MoveKeptRecords(std::vector<std::size_t>& firstNumber, const std::vector<std::vector<std::int32_t>>& joined,
+                         const std::vector<std::size_t>& joinedInChunk);
     void RenumberListedPairs(bool bRenumber);
     void SumListedPairs(const CFloatPlane& G);
-    void PlaceRecords(std::size_t nSlots, CBoundaryRecord* pTable);
-    void PlaceRecordsAcrossThreads(std::size_t nSlots);
+    void PlaceRecords(std::size_t nSlots);
+    std::vector<std::int32_t> CutLabelGroups();
+    void PlaceLabelGroups(std::size_t nSlots, const std::vector<std::int32_t>& firstLabels);
 
-    EState m_state = EState::kUnlisted;
+    bool m_bListed = false;   // the pairs of this pass are listed
     bool m_bPrepared = false; // Prepare ran for the next Collect
     // The pairs in scan order, in bands of kPairBandColumns columns: band k holds m_bandBegin[k] to
     // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
@@ -104,7 +116,6 @@ private:
     // its labels became one region.
     CList<std::uint32_t> m_next;
     std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
-    std::vector<std::int32_t> m_movedLabels; // the labels marked so
     std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
     std::vector<std::int32_t> m_labelRecords; // while placing: the records of each larger label
     std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record

@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace {
-constexpr int kDiffusionSweeps = 5;
-constexpr float kDiffusionWeight = 0.5f;
 constexpr int kRingColumns = 3; // a sweep's columns c - 1, c, c + 1, as the next sweep reads them
 
 // The three columns x - 1, x, x + 1 of a plane around column x; nullptr outside the plane.
@@ -24,7 +22,7 @@ struct CColumns {
 
 // One cell as the rule reads: n = -1 and s = -M at the centre, then every window cell with
 // 1 <= u <= w - 1, 1 <= v <= h - 1 and the centre's label counts, u outer, v inner.
-std::int32_t DiffusedCell(const std::int32_t* s, const CColumns& m, const CColumns& l, int x, int y, int w, int h)
+std::int32_t DiffusedCell(const std::uint8_t* s, const CColumns& m, const CColumns& l, int x, int y, int w, int h)
 {
     const std::int32_t nLabel = l.p[1][y];
     int n = -1;
@@ -49,7 +47,7 @@ std::int32_t DiffusedCell(const std::int32_t* s, const CColumns& m, const CColum
 // so it is the true quotient rounded, in double and then in float alike; so is (2 S + s) / (n + 2),
 // the same quotient with exact integers above and below.
 CORVALA_KERNEL_CLONES
-void DiffuseInnerCells(const std::int32_t* s, const std::int32_t* m0, const std::int32_t* m1, const std::int32_t* m2,
+void DiffuseInnerCells(const std::uint8_t* s, const std::int32_t* m0, const std::int32_t* m1, const std::int32_t* m2,
                        const std::int32_t* l0, const std::int32_t* l1, const std::int32_t* l2, std::int32_t* out,
                        int y0, int y1)
 {
@@ -69,7 +67,7 @@ void DiffuseInnerCells(const std::int32_t* s, const std::int32_t* m0, const std:
 }
 
 // Column x of one sweep, truncated, from the previous sweep's columns m and the labels l.
-void DiffuseColumn(const std::int32_t* s, const CColumns& m, const CColumns& l, int x, int w, int h, std::int32_t* out)
+void DiffuseColumn(const std::uint8_t* s, const CColumns& m, const CColumns& l, int x, int w, int h, std::int32_t* out)
 {
     if (x < 2 || x > w - 2 || h < 5) {
         for (int y = 0; y < h; ++y)
@@ -126,7 +124,7 @@ void CopyHalo(const CIntPlane& M, const CBandScratch& band)
 
 // The five sweeps over columns x0..x1-1, sweep k a column behind sweep k - 1, each sweep reaching
 // as far past the band as the sweeps after it read.
-void DiffuseBand(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, const CBandScratch& band)
+void DiffuseBand(const CBytePlane& S, CIntPlane& M, const CIntPlane& L, const CBandScratch& band)
 {
     const int w = S.Width(), h = S.Height(), x0 = band.x0, x1 = band.x1;
     const auto sweepColumn = [&](int nSweep, int c) -> const std::int32_t* {
@@ -159,9 +157,17 @@ std::uint64_t DiffusionScratchBytes(int nWidth, int nHeight)
 
 void DiffuseWithinRegions(const CIntPlane& S, CIntPlane& M, const CIntPlane& L)
 {
+    CBytePlane bytes;
+    NarrowToBytes(S, bytes);
+    std::vector<std::int32_t> scratch;
+    DiffuseWithinRegions(bytes, M, L, scratch);
+}
+
+void DiffuseWithinRegions(const CBytePlane& S, CIntPlane& M, const CIntPlane& L, std::vector<std::int32_t>& scratch)
+{
     const int w = S.Width(), h = S.Height();
     const int nBands = BandCount(w);
-    std::vector<std::int32_t> scratch(std::size_t(nBands) * kColumnsPerBand * std::size_t(h));
+    scratch.resize(std::size_t(nBands) * kColumnsPerBand * std::size_t(h));
     const auto bandScratch = [&](int b) {
         return CBandScratch{scratch.data() + std::size_t(b) * kColumnsPerBand * std::size_t(h), b * kBandColumns,
                             std::min(w, (b + 1) * kBandColumns), h};

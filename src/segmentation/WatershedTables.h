@@ -1,5 +1,6 @@
 #pragma once
 // The region table and the boundary table of one watershed channel pass.
+#include "segmentation/WatershedBandScan.h"
 #include "segmentation/WatershedBoundaries.h"
 
 #include <cstddef>
@@ -8,8 +9,11 @@
 
 class CWatershedTables {
 public:
-    // Labels 0..nHighestLabel, all fields 0; 5 x nHighestLabel + 1000 empty boundary slots.
+    // Labels 0..nHighestLabel, all fields 0; BoundarySlotCount(nHighestLabel) empty boundary slots.
+    // Keeps the memory of the tables before for the new ones.
     void Create(std::int32_t nHighestLabel);
+    // How CountBoundaries counts, from the next Create on (kListedPairs until set).
+    void SetBoundaryCounting(EBoundaryCounting counting) { m_counting = counting; }
     // Bytes that the tables for nHighestLabel take at most, with the per-label scratch of a level
     // (the boundary pairs, when listed, are budgeted apart).
     static std::uint64_t BytesFor(std::uint64_t nHighestLabel);
@@ -30,10 +34,8 @@ public:
         m_fSum[std::size_t(nLabel)] += float(nValue);
     }
 
-    // AddPixel for every inner pixel of L with its value in M, in scan order. Band b of nBandColumns
-    // columns from column 1 numbered the minima firstLabel[b] + 1 .. firstLabel[b + 1].
-    void AddInnerPixels(const CIntPlane& L, const CIntPlane& M, const std::vector<std::int32_t>& firstLabel,
-                        int nBandColumns, std::uint64_t nBytesInUse);
+    // AddPixel for every inner pixel of L with its value in M, in scan order, on tables just made.
+    void AddInnerPixels(const CIntPlane& L, const CIntPlane& M);
 
     void ClearBoundaries();
     // Counts one pixel pair between regions p and q with gradient g; dropped when the probe from
@@ -46,12 +48,12 @@ public:
     }
     // Clears the boundary records and counts every pixel pair of L across a boundary, as
     // AddBoundaryPair in the pair scan's order would. Between calls L may change only by going to
-    // the roots of Scratch(). nBytesInUse: the pass's other working memory, for the budget.
-    void CountBoundaries(const CIntPlane& L, const CFloatPlane& G, std::uint64_t nBytesInUse);
+    // the roots of Scratch().
+    void CountBoundaries(const CIntPlane& L, const CFloatPlane& G);
     // What of the next CountBoundaries needs no gradients, so that it can run beside their making.
     // L and the roots in Scratch() must be those the next CountBoundaries gets. Only the first call
     // after Create reads L: later ones may run while L is still being rewritten with the roots.
-    void PrepareBoundaries(const CIntPlane& L, std::uint64_t nBytesInUse);
+    void PrepareBoundaries(const CIntPlane& L);
     // Joins the roots of p and q: the larger root goes under the smaller, which takes its statistics.
     void UniteRegions(std::int32_t p, std::int32_t q);
     // The root of p (parents followed while positive).
@@ -68,19 +70,29 @@ public:
 
     // For every label its root, then (after the last level) its region mean.
     std::vector<std::int32_t>& Scratch() { return m_scratch; }
+    // The diffusion's columns, kept from level to level and pass to pass.
+    std::vector<std::int32_t>& DiffusionScratch() { return m_diffusionScratch; }
 
 private:
     // When the boundary pairs are listed, the table is made only when it is looked at: merging needs
     // only the records long enough to merge.
     void MakeTable();
 
+    EBoundaryCounting m_counting = EBoundaryCounting::kListedPairs;
     std::vector<std::int32_t> m_nCount;
     std::vector<std::int32_t> m_nParent;
     std::vector<float> m_fSum;
     std::size_t m_nSlots = 0;
     std::vector<CBoundaryRecord> m_boundaries; // m_nSlots and the empty sentinel, once made
     std::vector<std::int32_t> m_scratch;
+    std::vector<std::int32_t> m_diffusionScratch;
     CBoundaryPairs m_pairs;
+    CBandBoundaryScan m_bandScan;
+    // While the inner pixels are added: each label's sum, and the sum of its values' magnitudes.
+    struct CIntegerSum {
+        std::int64_t nSum = 0, nMagnitude = 0;
+    };
+    std::vector<CIntegerSum> m_totals;
     CList<CBoundaryRecord> m_merging; // the records that may merge, in slot order
     bool m_bMergingListed = false;          // m_merging holds them, else the table does
     bool m_bTableListed = false;            // the table is still to be written from m_pairs

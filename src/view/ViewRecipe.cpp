@@ -2,7 +2,7 @@
 // snippet or a recipe file, applied from a file, and the last command run again.
 #include "command/CommandTable.h"
 #include "command/ProcessingFrame.h"
-#include "command/RecipeTextStandIn.h"
+#include "command/RecipeScripts.h"
 #include "dib/CorvalaDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/Random.h"

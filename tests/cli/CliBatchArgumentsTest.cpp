@@ -59,3 +59,41 @@ TEST(CliBatchArguments, BadValuesAreBadUsage)
     for (const auto& args : cases)
         EXPECT_EQ(Parse(args).exitCode, 1) << args[args.size() - 1];
 }
+
+TEST(CliBatchArguments, RecipeTakesEveryWordAsAnInput)
+{
+    const CParsed p = Parse({"batch", "--recipe", "edges.corvala.json", "-o", "out", "a.png", "b.png", "--random-seed",
+                             "9", "--format", "png"});
+    ASSERT_FALSE(p.exitCode);
+    EXPECT_EQ(p.request.eVerb, ECliVerb::Batch);
+    EXPECT_EQ(p.request.batch.strRecipe, "edges.corvala.json");
+    EXPECT_EQ(p.request.batch.inputs, (std::vector<std::string>{"a.png", "b.png"}));
+    EXPECT_EQ(p.request.batch.strRandomSeed, "9");
+    EXPECT_EQ(p.request.batch.eFormat, EImageFormat::Png);
+
+    const std::vector<std::vector<const char*>> refused = {
+        {"batch", "--recipe", "r.json", "-o", "o", "a.png", "--mask", "sobel"}, // the recipe gives the options
+        {"batch", "--recipe", "r.json", "-o", "o", "a.png", "--random-seed", "-1"},
+        {"batch", "--recipe", "r.json", "-o", "o"},                             // no input
+        {"batch", "--recipe", "r.json", "-o", "o", "median", "a.png"},          // a command as well
+    };
+    for (const auto& args : refused)
+        EXPECT_EQ(Parse(args).exitCode, 1) << args[args.size() - 1];
+}
+
+TEST(CliBatchArguments, RecipeVerbAndSavedRecipe)
+{
+    const CParsed recipe = Parse({"recipe", "r.json", "in.bmp", "out.bin", "--format", "png"});
+    ASSERT_FALSE(recipe.exitCode);
+    EXPECT_EQ(recipe.request.eVerb, ECliVerb::Recipe);
+    EXPECT_EQ(recipe.request.strRecipe, "r.json");
+    EXPECT_EQ(recipe.request.eOutputFormat, EImageFormat::Png);
+    EXPECT_EQ(Parse({"recipe", "r.json", "in.bmp"}).exitCode, 1);
+
+    const CParsed run = Parse({"run", "genetic", "in.bmp", "out.png", "--save-recipe", "g.corvala.json"});
+    ASSERT_FALSE(run.exitCode);
+    EXPECT_EQ(run.request.strSaveRecipe, "g.corvala.json");
+    EXPECT_TRUE(run.request.bSeedDrawn);
+    EXPECT_FALSE(Parse({"run", "genetic", "in.bmp", "out.png", "--random-seed", "3"}).request.bSeedDrawn);
+    EXPECT_FALSE(Parse({"run", "median", "in.bmp", "out.png"}).request.bSeedDrawn);
+}

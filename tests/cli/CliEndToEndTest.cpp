@@ -180,6 +180,30 @@ TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
     }
 }
 
+TEST_F(CliEndToEnd, InterruptedRecipeLeavesNoOutputAndExits130)
+{
+    WriteBmp24(m_dir / "photo.bmp", 300, 200,
+               [](int x, int y) { return CRgb{(x * 37 + y * 11) & 255, (y * 53) & 255, ((x ^ y) * 7) & 255}; });
+    fs::create_directories(m_dir / "out");
+    std::ofstream(m_dir / "long.corvala.json")
+        << R"({"version": 1, "steps": [{"command": "invert"},
+              {"command": "genetic", "options": {"population": 40, "generations": 100000}}]})";
+    // Far longer than the test waits: the signal comes while a step computes.
+    const pid_t pid = SpawnCli({"recipe", Path("long.corvala.json"), Path("photo.bmp"),
+                                (m_dir / "out" / "result.png").string()},
+                               m_dir / "errors.txt");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::ifstream errors(m_dir / "errors.txt");
+    const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Cancelled.\n");
+    EXPECT_TRUE(fs::is_empty(m_dir / "out"));
+}
+
 TEST_F(CliEndToEnd, MaxPixelsLowersTheLimit)
 {
     const CRunResult refused = RunCli("info " + Path("in.bmp") + " --max-pixels 11", true);

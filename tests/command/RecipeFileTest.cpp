@@ -62,6 +62,8 @@ TEST(RecipeFile, RefusedFormsSayWhy)
         {"", "not a recipe: the JSON is damaged"},
         {"{\"version\": 1, \"steps\": [", "not a recipe: the JSON is damaged"},
         {"[1, 2]", "not a recipe: the file holds no JSON object"},
+        {R"({"version": 1, "steps": [{"command": "median", "options": {"x": 2e308}}]})",
+         "not a recipe: the JSON is damaged"},
         {R"({"steps": []})", "not a recipe: no version number"},
         {R"({"version": "1", "steps": []})", "not a recipe: no version number"},
         {R"({"version": 2, "steps": []})", "version 2 is not one this program reads (it reads 1)"},

@@ -50,6 +50,29 @@ TEST(ColourToGrey, MatchesThePerPixelFormulaOnEverySize)
     }
 }
 
+// Every one of the 2^24 colours, inside a frame, through the fast path: the integer arithmetic and
+// its fall-back to double near multiples of 1000 give the double formula's level for each.
+TEST(ColourToGrey, EveryColourGivesTheDoubleFormulasLevel)
+{
+    constexpr int kSide = 4096;
+    CRaster source;
+    source.Create(kSide + 2, kSide + 2);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            source.row(y + 1)[std::size_t(x + 1)] = COLORREF(y) * kSide + COLORREF(x);
+    CRaster result = BlackLike(source);
+    CNullProgress progress;
+    ColourToGrey(source, result, progress);
+    int nWrong = 0;
+    for (int y = 1; y <= kSide; ++y)
+        for (int x = 1; x <= kSide; ++x) {
+            const unsigned g = GreyOf(source.row(y)[std::size_t(x)]);
+            if (result.row(y)[std::size_t(x)] != RGB(g, g, g) && ++nWrong <= 10)
+                ADD_FAILURE() << "colour " << std::hex << source.row(y)[std::size_t(x)];
+        }
+    EXPECT_EQ(nWrong, 0);
+}
+
 TEST(ColourToGrey, ReportsEachComputedColumnWithoutStepping)
 {
     const CRaster source = MakeUniform(10, 2, RGB(9, 9, 9));

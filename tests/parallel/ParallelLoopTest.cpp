@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -91,5 +93,84 @@ TEST(ParallelLoop, AnExceptionInAChunkReachesTheCaller)
                                                throw std::runtime_error("chunk 37");
                                        }),
                      std::runtime_error);
+    }
+}
+
+// Ranges of a count: the same ranges, each once, on every thread count, for counts around the grain.
+TEST(ParallelLoop, RangesOfACountCoverItOnceInTheSameRangesOnEveryThreadCount)
+{
+    struct Case {
+        std::size_t nCount, nGrain;
+    } cases[] = {{0, 4}, {1, 4}, {4, 4}, {5, 4}, {1000, 7}, {1000, 1}, {3, 0}};
+    for (const Case& c : cases)
+        for (const int nThreads : kThreadCounts) {
+            const CThreadCountScope scope(nThreads);
+            std::vector<std::atomic<int>> visits(c.nCount);
+            std::mutex mutex;
+            std::vector<std::array<std::size_t, 3>> ranges;
+            ForEachIndexedRange(c.nCount, c.nGrain, [&](std::size_t k, std::size_t i0, std::size_t i1) {
+                for (std::size_t i = i0; i < i1; ++i)
+                    ++visits[i];
+                const std::lock_guard lock(mutex);
+                ranges.push_back({k, i0, i1});
+            });
+            for (std::size_t i = 0; i < c.nCount; ++i)
+                ASSERT_EQ(visits[i].load(), 1) << c.nCount << "/" << c.nGrain << " at " << i;
+            std::sort(ranges.begin(), ranges.end());
+            const std::size_t nGrain = std::max<std::size_t>(1, c.nGrain);
+            ASSERT_EQ(ranges.size(), RangeCount(c.nCount, c.nGrain));
+            for (std::size_t k = 0; k < ranges.size(); ++k) {
+                EXPECT_EQ(ranges[k][0], k);
+                EXPECT_EQ(ranges[k][1], k * nGrain);
+                EXPECT_EQ(ranges[k][2], std::min(c.nCount, (k + 1) * nGrain));
+            }
+        }
+}
+
+// The ordered reduction combines the parts in the order of their ranges, on the calling thread,
+// whatever order they finish in: a float sum that rounds differently in any other order.
+TEST(ParallelLoop, AnOrderedReductionCombinesInRangeOrder)
+{
+    std::vector<float> values(5000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = float(i % 7 == 0 ? 1.0e7 : 0.37 * double(i % 13));
+    float fSerial = 0.0f;
+    for (std::size_t i0 = 0; i0 < values.size(); i0 += 64) {
+        float fPart = 0.0f;
+        for (std::size_t i = i0; i < std::min(values.size(), i0 + 64); ++i)
+            fPart += values[i];
+        fSerial += fPart;
+    }
+    for (const int nThreads : kThreadCounts) {
+        const CThreadCountScope scope(nThreads);
+        const std::thread::id caller = std::this_thread::get_id();
+        float fSum = 0.0f;
+        ReduceInOrder(
+            values.size(), 64,
+            [&](std::size_t, std::size_t i0, std::size_t i1) {
+                float fPart = 0.0f;
+                for (std::size_t i = i0; i < i1; ++i)
+                    fPart += values[i];
+                return fPart;
+            },
+            [&](float fPart) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                fSum += fPart;
+            });
+        EXPECT_EQ(fSum, fSerial) << nThreads << " threads";
+    }
+}
+
+// Two tasks at once: both run, each once, also when nested in a loop's chunk.
+TEST(ParallelLoop, ParallelInvokeRunsBothTasks)
+{
+    for (const int nThreads : kThreadCounts) {
+        const CThreadCountScope scope(nThreads);
+        std::atomic<int> nFirst{0}, nSecond{0};
+        ParallelForChunks(0, 4, 1, [&](int, int) {
+            ParallelInvoke([&] { ++nFirst; }, [&] { ++nSecond; });
+        });
+        EXPECT_EQ(nFirst.load(), 4);
+        EXPECT_EQ(nSecond.load(), 4);
     }
 }

@@ -56,6 +56,43 @@ def test_a_folder_on_a_local_cluster(cli, photos_dir, tmp_path):
         assert (outputs / f"{name.removesuffix('.bmp')}.genetic.bmp").read_bytes() == expected.read_bytes(), name
 
 
+def test_a_recipe_on_a_local_cluster_is_batch_recipe(cli, photos_dir, tmp_path):
+    """Every file through a recipe on two workers: the files batch --recipe writes, with its seeds (a
+    step that gives its seed keeps it; the genetic step's is --random-seed plus the position)."""
+    inputs = tmp_path / "in"
+    inputs.mkdir()
+    for name in PHOTOS:
+        image = corvala.read(photos_dir / name)
+        h, w = image.shape[0] // 2, image.shape[1] // 2
+        corvala.write(inputs / name, image[h - 30:h + 30, w - 40:w + 40])
+    recipe = tmp_path / "edges.corvala.json"
+    corvala.Recipe([("prototyping", {"resolution": "low", "random-seed": 3}), ("median", {}),
+                    ("genetic", {"population": 4, "generations": 2})]).save(recipe)
+
+    done = run_example("--recipe", recipe, inputs, tmp_path / "out", "--random-seed", "10", "--workers", "2",
+                       timeout=300)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert f"{len(PHOTOS)} files: {len(PHOTOS)} done, 0 skipped, 0 failed" in done.stdout
+    batch = cli("batch", "--recipe", recipe, "-o", tmp_path / "cli-out", inputs, "--random-seed", "10")
+    assert batch.returncode == 0, batch.stderr
+    names = sorted(p.name for p in (tmp_path / "out").iterdir())
+    assert names == sorted(f"{n.removesuffix('.bmp')}.edges.bmp" for n in PHOTOS)
+    assert names == sorted(p.name for p in (tmp_path / "cli-out").iterdir())
+    for name in names:
+        assert (tmp_path / "out" / name).read_bytes() == (tmp_path / "cli-out" / name).read_bytes(), name
+
+
+def test_a_refused_recipe_ends_before_a_cluster_starts(tmp_path):
+    recipe = tmp_path / "bad.corvala.json"
+    recipe.write_text('{"version": 1, "steps": [{"command": "median", "options": {"mask": "sobel"}}]}')
+    done = run_example("--recipe", recipe, tmp_path, tmp_path / "out")
+    assert done.returncode == 1
+    assert "step 1 (median): median takes no --mask" in done.stderr and "Dask" not in done.stdout
+    assert not (tmp_path / "out").exists()
+    done = run_example("--recipe", recipe, "invert", tmp_path, tmp_path / "out")
+    assert done.returncode == 1 and "not both" in done.stderr
+
+
 def test_bad_options_end_before_a_cluster_starts(tmp_path):
     done = subprocess.run([sys.executable, SOURCE_DIR / "examples" / "dask_batch.py", "edge-detect", tmp_path,
                            tmp_path / "out", "--mask", "soble"], capture_output=True, text=True, timeout=60)

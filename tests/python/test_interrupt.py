@@ -93,3 +93,18 @@ def test_interrupt_main_cancels_a_command():
                           timeout=120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["interrupted"]
+
+
+# The same for a recipe: the stop reaches whichever step runs, and no step after it starts.
+INTERRUPT_RECIPE = INTERRUPT_MAIN.replace(
+    'corvala.run("genetic", image, population=400, generations=100000, random_seed=1, threads=1)',
+    'corvala.run_recipe(corvala.Recipe([("invert", {}), ("genetic", {"population": 400, "generations": 100000, '
+    '"random-seed": 1}), ("median", {})]), image, threads=1)')
+
+
+def test_interrupt_main_cancels_a_recipe():
+    assert INTERRUPT_RECIPE != INTERRUPT_MAIN
+    done = subprocess.run([sys.executable, "-c", INTERRUPT_RECIPE, str(SAMPLE)], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["interrupted"]

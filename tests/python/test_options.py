@@ -176,9 +176,13 @@ def test_histogram_kinds():
 def test_stubs_match_the_module():
     stubs = ast.parse((Path(corvala.__file__).parent / "__init__.pyi").read_text())
     functions = {node.name: node for node in stubs.body if isinstance(node, ast.FunctionDef)}
-    assert set(functions) | {"Refused"} == set(corvala.__all__)
+    classes = {node.name: node for node in stubs.body if isinstance(node, ast.ClassDef)}
+    assert set(functions) | set(classes) == set(corvala.__all__)
     for name in functions:
         assert getattr(corvala, name).__doc__.startswith(name + "("), name
+    for name, node in classes.items():
+        methods = {item.name for item in node.body if isinstance(item, ast.FunctionDef)}
+        assert all(callable(getattr(getattr(corvala, name), method)) for method in methods), name
 
 
 def test_stubs_match_the_command_table():

@@ -2,8 +2,8 @@
 #include "edge/EdgeLinking.h"
 #include "platform/MemoryBudget.h"
 #include "segmentation/PlaneOps.h"
+#include "segmentation/WatershedPlain.h"
 #include "support/TestSupport.h"
-#include "WatershedReference.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +65,12 @@ TEST(PlaneOps, SmoothAndGradientMatchTheRulesOnSmallSizes)
         SmoothPlane(S[1], M);
         CIntPlane refM;
         refM.Create(w, h);
-        ReferenceSmooth(S[1], refM);
+        PlainSmooth(S[1], refM);
         CFloatPlane G, refG;
         G.Create(w, h);
         refG.Create(w, h);
         GradientMagnitude(M, G);
-        ReferenceGradient(refM, refG);
+        PlainGradient(refM, refG);
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y) {
                 ASSERT_EQ(S[1](x, y), int(GetGValue(raster.GetPixel(x, y))));
@@ -133,8 +133,8 @@ TEST(EdgeLinking, MagnitudesNextToTheBorderKeepTheirLow8Bits)
             for (int x = 0; x < 11; ++x)
                 for (int y = 0; y < 8; ++y)
                     S(x, y) = int((source.GetPixel(x, y) >> (8 * c)) & 0xFF);
-            ReferenceSmooth(S, M);
-            ReferenceGradient(M, refG[c]);
+            PlainSmooth(S, M);
+            PlainGradient(M, refG[c]);
         }
         for (int x = 0; x < 11; ++x)
             for (int y = 0; y < 8; ++y) {

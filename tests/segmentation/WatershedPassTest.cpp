@@ -1,8 +1,12 @@
 // The merge levels, whole channel passes and the command, compared exactly with the plain versions.
-#include "WatershedReference.h"
 #include "segmentation/Watershed.h"
+#include "segmentation/WatershedPlain.h"
+#include "dib/Dib.h"
+#include "dib/Myfile.h"
+#include "platform/File.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
+#include "platform/PlainCode.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,7 +54,7 @@ CIntPlane ChannelPlane(const CRaster& raster, int c)
 
 // Labels 1..nLabels on the cells, in blocks of nBlock x nBlock (1: every cell on its own), with
 // every cell counted in its region as the labelling would count it.
-void RandomRegions(CIntPlane& L, CWatershedTables& tables, CReferenceTables& reference, int nLabels, int nBlock,
+void RandomRegions(CIntPlane& L, CWatershedTables& tables, CPlainTables& reference, int nLabels, int nBlock,
                    std::mt19937& random)
 {
     const int w = L.Width(), h = L.Height();
@@ -60,7 +66,7 @@ void RandomRegions(CIntPlane& L, CWatershedTables& tables, CReferenceTables& ref
     reference.count.assign(std::size_t(nLabels) + 1, 0);
     reference.parent.assign(std::size_t(nLabels) + 1, 0);
     reference.sum.assign(std::size_t(nLabels) + 1, 0.0f);
-    reference.boundaries.assign(5 * std::size_t(nLabels) + 1000, CBoundaryRecord{});
+    reference.boundaries.assign(BoundarySlotCount(nLabels), CBoundaryRecord{});
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
             const int nLabel = blockLabels[std::size_t((x / nBlock) * (h / nBlock + 1) + y / nBlock)];
@@ -73,7 +79,7 @@ void RandomRegions(CIntPlane& L, CWatershedTables& tables, CReferenceTables& ref
         }
 }
 
-void ExpectSameTables(CWatershedTables& tables, const CReferenceTables& reference)
+void ExpectSameTables(CWatershedTables& tables, const CPlainTables& reference)
 {
     ASSERT_EQ(tables.BoundarySlots(), reference.boundaries.size());
     for (std::size_t nSlot = 0; nSlot < reference.boundaries.size(); ++nSlot) {
@@ -92,7 +98,7 @@ void ExpectSameTables(CWatershedTables& tables, const CReferenceTables& referenc
 // Ten levels on random regions, compared with the plain version after each. Blocks give boundaries
 // long enough to merge; single cells with many labels fill the boundary table, so that pairs are
 // dropped past its last slot.
-void CheckMergeLevels()
+void CheckMergeLevels(EBoundaryCounting counting)
 {
     struct Case {
         int w, h, nLabels, nBlock;
@@ -105,7 +111,8 @@ void CheckMergeLevels()
         CIntPlane L, refL;
         L.Create(c.w, c.h);
         CWatershedTables tables;
-        CReferenceTables reference;
+        tables.SetBoundaryCounting(counting);
+        CPlainTables reference;
         RandomRegions(L, tables, reference, c.nLabels, c.nBlock, random);
         refL = L;
         CFloatPlane G;
@@ -117,7 +124,7 @@ void CheckMergeLevels()
                 G.data()[i] = std::floor(gradient(random) * 4.0f) / 4.0f;
             const float t = k * 10.0f / 10;
             MergeRegionsAtLevel(L, G, t, tables);
-            ReferenceMerge(refL, G, t, reference);
+            PlainMerge(refL, G, t, reference);
             ASSERT_EQ(L, refL) << c.w << "x" << c.h << " level " << k;
             ExpectSameTables(tables, reference);
         }
@@ -137,11 +144,10 @@ void CheckMergeLevels()
 
 TEST(WatershedPass, MergeLevelsMatchTheRules)
 {
-    CheckMergeLevels();
+    CheckMergeLevels(EBoundaryCounting::kListedPairs);
     // Without memory to keep the boundary pairs, every level scans the whole plane.
-    SetMemoryBudgetForTesting(0);
-    CheckMergeLevels();
-    SetMemoryBudgetForTesting(std::nullopt);
+    CheckMergeLevels(EBoundaryCounting::kScanEachLevel);
+    CheckMergeLevels(EBoundaryCounting::kScanInBands);
 }
 
 TEST(WatershedPass, ChannelPassesMatchTheRules)
@@ -160,8 +166,8 @@ TEST(WatershedPass, ChannelPassesMatchTheRules)
             CWatershedTables tables;
             SegmentChannel(S, M, G, L, tables);
             WriteRegionMeans(L, M, tables);
-            CReferenceTables reference;
-            ReferenceChannelPass(S, refM, refG, refL, reference);
+            CPlainTables reference;
+            PlainChannelPass(S, refM, refG, refL, reference);
             ASSERT_EQ(L, refL) << w << "x" << h << " channel " << c;
             ASSERT_EQ(M, refM) << w << "x" << h << " channel " << c;
 
@@ -169,15 +175,57 @@ TEST(WatershedPass, ChannelPassesMatchTheRules)
     }
 }
 
-TEST(WatershedPass, CommandMatchesTheRules)
+namespace {
+// A photograph of the shared test images as a raster; empty when the folder is absent.
+CRaster ReadPhoto(const std::string& strName)
 {
-    for (auto [w, h] : {std::pair{6, 5}, {48, 33}, {130, 96}}) {
-        const CRaster source = PhotoLike(w, h, unsigned(w));
-        CRaster result;
-        result.Create(w, h);
-        CRecordingProgress progress;
-        Watershed(source, result, progress);
-        ASSERT_EQ(result, ReferenceWatershed(source)) << w << "x" << h;
+    CRaster photo;
+    const std::string strPath = TestDataPath("photos/" + strName);
+    CFile file;
+    if (strPath.empty() || !file.Open(strPath, CFile::modeRead))
+        return photo;
+    const CBlockOwner owner(ReadBmpFile(file));
+    int w = 0, h = 0;
+    DibImageSize(owner.Get(), w, h);
+    CPalette palette;
+    const bool bPalette = DibCreatePalette(owner.Get(), palette);
+    const RECT rc{0, 0, w, h};
+    if (w > 0 && h > 0 && photo.Create(w, h))
+        DibPaint(photo, rc, owner.Get(), rc, bPalette ? &palette : nullptr);
+    return photo;
+}
+} // namespace
+
+// The command with UsePlainCode() and without: the same pictures and the same stage texts, on odd
+// sizes and on photographs, cropped to keep the plain runs short.
+TEST(WatershedPass, CommandMatchesItsPlainVersion)
+{
+    std::vector<CRaster> sources;
+    for (auto [w, h] : {std::pair{2, 2}, {2, 9}, {9, 2}, {3, 3}, {6, 5}, {48, 33}, {130, 96}, {257, 3}, {3, 257}})
+        sources.push_back(PhotoLike(w, h, unsigned(w * 31 + h)));
+    for (const char* pszName : {"astronaut.bmp", "coins-grey8.bmp", "chelsea.bmp"}) {
+        const CRaster photo = ReadPhoto(pszName);
+        if (photo.Width() == 0)
+            continue; // the photographs are absent
+        CRaster crop;
+        crop.Create(std::min(photo.Width(), 301), std::min(photo.Height(), 203));
+        for (int y = 0; y < crop.Height(); ++y)
+            for (int x = 0; x < crop.Width(); ++x)
+                crop.SetPixel(x, y, photo.GetPixel(x, y));
+        sources.push_back(crop);
+    }
+    for (const CRaster& source : sources) {
+        const auto run = [&](bool bPlain) {
+            const CPlainCodeScope plain(bPlain);
+            CRaster result;
+            result.Create(source.Width(), source.Height());
+            CRecordingProgress progress;
+            EXPECT_TRUE(Watershed(source, result, progress));
+            return std::pair{result, progress.texts};
+        };
+        const auto fast = run(false), plain = run(true);
+        ASSERT_EQ(fast.first, plain.first) << source.Width() << "x" << source.Height();
+        ASSERT_EQ(fast.second, plain.second) << source.Width() << "x" << source.Height();
     }
 }
 
@@ -196,20 +244,20 @@ TEST(WatershedPass, MergingRecordsComeInTheTablesSlotOrder)
             CIntPlane L;
             L.Create(c.w, c.h);
             CWatershedTables tables;
-            CReferenceTables reference;
+            CPlainTables reference;
             RandomRegions(L, tables, reference, c.nLabels, c.nBlock, random);
             CFloatPlane G;
             G.Create(c.w, c.h);
             std::vector<std::int32_t> roots(std::size_t(c.nLabels) + 1);
             for (std::int32_t nLabel = 0; nLabel <= c.nLabels; ++nLabel)
                 roots[std::size_t(nLabel)] = nLabel;
-            const std::size_t nSlots = 5 * std::size_t(c.nLabels) + 1000;
+            const std::size_t nSlots = BoundarySlotCount(c.nLabels);
             CBoundaryPairs pairs;
             for (int k = 1; k <= 3; ++k) {
                 for (std::size_t i = 0; i < G.Size(); ++i)
                     G.data()[i] = float(random() % 64) / 4.0f;
                 CList<CBoundaryRecord> merging;
-                ASSERT_TRUE(pairs.Collect(L, G, roots, nSlots, 0, merging));
+                pairs.Collect(L, G, roots, nSlots, merging);
                 std::vector<CBoundaryRecord> table(nSlots + 1);
                 pairs.WriteTable(table.data(), nSlots);
                 std::size_t n = 0;

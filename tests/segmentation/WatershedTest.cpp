@@ -2,8 +2,8 @@
 #include "segmentation/PlaneOps.h"
 #include "segmentation/SegmentationCommands.h"
 #include "segmentation/Watershed.h"
+#include "segmentation/WatershedPlain.h"
 #include "support/TestSupport.h"
-#include "WatershedReference.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
     sizes.push_back({200, 3});
     sizes.push_back({3, 200});
     sizes.push_back({530, 700}); // two bands of columns, with descents from one into the other
-    // The last run has memory only for the planes: regions across bands are then summed in order.
+    // Its flat gradients (one level) send every descent to the ring, a region whose sum passes 2^24
+    // and is added again in order. The last run has memory only for the planes and the tables.
     for (std::size_t nSize = 0; nSize <= sizes.size(); ++nSize)
         for (int nLevels : {1, 3, 1000}) {
             const bool bTight = nSize == sizes.size();
@@ -61,12 +62,12 @@ TEST(Watershed, LabellingMatchesTheRulesIncludingPlateaus)
                 SetMemoryBudgetForTesting(*WatershedWorkingBytes(w, h));
             LabelCatchmentBasins(M, G, L, tables);
             SetMemoryBudgetForTesting(std::nullopt);
-            CReferenceTables reference;
-            ReferenceLabels(M, G, refL, reference);
+            CPlainTables reference;
+            PlainLabels(M, G, refL, reference);
             ASSERT_EQ(L, refL) << w << "x" << h << " levels " << nLevels;
             const int nCounter = int(reference.count.size()) - 1;
             ASSERT_EQ(tables.HighestLabel(), nCounter);
-            ASSERT_EQ(tables.BoundarySlots(), std::size_t(5 * nCounter + 1000));
+            ASSERT_EQ(tables.BoundarySlots(), BoundarySlotCount(nCounter));
             for (int nLabel = 0; nLabel <= nCounter; ++nLabel) {
                 EXPECT_EQ(tables.Count(nLabel), reference.count[nLabel]);
                 EXPECT_EQ(tables.Sum(nLabel), reference.sum[nLabel]);
@@ -92,7 +93,7 @@ TEST(Watershed, DiffusionMatchesTheRules)
             CFloatPlane refG;
             refG.Create(w, h);
             DiffuseWithinRegions(S, M, L);
-            ReferenceDiffuse(S, refM, L, refG);
+            PlainDiffuse(S, refM, L, refG);
             ASSERT_EQ(M, refM) << w << "x" << h << " labels " << nLabels;
         }
 }
@@ -278,7 +279,7 @@ TEST(Watershed, RefusesImagesUnder2PixelsAndImagesThatDoNotFit)
     SetMemoryBudgetForTesting(std::nullopt);
     EXPECT_FALSE(status.bOk);
     EXPECT_EQ(status.strMessage, "Not enough memory to run the watershed on a 100 x 80 image.");
-    EXPECT_GT(*WatershedWorkingBytes(100, 80), 100u * 80u * (4 * 4 + 3)); // at least the planes
+    EXPECT_GT(*WatershedWorkingBytes(100, 80), 100u * 80u * (3 * 4 + 1)); // at least the planes
 }
 
 TEST(Watershed, MeanOfARegionWhoseSumPasses2To31)

@@ -1,11 +1,13 @@
-#include "WatershedReference.h"
+#include "segmentation/WatershedPlain.h"
+
+#include "segmentation/PlaneOps.h"
 
 #include <cmath>
 
-void CReferenceTables::AddBoundaryPair(std::int32_t p, std::int32_t q, float g)
+void CPlainTables::AddBoundaryPair(std::int32_t p, std::int32_t q, float g)
 {
     const std::int32_t a = p > q ? p : q, b = p > q ? q : p;
-    for (std::size_t nSlot = 5 * std::size_t(a); nSlot < boundaries.size(); ++nSlot) {
+    for (std::size_t nSlot = HomeSlot(a); nSlot < boundaries.size(); ++nSlot) {
         CBoundaryRecord& record = boundaries[nSlot];
         if (record.nCount == 0) {
             record = {a, b, 1, g};
@@ -19,14 +21,14 @@ void CReferenceTables::AddBoundaryPair(std::int32_t p, std::int32_t q, float g)
     }
 }
 
-std::int32_t CReferenceTables::FindRootRegion(std::int32_t p) const
+std::int32_t CPlainTables::FindRootRegion(std::int32_t p) const
 {
     while (parent[std::size_t(p)] > 0)
         p = parent[std::size_t(p)];
     return p;
 }
 
-void CReferenceTables::UniteRegions(std::int32_t p, std::int32_t q)
+void CPlainTables::UniteRegions(std::int32_t p, std::int32_t q)
 {
     p = FindRootRegion(p);
     q = FindRootRegion(q);
@@ -38,7 +40,7 @@ void CReferenceTables::UniteRegions(std::int32_t p, std::int32_t q)
     sum[std::size_t(nSmaller)] += sum[std::size_t(nLarger)];
 }
 
-void ReferenceSmooth(const CIntPlane& S, CIntPlane& M)
+void PlainSmooth(const CIntPlane& S, CIntPlane& M)
 {
     const int w = S.Width(), h = S.Height();
     for (int x = 1; x <= w - 2; ++x)
@@ -59,7 +61,7 @@ void ReferenceSmooth(const CIntPlane& S, CIntPlane& M)
     }
 }
 
-void ReferenceGradient(const CIntPlane& M, CFloatPlane& G)
+void PlainGradient(const CIntPlane& M, CFloatPlane& G)
 {
     const int w = M.Width(), h = M.Height();
     for (int x = 1; x <= w - 2; ++x)
@@ -82,15 +84,15 @@ void ReferenceGradient(const CIntPlane& M, CFloatPlane& G)
     }
 }
 
-std::vector<std::int32_t> ReferenceLabels(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L,
-                                          CReferenceTables& tables)
+std::vector<std::int32_t> PlainLabels(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L,
+                                          CPlainTables& tables)
 {
     const int w = G.Width(), h = G.Height();
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
             if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
-                L(x, y) = 1;
-    int nCounter = 1;
+                L(x, y) = kBorderLabel;
+    int nCounter = kBorderLabel;
     for (int x = 1; x <= w - 2; ++x)
         for (int y = 1; y <= h - 2; ++y) {
             float v = G(x, y);
@@ -106,7 +108,7 @@ std::vector<std::int32_t> ReferenceLabels(const CIntPlane& M, const CFloatPlane&
     tables.count.assign(std::size_t(nCounter) + 1, 0);
     tables.parent.assign(std::size_t(nCounter) + 1, 0);
     tables.sum.assign(std::size_t(nCounter) + 1, 0.0f);
-    tables.boundaries.assign(5 * std::size_t(nCounter) + 1000, CBoundaryRecord{});
+    tables.boundaries.assign(BoundarySlotCount(nCounter), CBoundaryRecord{});
     std::vector<std::int32_t> labels;
     for (int x = 1; x <= w - 2; ++x)
         for (int y = 1; y <= h - 2; ++y) {
@@ -125,10 +127,10 @@ std::vector<std::int32_t> ReferenceLabels(const CIntPlane& M, const CFloatPlane&
     return labels;
 }
 
-void ReferenceDiffuse(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFloatPlane& G)
+void PlainDiffuse(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFloatPlane& G)
 {
     const int w = S.Width(), h = S.Height();
-    for (int nSweep = 0; nSweep < 5; ++nSweep) {
+    for (int nSweep = 0; nSweep < kDiffusionSweeps; ++nSweep) {
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y) {
                 int n = -1;
@@ -139,7 +141,7 @@ void ReferenceDiffuse(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFlo
                             ++n;
                             s += float(M(u, v));
                         }
-                G(x, y) = float((S(x, y) + 0.5f * s) / (0.5f * n + 1.0));
+                G(x, y) = float((S(x, y) + kDiffusionWeight * s) / (kDiffusionWeight * n + 1.0));
             }
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
@@ -147,7 +149,7 @@ void ReferenceDiffuse(const CIntPlane& S, CIntPlane& M, const CIntPlane& L, CFlo
     }
 }
 
-void ReferenceMerge(CIntPlane& L, const CFloatPlane& G, float t, CReferenceTables& tables)
+void PlainMerge(CIntPlane& L, const CFloatPlane& G, float t, CPlainTables& tables)
 {
     const int w = L.Width(), h = L.Height();
     for (CBoundaryRecord& record : tables.boundaries)
@@ -160,7 +162,7 @@ void ReferenceMerge(CIntPlane& L, const CFloatPlane& G, float t, CReferenceTable
                 tables.AddBoundaryPair(L(x, y), L(x, y - 1), G(x, y));
         }
     for (const CBoundaryRecord& record : tables.boundaries)
-        if (record.nCount > 5 && tables.FindRootRegion(record.nLarger) != tables.FindRootRegion(record.nSmaller) &&
+        if (record.nCount > kShortestMergingBoundary && tables.FindRootRegion(record.nLarger) != tables.FindRootRegion(record.nSmaller) &&
             record.fGradientSum / record.nCount < t)
             tables.UniteRegions(record.nLarger, record.nSmaller);
     for (int x = 0; x < w; ++x)
@@ -168,15 +170,18 @@ void ReferenceMerge(CIntPlane& L, const CFloatPlane& G, float t, CReferenceTable
             L(x, y) = tables.FindRootRegion(L(x, y));
 }
 
-void ReferenceChannelPass(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CReferenceTables& tables)
+bool PlainChannelPass(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CPlainTables& tables,
+                      const CProgress& progress)
 {
-    ReferenceSmooth(S, M);
-    ReferenceGradient(M, G);
-    ReferenceLabels(M, G, L, tables);
-    for (int k = 1; k <= 10; ++k) {
-        ReferenceDiffuse(S, M, L, G);
-        ReferenceGradient(M, G);
-        ReferenceMerge(L, G, k * 10.0f / 10, tables);
+    PlainSmooth(S, M);
+    PlainGradient(M, G);
+    PlainLabels(M, G, L, tables);
+    for (int k = 1; k <= kMergeLevels; ++k) {
+        if (progress.IsCancelRequested())
+            return false;
+        PlainDiffuse(S, M, L, G);
+        PlainGradient(M, G);
+        PlainMerge(L, G, LevelThreshold(k), tables);
     }
     for (int x = 0; x < S.Width(); ++x)
         for (int y = 0; y < S.Height(); ++y) {
@@ -184,26 +189,35 @@ void ReferenceChannelPass(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CInt
             // The sum may pass 2^31 on a large region: truncated through 64 bits.
             M(x, y) = tables.count[r] > 0 ? std::int32_t(std::int64_t(tables.sum[r]) / tables.count[r]) : 0;
         }
+    return true;
 }
 
-CRaster ReferenceWatershed(const CRaster& source)
+bool PlainWatershed(const CRaster& source, CRaster& result, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
-    CIntPlane means[3];
+    if (w < 2 || h < 2)
+        return true;
+    CIntPlane S, M, L;
+    CFloatPlane G;
+    S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
     for (int c = 0; c < 3; ++c) {
-        CIntPlane S, L;
-        CFloatPlane G;
-        S.Create(w, h), means[c].Create(w, h), L.Create(w, h), G.Create(w, h);
+        if (progress.IsCancelRequested())
+            return false;
+        progress.SetStatusPaneText(kChannelPassTexts[c]);
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
                 S(x, y) = std::int32_t((source.GetPixel(x, y) >> (8 * c)) & 0xFF);
-        CReferenceTables tables;
-        ReferenceChannelPass(S, means[c], G, L, tables);
+        CPlainTables tables;
+        if (!PlainChannelPass(S, M, G, L, tables, progress))
+            return false;
+        if (c == 2)
+            progress.SetStatusPaneText(kPreparingResultsText);
+        // Channel c of every inner pixel: the low 8 bits of its region mean.
+        for (int x = 1; x <= w - 2; ++x)
+            for (int y = 1; y <= h - 2; ++y) {
+                const COLORREF nOthers = c == 0 ? 0 : result.GetPixel(x, y) & ~(COLORREF(0xFF) << (8 * c));
+                result.SetPixel(x, y, nOthers | COLORREF(M(x, y) & 0xFF) << (8 * c));
+            }
     }
-    CRaster result;
-    result.Create(w, h);
-    for (int x = 1; x <= w - 2; ++x)
-        for (int y = 1; y <= h - 2; ++y)
-            result.SetPixel(x, y, RGB(means[0](x, y) & 0xFF, means[1](x, y) & 0xFF, means[2](x, y) & 0xFF));
-    return result;
+    return true;
 }
