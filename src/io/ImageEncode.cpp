@@ -35,6 +35,11 @@ QImage ImageFromRaster(const CRaster& raster, int nRows)
     QImage image(w, h, QImage::Format_RGB888);
     if (image.isNull())
         return image;
+    // A QImage takes its resolution from the screen when there is one; the file must not, so that
+    // the window writes the same bytes as the CLI (100 dots per inch, Qt's value without a screen).
+    constexpr int kDotsPerMetre = 3937;
+    image.setDotsPerMeterX(kDotsPerMetre);
+    image.setDotsPerMeterY(kDotsPerMetre);
     for (int y = 0; y < h; ++y) {
         uchar* out = image.scanLine(y);
         for (COLORREF c : raster.row(y)) {

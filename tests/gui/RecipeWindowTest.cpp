@@ -16,6 +16,7 @@
 #include "view/CorvalaView.h"
 
 #include <QClipboard>
+#include <QProcess>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -38,6 +39,21 @@ std::string PatternBmp()
         return RGB((x * 37 + y * 5) & 0xFF, (y * 53) & 0xFF, ((x + y) * 11 + (x * y) % 7) & 0xFF);
     });
     return path;
+}
+
+// Runs a shell command with the CLI first on the PATH; its exit code.
+int RunShell(const QString& strCommand)
+{
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", QFileInfo(CORVALA_CLI_PATH).absolutePath() + ":" + env.value("PATH"));
+    shell.setProcessEnvironment(env);
+    shell.start("sh", {"-c", strCommand});
+    if (!shell.waitForFinished(-1))
+        return -1;
+    if (shell.exitCode() != 0)
+        ADD_FAILURE() << strCommand.toStdString() << "\n" << shell.readAllStandardError().toStdString();
+    return shell.exitCode();
 }
 
 QByteArray Bytes(const std::string& strPath)
@@ -120,6 +136,8 @@ TEST(RecipeWindow, ASavedChainIsMadeAgainByItsRecipeByteForByte)
         f.frame->OnCmdMsg(ID_FILE_SAVE_AS);
         answers.strSavePath = strRecipe;
         f.frame->OnCmdMsg(ID_FILE_SAVE_RECIPE);
+        f.frame->OnCmdMsg(ID_EDIT_COPY_COMMAND_LINE);
+        const QString line = QGuiApplication::clipboard()->text();
 
         CRecipe recipe;
         std::string strError;
@@ -154,6 +172,20 @@ TEST(RecipeWindow, ASavedChainIsMadeAgainByItsRecipeByteForByte)
         const QByteArray saved = Bytes(strSaved);
         ASSERT_FALSE(saved.isEmpty()) << c.pszName;
         EXPECT_EQ(saved, Bytes(strReplayed)) << c.pszName;
+
+        // The CLI's recipe verb on the saved recipe, and the copied command line pasted into a shell.
+        const std::string strCli = TempPath("cli-recipe.png");
+        QFile::remove(QString::fromStdString(strCli));
+        ASSERT_EQ(RunShell(QString("'%1' recipe '%2' '%3' '%4'")
+                               .arg(CORVALA_CLI_PATH, QString::fromStdString(strRecipe),
+                                    QString::fromStdString(strInput), QString::fromStdString(strCli))),
+                  0)
+            << c.pszName;
+        EXPECT_EQ(saved, Bytes(strCli)) << c.pszName;
+        const std::string strPasted = TempPath(f.View().SuggestedResultName());
+        QFile::remove(QString::fromStdString(strPasted));
+        ASSERT_EQ(RunShell(line), 0) << c.pszName;
+        EXPECT_EQ(saved, Bytes(strPasted)) << c.pszName << "\n" << line.toStdString();
     }
 }
 
