@@ -206,9 +206,11 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
         emit MessagePrompt(AFX_IDS_IDLEMESSAGE);
     emit HistoryChanged();
     if (run.status.bOk && std::exchange(m_bApplyingRecipe, false)) {
-        // Each step of a recipe becomes the image (an Undo level) before the next runs on it.
+        // Each step of a recipe becomes the image (an Undo level) before the next runs on it, once
+        // the worker has let go of this run.
         OnUseResultAsImage();
-        RunNextRecipeStep();
+        if (!m_pendingSteps.empty())
+            QMetaObject::invokeMethod(this, [this] { RunNextRecipeStep(); }, Qt::QueuedConnection);
     }
 }
 

@@ -343,3 +343,98 @@ TEST(RecipeWindow, CopyCommandLineAndSaveGiveFeedback)
     EXPECT_EQ(suggested[1], "recipe-pattern.watershed.png");
     EXPECT_EQ(folders[1], QFileInfo(QString::fromStdString(strSaved)).absolutePath());
 }
+
+TEST(RecipeWindow, ApplyRecipeRunsEachStepUndoablyAndARefusedOneChangesNothing)
+{
+    CFrameFixture f;
+    const std::string strInput = PatternBmp();
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(strInput)));
+    CCorvalaView& view = f.View();
+    struct CCase {
+        const char* pszName;
+        std::string strJson;
+        std::string strMessage; // "" when it applies
+    };
+    const std::vector<CCase> cases = {
+        {"unknown command", R"({"version": 1, "steps": [{"command": "sharpen", "options": {}}]})",
+         "step 1 (sharpen): unknown command 'sharpen'"},
+        {"value out of range",
+         R"({"version": 1, "steps": [{"command": "invert", "options": {}},
+                                     {"command": "genetic", "options": {"population": 3}}]})",
+         "step 2 (genetic): "},
+        {"unknown field", R"({"version": 1, "steps": [], "colour": 1})", "unknown field"},
+        {"two steps", R"({"version": 1, "steps": [{"command": "invert", "options": {}},
+                                                  {"command": "flip-horizontal", "options": {}}]})",
+         ""},
+    };
+    for (const CCase& c : cases) {
+        const std::string strRecipe = TempPath("apply.corvala.json");
+        {
+            QFile file(QString::fromStdString(strRecipe));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.strJson.data(), qint64(c.strJson.size()));
+        }
+        CModalRecorder modals([&](QDialog& dialog) {
+            dynamic_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(strRecipe));
+            dialog.accept();
+            return dialog.result();
+        });
+        CMessageBoxRecorder messages;
+        f.frame->OnCmdMsg(ID_FILE_APPLY_RECIPE);
+        if (!c.strMessage.empty()) {
+            // Refused before any work: no message but this one, no run, no step.
+            ASSERT_EQ(messages.messages.size(), 1u) << c.pszName;
+            EXPECT_NE(messages.messages[0].strText.find(c.strMessage), std::string::npos)
+                << c.pszName << ": " << messages.messages[0].strText;
+            EXPECT_FALSE(view.IsCommandRunning()) << c.pszName;
+            EXPECT_EQ(view.HistoryLevel(), 0) << c.pszName;
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !view.IsCommandRunning() && view.HistoryLevel() == 2; }));
+        EXPECT_TRUE(messages.messages.empty());
+        // The same picture as the recipe run by the command layer; each step undoable.
+        CRecipe recipe;
+        std::vector<CResolvedStep> steps;
+        std::string strError;
+        ASSERT_TRUE(LoadRecipeFile(strRecipe, recipe, strError) && ResolveRecipe(recipe, steps, strError));
+        CCorvalaDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(strInput));
+        CNullProgress quiet;
+        CRaster expected, shown;
+        int nRows = 0;
+        ASSERT_EQ(RunRecipe(steps, doc, quiet, expected, nRows).eResult, EFrameResult::Done);
+        ASSERT_TRUE(PaintDocument(f.doc, shown));
+        EXPECT_EQ(shown.GetPixel(10, 10), expected.GetPixel(10, 10));
+        EXPECT_EQ(view.ImageRecipe().steps, recipe.steps);
+        f.frame->OnCmdMsg(ID_EDIT_UNDO);
+        f.frame->OnCmdMsg(ID_EDIT_UNDO);
+        EXPECT_EQ(view.HistoryLevel(), 0);
+        EXPECT_FALSE(f.doc.IsModified());
+    }
+}
+
+TEST(RecipeWindow, TheViewsSettingsAreKeptAcrossRuns)
+{
+    {
+        CFrameFixture f;
+        f.frame->OnCmdMsg(ID_COLOUR);
+        f.frame->OnCmdMsg(ID_DIFFERENCE_OR);
+        f.frame->OnCmdMsg(ID_RESOLUTION_LOW);
+    }
+    {
+        // A new run of the program reads them back.
+        CFrameFixture f;
+        EXPECT_EQ(f.View().m_settings, CViewSettings{}); // until restored, as the tests' frames are
+        f.View().RestoreKeptSettings();
+        EXPECT_TRUE(f.View().m_settings.m_bColourOutput);
+        EXPECT_EQ(f.View().m_settings.m_nFormula, 1);
+        EXPECT_EQ(f.View().m_settings.m_nResolution, 15);
+        // Back to the defaults, which are kept as well.
+        f.frame->OnCmdMsg(ID_MONOCHROME);
+        f.frame->OnCmdMsg(ID_SUMMATION);
+        f.frame->OnCmdMsg(ID_RESOLUTION_MEDIUM);
+    }
+    CFrameFixture f;
+    f.View().RestoreKeptSettings();
+    EXPECT_EQ(f.View().m_settings, CViewSettings{});
+}
