@@ -32,6 +32,7 @@ void CHistoryPanel::Refresh()
     const std::vector<CHistoryEntry>& history = m_view.History();
     for (std::size_t i = 0; i < history.size(); ++i) {
         auto* pItem = new QListWidgetItem(QString::fromStdString(history[i].strLabel), m_pList);
+        pItem->setToolTip(pItem->text());
         // The Redo levels: still there, shown as not applied.
         if (int(i) >= nLevel)
             pItem->setForeground(m_pList->palette().brush(QPalette::Disabled, QPalette::Text));

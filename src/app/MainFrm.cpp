@@ -142,6 +142,9 @@ CHistoryPanel& CMainFrame::EnsureHistoryPanel()
     if (!m_pHistoryPanel) {
         m_pHistoryPanel = new CHistoryPanel(*m_pView, this);
         addDockWidget(Qt::RightDockWidgetArea, m_pHistoryPanel);
+        // Wide enough for a step's settings; the picture keeps the rest.
+        constexpr int kPanelWidth = 380;
+        resizeDocks({m_pHistoryPanel}, {kPanelWidth}, Qt::Horizontal);
     }
     return *m_pHistoryPanel;
 }
@@ -450,6 +453,8 @@ void CMainFrame::SetResultLabel(const QString& strLabel)
 {
     constexpr int kWidest = 480;
     m_pResultPane->SetText(strLabel);
+    // A long label is cut in the pane; the whole of it is one hover away.
+    m_pResultPane->setToolTip(strLabel);
     m_pResultPane->SetFixedWidthFor(strLabel);
     if (m_pResultPane->width() > kWidest)
         m_pResultPane->setFixedWidth(kWidest);

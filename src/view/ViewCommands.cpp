@@ -189,7 +189,8 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
         // Kept, not freed: the next run reuses its memory.
         m_bmpSpare = std::move(m_bmpResult);
         m_bmpResult = std::move(run.result);
-        strLabel = ::ResultLabel(run.job.pCommand->nId, run.job.params);
+        // With the random seed of the commands that draw numbers, so that the run can be repeated.
+        strLabel = RunLabel(run.job.pCommand->nId, run.job.params);
         m_resultRun = run.record;
         m_lastRun = run.record;
     } else {
