@@ -24,7 +24,7 @@ CHistoryPanel::CHistoryPanel(CCorvalaView& view, QWidget* pParent)
 void CHistoryPanel::Refresh()
 {
     m_bRefreshing = true;
-    const std::string& strPath = m_view.GetDocument()->GetPathName();
+    const std::string& strPath = m_view.RecipeInput();
     m_pList->clear();
     const QString name = QFileInfo(QString::fromStdString(strPath)).fileName();
     m_pList->addItem(tr("Opened %1").arg(name.isEmpty() ? tr("Untitled") : name));

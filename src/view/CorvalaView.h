@@ -153,6 +153,8 @@ public:
     // The recipe of the shown result (nullopt without one), of the document's image.
     std::optional<CRecipe> ResultRecipe() const;
     CRecipe ImageRecipe() const;
+    // The file the document was opened from, where its recipe starts (a later Save Image As keeps it).
+    const std::string& RecipeInput() const { return m_strRecipeInput; }
     // The last command run, as Repeat Last Command runs it again.
     const std::optional<CCommandRunRecord>& LastRun() const { return m_lastRun; }
     // The name a Save dialog suggests: STEM.COMMAND.png for a result, STEM.png for the image.
