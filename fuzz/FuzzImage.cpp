@@ -1,11 +1,9 @@
-// Arbitrary bytes through the decoder of formats other than BMP (Qt's readers into a DIB), and the
+// Arbitrary bytes through the decoder of formats other than BMP (the codec libraries into a DIB), and the
 // DIB routines on what it builds: no crash, no read outside a buffer, no allocation past the budget.
 #include "dib/Dib.h"
 #include "io/ImageDecode.h"
 #include "io/ImageIo.h"
 #include "platform/MemoryBudget.h"
-
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,8 +14,6 @@ bool Initialise()
 {
     SetMemoryBudgetForTesting(std::uint64_t(256) << 20);
     InitImageIo();
-    // The readers' complaints about damaged files would flood the log.
-    QLoggingCategory::setFilterRules("*.warning=false\nqt.gui.imageio*=false");
     return true;
 }
 

@@ -1,10 +1,11 @@
 #include "ArrayCommand.h"
 
 #include "CallErrors.h"
-#include "cli/CliPicture.h"
+#include "command/ProcessingFrame.h"
 #include "dib/Myfile.h"
 #include "platform/MessageBox.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -13,17 +14,9 @@ std::string NoMemoryText(const CImageArrayView& image)
     return "Not enough memory to run this command on a " + std::to_string(image.nWidth) + " x " +
            std::to_string(image.nHeight) + " image.";
 }
-} // namespace
 
-void RasterOfArray(const CImageArrayView& image, CRaster& raster)
-{
-    if (!RasterFromArray(image, raster))
-        throw CRefusedError(NoMemoryText(image));
-}
-
-namespace {
-// The picture goes in as the 24-bit DIB a document would hold, so the frame paints it exactly as it
-// paints a file the CLI opened.
+// A recipe's steps run on a document: the picture goes in as the 24-bit DIB a document would hold,
+// so the frame paints it exactly as it paints a file the CLI opened.
 void OpenArray(const CImageArrayView& image, CCorvalaDoc& doc)
 {
     CRaster picture;
@@ -45,14 +38,32 @@ void ThrowUnlessDone(const CFrameOutcome& outcome, const CMessageCapture& captur
 }
 } // namespace
 
-void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CProgress& progress, CRaster& result, int& nShownRows)
+void RasterOfArray(const CImageArrayView& image, CRaster& raster)
 {
-    CCorvalaDoc doc;
-    OpenArray(image, doc);
+    if (!RasterFromArray(image, raster))
+        throw CRefusedError(NoMemoryText(image));
+}
+
+int ShownRowsOf(const CCommandInfo& command, int nHeight)
+{
+    // A freshly opened view's m_nExtraHeight is 0, as the CLI runs it.
+    return nHeight + (command.nExtraHeight != kKeepExtraHeight ? command.nExtraHeight : 0);
+}
+
+void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
+                       CProgress& progress, CRaster& result)
+{
+    // The array's pixels are the picture the document would paint from the same 24-bit image, so the
+    // job brings them as its source and needs no document.
+    auto pSource = std::make_shared<CRaster>();
+    RasterOfArray(image, *pSource);
+    const CFrameJob job{&command, params, image.nWidth, image.nHeight, std::move(pSource)};
     // The frame shows a refusal as a message box as well; the exception carries it instead.
     const CMessageCapture capture;
-    ThrowUnlessDone(RunForShownPicture(command, doc, params, progress, result, nShownRows), capture);
+    const CCommandStatus status = RunFrameWork(job, progress, result);
+    if (!status.bOk)
+        result.Destroy();
+    ThrowUnlessDone(FinishImageCommand(status, progress), capture);
 }
 
 void RunRecipeOnArray(const std::vector<CResolvedStep>& steps, const CImageArrayView& image, CProgress& progress,

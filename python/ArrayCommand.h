@@ -6,11 +6,14 @@
 
 #include <vector>
 
-// Runs the command on the array's picture and leaves the picture the workbench shows in the top
-// nShownRows rows of `result`. CRefusedError with the program's message when the command or the
+// Runs the command on the array's picture into `result`, whose top ShownRowsOf rows are then the
+// picture the workbench shows. CRefusedError with the program's message when the command or the
 // memory budget refuses, or when `progress` asked it to stop. Call without the GIL.
 void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CProgress& progress, CRaster& result, int& nShownRows);
+                       CProgress& progress, CRaster& result);
+
+// The rows of the shown picture for an image nHeight high: the image and what the command shows below.
+int ShownRowsOf(const CCommandInfo& command, int nHeight);
 
 // Runs the checked steps of a recipe on the array's picture as command/Recipe.h runs them; the last
 // step's picture in the top nShownRows rows of `result`. Errors as RunCommandOnArray.

@@ -11,11 +11,13 @@
 #include "CliMain.h"
 #include "CommandTableExport.h"
 #include "RunOptions.h"
+#include "SweepBinding.h"
 
 #include "command/CommandHelp.h"
 #include "command/CommandOptions.h"
 #include "histogram/HistogramCounts.h"
 #include "io/ImageIo.h"
+#include "io/ImageReadOptions.h"
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
@@ -27,22 +29,54 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace py = pybind11;
 
 namespace {
-
-py::array Read(const py::object& path)
+// max_pixels=: None for the limit in force, else a positive integer (bool is no integer here).
+std::uint64_t ParseMaxPixelsKeyword(const py::object& maxPixels)
 {
+    if (maxPixels.is_none())
+        return 0;
+    if (py::isinstance<py::bool_>(maxPixels) || !py::hasattr(maxPixels, "__index__"))
+        throw py::type_error("max_pixels takes an integer, not " +
+                             std::string(py::str(py::type::handle_of(maxPixels).attr("__name__"))));
+    const py::int_ value = maxPixels.attr("__index__")();
+    if (value.cast<py::object>() < py::int_(1))
+        throw py::value_error("max_pixels must be a positive number of pixels");
+    // Above the default limit it is capped, as corvala-cli's --max-pixels is.
+    return value.cast<py::object>() > py::int_(kMaxImagePixels) ? kMaxImagePixels : value.cast<std::uint64_t>();
+}
+
+py::array Read(const py::object& path, const std::string& strMode, const py::object& maxPixels, bool bAutoOrient)
+{
+    if (strMode != "rgb" && strMode != "grey" && strMode != "native")
+        throw py::value_error("mode must be 'rgb', 'grey' or 'native', not '" + EscapeControlCharacters(strMode) + "'");
+    const std::uint64_t nMaxPixels = ParseMaxPixelsKeyword(maxPixels);
     const std::string strPath = FileSystemPath(path);
     CRaster picture;
+    bool bGreyFile = false;
     {
         py::gil_scoped_release release;
-        ReadPicture(strPath, picture);
+        const CAutoOrientScope orient(bAutoOrient);
+        const CPixelLimitScope limit(nMaxPixels);
+        ReadPicture(strPath, picture, bGreyFile);
     }
-    return ArrayFromRaster(picture, picture.Height());
+    if (strMode == "rgb" || (strMode == "native" && !bGreyFile))
+        return ArrayFromRaster(picture, picture.Height());
+    py::array_t<std::uint8_t> grey = NewGreyArray(picture.Height(), picture.Width());
+    std::uint8_t* pOut = grey.mutable_data();
+    {
+        py::gil_scoped_release release;
+        if (bGreyFile)
+            CopyRedToGreyArray(picture, pOut);
+        else
+            CopyWeighedGreyToArray(picture, pOut);
+    }
+    return grey;
 }
 
 void Write(const py::object& path, const py::object& image)
@@ -69,14 +103,13 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     py::array keepAlive;
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     CRaster result;
-    int nShownRows = 0;
     CInterruptWatch interrupt;
     try {
         py::gil_scoped_release release;
         // The command runs on this thread, which is where the plain switch is read.
         const CPlainCodeScope plainScope(bPlain);
         const CThreadCountScope threadScope(nThreads);
-        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result, nShownRows);
+        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result);
     } catch (const CRefusedError&) {
         if (!interrupt.End())
             throw;
@@ -84,7 +117,15 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     }
     if (interrupt.End())
         RaiseKeyboardInterrupt();
-    return ArrayFromRaster(result, nShownRows);
+    const int nRows = std::min(ShownRowsOf(*pCommand, view.nHeight), result.Height());
+    py::array_t<std::uint8_t> picture = NewImageArray(nRows, result.Width());
+    std::uint8_t* pOut = picture.mutable_data();
+    {
+        py::gil_scoped_release release;
+        const CThreadCountScope threadScope(nThreads);
+        CopyRasterToArray(result, nRows, pOut);
+    }
+    return picture;
 }
 
 py::array_t<std::int64_t> Histogram(const std::string& strKind, const py::object& image)
@@ -134,25 +175,39 @@ PYBIND11_MODULE(_corvala, m)
             if (pError)
                 std::rethrow_exception(pError);
         } catch (const CFileError& error) {
-            PyErr_SetString(PyExc_OSError, error.what());
+            // OSError(errno, text, filename) is the subclass the errno names (FileNotFoundError...).
+            const py::object exception =
+                error.nErrno != 0
+                    ? py::reinterpret_borrow<py::object>(PyExc_OSError)(
+                          error.nErrno, error.what(), py::reinterpret_steal<py::object>(PyUnicode_DecodeFSDefault(error.strPath.c_str())))
+                    : py::reinterpret_borrow<py::object>(PyExc_OSError)(error.what());
+            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
         }
     });
 
-    m.def("read", &Read, py::arg("path"),
-          R"(read(path) -> numpy.ndarray
+    m.def("read", &Read, py::arg("path"), py::arg("mode") = "rgb", py::kw_only(), py::arg("max_pixels") = py::none(),
+          py::arg("auto_orient") = true,
+          R"(read(path, mode="rgb", *, max_pixels=None, auto_orient=True) -> numpy.ndarray
 
 Read an image file (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM; the type from the content) and
-return the picture as the workbench paints it: an (h, w, 3) uint8 array of red, green and blue (grey
-and palette files come back as RGB too). Raises OSError when the file cannot be opened or is not an
-image the program reads, corvala.Refused when it does not fit in memory.)");
+return the picture as the workbench paints it, transparent pixels laid over white. mode "rgb": an
+(h, w, 3) uint8 array of red, green and blue (grey and palette files come back as RGB too); "grey":
+(h, w), a grey file's own values, a colour file weighed as colour-to-grey weighs it (0.299 R +
+0.589 G + 0.114 B, truncated); "native": (h, w) for a grey file, (h, w, 3) for any other.
+max_pixels: refuse a picture of more pixels before it is decoded (default: 16384 x 16384).
+Raises OSError when the file cannot be opened or is not an image the program reads: the subclass
+its errno names (FileNotFoundError, PermissionError, IsADirectoryError) when the system gave a
+reason; corvala.Refused when it does not fit in memory. The EXIF orientation is applied unless
+auto_orient is False, which keeps the stored pixel order.)");
 
     m.def("write", &Write, py::arg("path"), py::arg("image"),
           R"(write(path, image) -> None
 
-Write an (h, w, 3) uint8 RGB image to a file, in the format its extension names
-(.bmp a 24-bit BMP, .png, .tif/.tiff, .jpg/.jpeg at quality 95, .webp lossless).
+Write a uint8 image ((h, w, 3) RGB, (h, w, 4) RGBA laid over white, (h, w) grey) to a file, in the
+format its extension names (.bmp a 24-bit BMP, .png, .tif/.tiff, .jpg/.jpeg at quality 95, .webp
+lossless).
 The file is replaced atomically: a failure leaves the old file as it was. Raises ValueError for an
-extension no writer handles, OSError when the file cannot be written.)");
+extension no writer handles, OSError (the subclass its errno names) when the file cannot be written.)");
 
     m.def("_run", &Run, py::arg("command"), py::arg("image"), py::arg("options"), py::arg("threads"),
           py::arg("plain"),
@@ -167,7 +222,7 @@ extension no writer handles, OSError when the file cannot be written.)");
     m.def("histogram", &Histogram, py::arg("kind"), py::arg("image"),
           R"(histogram(kind, image) -> numpy.ndarray
 
-The 256 counts of the workbench's histogram of an (h, w, 3) uint8 RGB image, as corvala-cli histogram
+The 256 counts of the workbench's histogram of a uint8 image (any kind run() takes), as corvala-cli histogram
 prints them: kind "red" (pixels from x, y = 1), "green" or "blue" (from 10), or "rgb" (every pixel, of
 (R*R + G*G + B*B) / (R + G + B)). Raises ValueError for another kind.)");
 
@@ -178,6 +233,7 @@ The image commands for run(), in menu order, each with its place in the workbenc
 
     RegisterBatchPlan(m);
     RegisterRecipe(m);
+    RegisterSweep(m);
 
     m.def("_cli_run", &CliRunMain, py::arg("args"),
           "Runs corvala-cli run with these arguments and returns its exit code (python -m corvala).");

@@ -1,8 +1,11 @@
 """Corvala's image commands on numpy arrays.
 
 The same commands, options and pictures as corvala-cli: read() and write() image files, run() a
-command on an (h, w, 3) uint8 RGB array (or call its own function: median(image),
+command on a uint8 image array (or call its own function: median(image),
 edge_detect(image, mask="sobel")), histogram() counts, commands() lists what run() takes.
+Images are (h, w, 3) RGB, (h, w, 4) RGBA (laid over white, as the file readers do) or (h, w) and
+(h, w, 1) grey (the picture a grey file gives), in any memory layout. corvala.dask.map_image runs
+the commands that have a block-wise form on Dask arrays.
 
     >>> import corvala
     >>> image = corvala.read("samples/astronaut.bmp")
@@ -12,13 +15,14 @@ import inspect
 import operator
 import sys
 import textwrap
+from collections import namedtuple
 
 import numpy  # noqa: F401  (the extension's arrays need it; without it this line says so plainly)
 import numpy as np
 
 try:
     from . import _corvala
-    from ._corvala import Refused, __version__, commands, histogram, plan_batch, read, write
+    from ._corvala import Refused, __version__, commands, crop, histogram, plan_batch, read, write
 except ImportError as error:
     raise ImportError(f"{error}; the corvala extension in {__path__[0]} is built for one Python version, "
                       f"not for {sys.executable} (Python {sys.version.split()[0]}): use the interpreter "
@@ -104,7 +108,8 @@ def run(command, image, *, threads=None, plain=False, **options):
 
 run.__doc__ = f"""run(command, image, *, threads=None, plain=False, **options) -> numpy.ndarray
 
-Run an image command (a name from commands()) on an (h, w, 3) uint8 RGB image, as corvala-cli run
+Run an image command (a name from commands()) on a uint8 image ((h, w, 3) RGB, (h, w, 4) RGBA laid
+over white, (h, w) or (h, w, 1) grey), as corvala-cli run
 does with the same options (keywords with underscores: output_type for --output-type). Each command
 takes only the options it reads; its own function (median, edge_detect, ...) shows them in its
 signature, and command_options(command) lists them with their defaults.
@@ -127,6 +132,59 @@ def command_options(command):
         raise ValueError(f"unknown command {command!r} (corvala.commands() lists them)")
     return {option["keyword"]: option["default"] for option in _TABLE[command]["options"]}
 
+
+class SweepRun(namedtuple("SweepRun", ["options", "picture"])):
+    """One run of a sweep(): options, the keywords run() takes to make the same picture (every option
+    the command reads, the random seed as the number used), and picture, as run() returns it.
+    label says what tells the run from the sweep's other runs ("Sobel, Summation")."""
+
+    label = ""
+
+
+def sweep(command, image, **lists):
+    """sweep(command, image, **lists) -> list[SweepRun]
+
+    Run the command with every combination of the values listed for its options (keywords as for
+    run(): mask=["sobel", "kirsch"], formula=["and", "sum"], random_seed=range(1, 9),
+    seed=[(10, 20), (30, 40)]; a value that is no list, such as mask="sobel", is the one value of
+    that option, and a mask of nine numbers is one value in the list: mask=["sobel", nine]), the first keyword varying slowest, as corvala-cli sweep does. At most
+    max_sweep_runs runs; every run's options are checked before any runs. The runs go several at
+    once across the cores, within the memory budget, and each picture is the one run() gives with
+    the run's options. A command whose random seed is not listed uses one seed from the clock for
+    every run.
+
+    Returns a SweepRun (options, picture) for each run, in order; contact_sheet() lays them out.
+    Raises ValueError (with corvala-cli's message) for a bad value or more than max_sweep_runs
+    runs, TypeError for an option the command does not read, corvala.Refused when a run refuses,
+    KeyboardInterrupt on Ctrl+C."""
+    runs = []
+    for options, picture, label in _corvala._sweep(command, image, lists):
+        run = SweepRun(options, picture)
+        run.label = label
+        runs.append(run)
+    return runs
+
+
+def _label_of(result):
+    label = getattr(result, "label", "")
+    if label:
+        return label
+    return ", ".join(f"{key} {value}" for key, value in dict(result[0]).items())
+
+
+def contact_sheet(results, tile_width=_corvala.default_tile_width):
+    """contact_sheet(results, tile_width=256) -> numpy.ndarray
+
+    The pictures of results (sweep()'s, or any (options, picture) pairs of pictures of one size) as
+    corvala-cli sweep writes its sheet: a grid as near to square as the count allows, each picture
+    scaled to tile_width pixels wide (16 to 4096) by averaging the pixels each tile pixel covers,
+    with its label under it (a sweep run's label, else its options). Returns an (h, w, 3) uint8
+    image. Raises ValueError for no results, pictures of different sizes or a bad tile width."""
+    results = list(results)
+    return _corvala._contact_sheet([result[1] for result in results], [_label_of(r) for r in results], tile_width)
+
+
+max_sweep_runs = _corvala.max_sweep_runs
 
 for _command in _TABLE.values():
     globals()[_command["function"]] = _command_function(_command)
@@ -243,6 +301,6 @@ def run_recipe(recipe, image, *, threads=None, plain=False):
     return recipe.run(image, threads=threads, plain=plain)
 
 
-__all__ = ["Recipe", "Refused", "command_options", "commands", "histogram", "plan_batch", "read", "run", "run_recipe",
-           "write",
+__all__ = ["Recipe", "Refused", "SweepRun", "command_options", "commands", "contact_sheet", "crop", "histogram",
+           "plan_batch", "read", "run", "run_recipe", "sweep", "write",
            *(command["function"] for command in _TABLE.values())]

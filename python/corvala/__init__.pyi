@@ -1,5 +1,5 @@
 from os import PathLike
-from typing import Any, Sequence, Union
+from typing import Any, Iterable, Literal, Optional, Sequence, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -12,13 +12,18 @@ __version__: str
 class Refused(RuntimeError):
     """A command refused to run: bad settings, not enough memory, an image too small for it."""
 
-def read(path: _Path) -> _Image:
-    """The file's picture (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM) as an (h, w, 3) uint8 RGB
-    array, as the workbench paints it."""
+def read(
+    path: _Path, mode: Literal["rgb", "grey", "native"] = "rgb", *, max_pixels: Optional[int] = None,
+    auto_orient: bool = True,
+) -> _Image:
+    """The file's picture (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM) as the workbench paints it:
+    mode "rgb" (h, w, 3) uint8 RGB, "grey" (h, w), "native" (h, w) for a grey file, else (h, w, 3).
+    max_pixels refuses larger pictures before decoding. OSError subclasses by errno. Turned upright by
+    its EXIF orientation unless auto_orient is False."""
 
 def write(path: _Path, image: _Image) -> None:
-    """Writes an (h, w, 3) uint8 RGB image as .bmp, .png, .tif, .jpg or .webp (by the extension),
-    atomically."""
+    """Writes an (h, w, 3) RGB, (h, w, 4) RGBA (over white) or (h, w) grey uint8 image as .bmp, .png,
+    .tif, .jpg or .webp (by the extension), atomically."""
 
 def run(
     command: str,
@@ -269,3 +274,26 @@ def plan_batch(
 ) -> list[tuple[str, str, str, str]]:
     """What corvala-cli batch (or batch --recipe) would do: (input, output, step, reason) in sorted
     input order, step "run", "skip" or "fail"."""
+
+# Settings sweeps and their contact sheets, and crop.
+
+max_sweep_runs: int
+
+class SweepRun(tuple[dict[str, Any], _Image]):
+    """One run of a sweep, a pair (options, picture): the keywords run() takes to make the same
+    picture, and the picture; label names what tells it from the sweep's other runs."""
+
+    options: dict[str, Any]
+    picture: _Image
+    label: str
+
+def sweep(command: str, image: _Image, **lists: Any) -> list[SweepRun]:
+    """Runs the command with every combination of the values listed for its options (at most
+    max_sweep_runs runs, the first keyword varying slowest); each picture is run()'s."""
+
+def contact_sheet(results: Iterable[tuple[dict[str, Any], _Image]], tile_width: int = 256) -> _Image:
+    """The pictures as a labelled grid, each scaled to tile_width pixels wide, as corvala-cli sweep
+    writes its sheet."""
+
+def crop(image: _Image, x: int, y: int, w: int, h: int) -> _Image:
+    """The rectangle from (x, y), w x h, clipped to the image, as corvala-cli crop X,Y,W,H."""

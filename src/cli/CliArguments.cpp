@@ -4,6 +4,7 @@
 #include "cli/CliImageFiles.h"
 #include "command/CommandOptions.h"
 #include "command/CommandReference.h"
+#include "command/SweepSheet.h"
 #include "platform/Parallel.h"
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
@@ -82,6 +83,7 @@ void AddInputLimitOption(CLI::App& sub, CCliRequest& request)
                    "Refuse input images of more pixels than this, 1 to " + std::to_string(kMaxImagePixels) +
                        " (default " + std::to_string(kMaxImagePixels) + ")")
         ->check(CLI::Range(std::uint64_t(1), kMaxImagePixels));
+    sub.add_flag("--no-auto-orient", request.bNoAutoOrient, "Keep the stored pixel order; ignore the EXIF orientation");
 }
 
 // CLI11's messages echo the arguments: shown with their control characters escaped.
@@ -252,6 +254,97 @@ bool ApplyBatchFormat(const std::string& strFormat, CCliRequest& request, std::o
     request.batch.eFormat = *eFormat;
     return true;
 }
+
+// Sweep and crop -----------------------------------------------------------------------------------
+
+// The sweep verb's texts: each option of the table as one list of values.
+struct CSweepTexts {
+    std::string strCommand, strTileWidth;
+    std::deque<std::pair<const COptionDescriptor*, std::string>> lists;
+    std::deque<CLI::Option*> cliOptions;
+};
+
+// How the option's list is written.
+std::string SweepListHelp(EOptionKind eKind)
+{
+    switch (eKind) {
+    case EOptionKind::Integer:
+        return "values and ranges A..B separated by commas";
+    case EOptionKind::Point:
+        return "points X,Y separated by ; (\"10,20;30,40\")";
+    case EOptionKind::Mask:
+        return "values separated by commas, or by ; when one is nine numbers";
+    case EOptionKind::Choice:
+    case EOptionKind::Flag:
+        break;
+    }
+    return "values separated by commas";
+}
+
+void AddSweepOptions(CLI::App& sub, CCliRequest& request, CSweepTexts& texts, std::string& strFormat)
+{
+    CCliSweep& sweep = request.sweep;
+    sub.add_option("command", texts.strCommand, "Image command (see the list below)")->required();
+    sub.add_option("input", request.strInput, kInputHelp)->required();
+    sub.add_option("-o,--output", sweep.strSheet, "The contact sheet (its extension sets the format; - for stdout)")
+        ->required();
+    sub.add_option("--tiles-dir", sweep.strTilesDir, "Also write each run's picture into this folder as PNG, named "
+                                                     "by its settings");
+    sub.add_option("--tile-width", sweep.nTileWidth,
+                   "Width of a tile on the sheet in pixels, " + std::to_string(kMinTileWidth) + " to " +
+                       std::to_string(kMaxTileWidth) + " (default " + std::to_string(kDefaultTileWidth) + ")")
+        ->check(CLI::Range(kMinTileWidth, kMaxTileWidth));
+    AddFormatOption(sub, strFormat);
+    for (const COptionDescriptor* option : AllCommandOptions()) {
+        auto& list = texts.lists.emplace_back(option, std::string());
+        texts.cliOptions.push_back(sub.add_option(std::string("--") + option->pszName, list.second,
+                                                  std::string(option->pszHelp) + " [" + CommandsReading(*option) +
+                                                      "]: " + SweepListHelp(option->eKind)));
+    }
+    sub.footer(CommandList() + "\nEach option takes a list of values; the sweep runs every combination, the first "
+                               "option given\nvarying slowest, at most " +
+               std::to_string(kMaxSweepRuns) + " runs. Example:\n  corvala-cli sweep edge-detect photo.jpg --mask "
+                                              "sobel,prewitt --formula and,or,sum -o sheet.png\n");
+}
+
+// The grid from the lists given, in the order given, checked run by run.
+bool ApplySweepOptions(CLI::App& sub, const CSweepTexts& texts, const std::string& strFormat, CCliRequest& request,
+                       std::ostream& err)
+{
+    CCliSweep& sweep = request.sweep;
+    sweep.request.pCommand = FindCommandByCliName(texts.strCommand);
+    if (!sweep.request.pCommand) {
+        err << "corvala-cli: unknown command '" << EscapeControlCharacters(texts.strCommand)
+            << "' (corvala-cli list shows them)\n";
+        return false;
+    }
+    std::string strError;
+    for (const CLI::Option* pGiven : sub.parse_order())
+        for (std::size_t i = 0; i < texts.cliOptions.size(); ++i) {
+            const COptionDescriptor* option = texts.lists[i].first;
+            const bool bListed = std::any_of(sweep.request.axes.begin(), sweep.request.axes.end(),
+                                             [&](const CSweepAxis& axis) { return axis.strOption == option->pszName; });
+            if (texts.cliOptions[i] != pGiven || bListed)
+                continue;
+            CSweepAxis& axis = sweep.request.axes.emplace_back();
+            axis.strOption = option->pszName;
+            if (!SplitSweepValues(*option, texts.lists[i].second, axis.values, strError)) {
+                err << "corvala-cli: " << strError << "\n";
+                return false;
+            }
+        }
+    if (!ResolveSweep(sweep.request, sweep.runs, strError)) {
+        err << "corvala-cli: " << strError << "\n";
+        return false;
+    }
+    const auto eFormat = ResolveOutputFormat(sweep.strSheet, strFormat, strError);
+    if (!eFormat) {
+        err << "corvala-cli: " << strError << "\n";
+        return false;
+    }
+    sweep.eSheetFormat = *eFormat;
+    return true;
+}
 } // namespace
 
 std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
@@ -271,7 +364,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
 
     std::string strKind;
     CLI::App* info = app.add_subcommand("info", "Print the size and format of an image file");
-    info->add_option("input", request.strInput, kInputHelp)->required();
+    info->add_option("input", request.infoInputs, "Image files, or - for the standard input")->required();
+    info->add_flag("--json", request.bJson, "One JSON object per file (an array for several)");
     AddInputLimitOption(*info, request);
     std::string strFormat;
     CLI::App* convert = app.add_subcommand("convert", "Write the picture as shown (24-bit colour)");
@@ -306,6 +400,18 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
     AddBatchOptions(*batch, request, texts, strFormat);
     AddInputLimitOption(*batch, request);
+    CSweepTexts sweepTexts;
+    CLI::App* sweep = app.add_subcommand("sweep", "Run an image command with several values of its options and "
+                                                  "write the pictures as a labelled contact sheet");
+    AddSweepOptions(*sweep, request, sweepTexts, strFormat);
+    AddInputLimitOption(*sweep, request);
+    std::string strCropRect;
+    CLI::App* crop = app.add_subcommand("crop", "Write the picture as shown, cut to a rectangle (clipped to the image)");
+    crop->add_option("rect", strCropRect, "X,Y,W,H: the rectangle's top left corner (from 0) and its size")->required();
+    crop->add_option("input", request.strInput, kInputHelp)->required();
+    crop->add_option("output", request.strOutput, kOutputHelp)->required();
+    AddFormatOption(*crop, strFormat);
+    AddInputLimitOption(*crop, request);
 
     try {
         app.parse(argc, argv);
@@ -331,6 +437,20 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         request.eVerb = ECliVerb::Info;
     } else if (convert->parsed()) {
         request.eVerb = ECliVerb::Convert;
+        if (!ApplyFormatOption(strFormat, request, err))
+            return kExitUsage;
+    } else if (sweep->parsed()) {
+        request.eVerb = ECliVerb::Sweep;
+        if (!ApplySweepOptions(*sweep, sweepTexts, strFormat, request, err))
+            return kExitUsage;
+    } else if (crop->parsed()) {
+        request.eVerb = ECliVerb::Crop;
+        const auto rect = ParseCropRect(strCropRect, strError);
+        if (!rect) {
+            err << "corvala-cli: " << strError << "\n";
+            return kExitUsage;
+        }
+        request.crop = *rect;
         if (!ApplyFormatOption(strFormat, request, err))
             return kExitUsage;
     } else if (list->parsed()) {

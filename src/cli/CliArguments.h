@@ -2,6 +2,8 @@
 // The CLI's command line, parsed without running anything, so that main() only dispatches and the
 // whole parsing can be exercised on its own.
 #include "cli/CliBatch.h"
+#include "cli/CliSweep.h"
+#include "command/Crop.h"
 #include "io/ImageFormats.h"
 #include "command/CommandTable.h"
 
@@ -9,8 +11,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
-enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch, Recipe };
+enum class ECliVerb { None, Info, Convert, Run, Histogram, List, Batch, Recipe, Sweep, Crop };
 
 struct CCliRequest {
     ECliVerb eVerb = ECliVerb::None;
@@ -19,12 +22,17 @@ struct CCliRequest {
     const CCommandInfo* pCommand = nullptr; // the run verb's command
     CCommandParams params;
     std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
+    bool bNoAutoOrient = false;             // --no-auto-orient: the stored pixel order
+    std::vector<std::string> infoInputs;    // info's files
+    bool bJson = false;                     // info --json
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
     bool bMarkdown = false;                 // list --markdown
     std::string strRecipe;                  // the recipe verb's recipe file
     std::string strSaveRecipe;              // run --save-recipe: where the run's recipe goes
     bool bSeedDrawn = false;                // run and batch: the command reads a seed and none was given
     CBatchOptions batch;
+    CCliSweep sweep;                        // the sweep verb's grid, sheet and tiles
+    CCropRect crop;                         // the crop verb's rectangle
 };
 
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:

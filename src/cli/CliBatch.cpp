@@ -1,6 +1,6 @@
 #include "cli/CliBatch.h"
 
-#include "cli/BatchMemory.h"
+#include "platform/MemoryShare.h"
 #include "cli/BatchPlan.h"
 #include "cli/BatchReport.h"
 #include "cli/CliCommands.h"
@@ -106,6 +106,12 @@ EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem&
     }
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
+    // A result its format cannot hold is refused before the work.
+    const int nLastExtra = steps.empty() ? 0 : std::max(0, steps.back().pCommand->nExtraHeight);
+    if (const auto refusal = CheckEncodable(eFormat, nWidth, nHeight + nLastExtra)) {
+        strReason = *refusal;
+        return EBatchOutcome::Failed;
+    }
     const std::uint64_t nNeed = StepsMemoryBytes(steps, nWidth, nHeight);
     if (!memory.Acquire(nNeed, [] { return g_nInterrupts.load() >= 2; })) {
         strReason = "Cancelled.";

@@ -7,6 +7,7 @@
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
 #include "histogram/HistogramCounts.h"
+#include "io/ImageEncode.h"
 #include "platform/EscapedText.h"
 #include "platform/SafeWrite.h"
 #include "res/Menus.h"
@@ -30,9 +31,7 @@ int ReportCancelled()
 // not be written is refused at once rather than after the command ran.
 int CheckOutput(int nWidth, int nRows, const std::string& strOutput, EImageFormat eFormat)
 {
-    std::optional<std::string> problem;
-    if (eFormat == EImageFormat::Bmp)
-        problem = CheckBmpWritable(nWidth, nRows);
+    std::optional<std::string> problem = CheckEncodable(eFormat, nWidth, nRows);
     if (!problem && strOutput != kStandardStream)
         problem = CheckWritablePath(strOutput);
     if (!problem)
@@ -41,24 +40,6 @@ int CheckOutput(int nWidth, int nRows, const std::string& strOutput, EImageForma
     return kExitRefused;
 }
 } // namespace
-
-int CliInfo(const std::string& strInput)
-{
-    CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
-    const auto info = DibDescribe(doc.GetImageHandle());
-    if (!info)
-        return kExitBadInput;
-    std::printf("file: %s\n", EscapeControlCharacters(strInput).c_str());
-    std::printf("format: %s\n", doc.GetFormatName().c_str());
-    std::printf("size: %d x %d pixels%s\n", info->nWidth, info->nHeight, info->bTopDown ? " (top-down)" : "");
-    std::printf("bits per pixel: %d\n", info->nBitCount);
-    std::printf("header: %s\n", info->strHeaderKind.c_str());
-    std::printf("compression: %s\n", info->strCompression.c_str());
-    std::printf("colours in table: %d\n", info->nColourCount);
-    return kExitOk;
-}
 
 int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat)
 {

@@ -4,6 +4,7 @@
 #include "command/CommandTable.h"
 
 #include <string>
+#include <vector>
 
 enum ECliExit : int {
     kExitOk = 0,
@@ -14,7 +15,8 @@ enum ECliExit : int {
     kExitCancelled = 130,
 };
 
-int CliInfo(const std::string& strInput);
+// Describes each file from its headers (one JSON object each with bJson, an array for several).
+int CliInfo(const std::vector<std::string>& inputs, bool bJson);
 int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat);
 // strSaveRecipe, when given, is checked writable before the work (main writes it after success).
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,

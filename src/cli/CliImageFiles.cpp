@@ -4,6 +4,7 @@
 
 #include "cli/CliCommands.h"
 #include "dib/Myfile.h"
+#include "io/ImageDecode.h"
 #include "io/ImageEncode.h"
 #include "platform/File.h"
 
@@ -13,15 +14,29 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-// Standard input, whole; false with the reason in strError when it is too long or cannot be read.
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
 {
     std::uint8_t chunk[1 << 16];
+    bool bChecked = false;
     for (;;) {
+        // The first bytes tell whether it is an image at all, before the rest is waited for or held.
+        if (!bChecked && bytes.size() >= 16) {
+            bChecked = true;
+            if (!SniffReadFormat(bytes.data(), bytes.size())) {
+                strError = std::string("The standard input is not an image format this program reads (") +
+                           ReadableFormatsText() + ").";
+                return false;
+            }
+        }
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n == 0)
+        if (n == 0) {
+            if (!bChecked && !bytes.empty() && !SniffReadFormat(bytes.data(), bytes.size())) {
+                strError = std::string("The standard input is not an image format this program reads (") +
+                           ReadableFormatsText() + ").";
+                return false;
+            }
             return true;
+        }
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -41,7 +56,6 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
         }
     }
 }
-} // namespace
 
 bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput)
 {

@@ -9,8 +9,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 inline constexpr const char* kStandardStream = "-";
+
+// Standard input, whole (up to MaxBmpFileBytes()); false with the reason in strError when it is too
+// long, cannot be read, or its first bytes are of no format the program reads.
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError);
 
 // Opens strInput into the document ("-": standard input, read up to the largest file the pixel limit
 // allows, MaxBmpFileBytes()). False when the document holds no image; the user has been told why.

@@ -2,12 +2,13 @@
 #include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliCrop.h"
 #include "cli/CliRecipe.h"
+#include "cli/CliSweep.h"
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
+#include "io/ImageReadOptions.h"
 #include "platform/SafeWrite.h"
-
-#include <QLoggingCategory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ int Dispatch(const CCliRequest& request)
 {
     switch (request.eVerb) {
     case ECliVerb::Info:
-        return CliInfo(request.strInput);
+        return CliInfo(request.infoInputs, request.bJson);
     case ECliVerb::Convert:
         return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::List:
@@ -48,6 +49,10 @@ int Dispatch(const CCliRequest& request)
         if (request.bSeedDrawn)
             ReportDrawnSeed(request.params.nRandomSeed);
         return CliBatch(*request.pCommand, request.params, request.batch);
+    case ECliVerb::Sweep:
+        return CliSweep(request.sweep, request.strInput);
+    case ECliVerb::Crop:
+        return CliCrop(request.crop, request.strInput, request.strOutput, request.eOutputFormat);
     case ECliVerb::None:
         break;
     }
@@ -89,12 +94,11 @@ int main(int argc, char** argv)
     InstallCancelSignalHandlers();
     SetWriteCancelCheck(IsCancelSignalled);
     InitImageIo();
-    // A damaged file's reason is in our own message; the readers' log lines would repeat it.
-    QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
     CCliRequest request;
     if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
         return CheckStandardOutput(*exitCode);
     SetImagePixelLimit(request.nMaxPixels);
+    SetAutoOrientDefault(!request.bNoAutoOrient);
     // Commands refuse what does not fit before they start; an allocation that fails anyway (outside
     // a command's frame) is the same refusal, never an abort.
     try {

@@ -108,7 +108,9 @@ EFrameResult PrepareImageCommand(const CCommandInfo& command, const CCorvalaDoc&
     return EFrameResult::Done;
 }
 
-CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgress& progress, CRaster& result)
+namespace {
+// pDoc paints the source when the job brings none of the image's size.
+CCommandStatus RunFrameWorkOn(const CFrameJob& job, const CCorvalaDoc* pDoc, CProgress& progress, CRaster& result)
 {
     const CCommandInfo& command = *job.pCommand;
     const int w = job.nWidth, h = job.nHeight, nRows = h + command.nExtraResultRows;
@@ -130,7 +132,8 @@ CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgr
     try {
         const bool bOwnSource = !job.pSource || job.pSource->Width() != w || job.pSource->Height() != h;
         CRaster painted;
-        if (bOwnSource && !PaintDocument(doc, painted)) {
+        assert(pDoc || !bOwnSource);
+        if (bOwnSource && (!pDoc || !PaintDocument(*pDoc, painted))) {
             result.Destroy();
             return CCommandStatus::Refused(NoMemoryMessage(w, h));
         }
@@ -151,6 +154,17 @@ CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgr
     if (status.bOk)
         result.FrameRect(0, 0, w, h, command.crBorder);
     return status;
+}
+} // namespace
+
+CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgress& progress, CRaster& result)
+{
+    return RunFrameWorkOn(job, &doc, progress, result);
+}
+
+CCommandStatus RunFrameWork(const CFrameJob& job, CProgress& progress, CRaster& result)
+{
+    return RunFrameWorkOn(job, nullptr, progress, result);
 }
 
 CFrameOutcome FinishImageCommand(const CCommandStatus& status, CProgress& progress)

@@ -64,6 +64,9 @@ EFrameResult PrepareImageCommand(const CCommandInfo& command, const CCorvalaDoc&
 // dropped for a new one. Shows no message and leaves "Ready" to FinishImageCommand; the document must
 // not change while it runs.
 CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgress& progress, CRaster& result);
+// The same for a job that brings its source at the image's size (an array the Python module was
+// given): no document is needed.
+CCommandStatus RunFrameWork(const CFrameJob& job, CProgress& progress, CRaster& result);
 
 // Frame ending on the user-interface thread, once the caller has taken the result (or dropped it for a
 // refusal): the refusal's message box, or "Ready". Shows nothing for a cancelled run.

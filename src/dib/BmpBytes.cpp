@@ -216,24 +216,13 @@ HDIB CReader::BuildBlock(const std::uint8_t* pStream)
 } // namespace
 
 namespace {
-// Not a BMP: the decoder of other formats, when one is registered, gets the whole file, read only
-// when its size is within what a picture under the pixel limit can need.
+// Not a BMP: the decoder of other formats, when one is registered, reads the source itself, as far as
+// its picture needs.
 HDIB ReadForeign(CBmpSource& source, std::string* pstrError, std::string* pstrFormat, bool& bTaken)
 {
     bTaken = false;
-    const std::uint64_t size = source.Size();
-    if (size > MaxBmpFileBytes() || size > SIZE_MAX || !FitsMemoryBudget(size, 1))
-        return nullptr;
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(std::size_t(size));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    if (!source.ReadAt(0, bytes.data(), bytes.size()))
-        return nullptr;
     std::string strForeignError;
-    if (HDIB hForeign = DecodeForeignImage(bytes.data(), bytes.size(), &strForeignError, pstrFormat)) {
+    if (HDIB hForeign = DecodeForeignImage(source, &strForeignError, pstrFormat)) {
         bTaken = true;
         return hForeign;
     }

@@ -10,9 +10,8 @@ void SetForeignImageDecoder(ForeignImageDecoder pfnDecoder) { g_pfnDecoder.store
 
 bool HasForeignImageDecoder() { return g_pfnDecoder.load() != nullptr; }
 
-HDIB DecodeForeignImage(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError,
-                        std::string* pstrFormat)
+HDIB DecodeForeignImage(CBmpSource& source, std::string* pstrError, std::string* pstrFormat)
 {
     const ForeignImageDecoder pfnDecoder = g_pfnDecoder.load();
-    return pfnDecoder ? pfnDecoder(pBytes, nCount, pstrError, pstrFormat) : nullptr;
+    return pfnDecoder ? pfnDecoder(source, pstrError, pstrFormat) : nullptr;
 }

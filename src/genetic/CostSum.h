@@ -5,6 +5,10 @@
 // does not depend on their order; only the few columns where it does are added one by one.
 #include <cstdint>
 
+// Where a float's steps outgrow the cost's increments: from 2^22 the floats are the halves, from 2^23
+// the whole numbers, and 2^24 + 1 is no float.
+inline constexpr double kFloatHalvesFrom = 4194304.0, kFloatWholesFrom = 8388608.0, kFloatWholesTo = 16777216.0;
+
 // What a column's increments of 0.5 and 1.0 do to a sum in [2^23, 2^24), where the floats are the
 // integers: 1.0 adds 1, and 0.5, a tie, adds 1 to an odd sum and nothing to an even one. The column
 // adds a whole number that depends only on the parity it starts from, so columns can be run apart.
@@ -41,8 +45,7 @@ public:
     // however the column adds; otherwise changes nothing and returns false.
     bool TryAddHalvesRun(const CHalvesRun& run)
     {
-        constexpr float k2p23 = 8388608.0f, k2p24 = 16777216.0f;
-        if (m_nStepQuarters != 2 || m_fSum < k2p23 || double(m_fSum) + run.Increments() >= double(k2p24))
+        if (m_nStepQuarters != 2 || m_fSum < kFloatWholesFrom || double(m_fSum) + run.Increments() >= kFloatWholesTo)
             return false;
         const std::uint32_t nSum = std::uint32_t(m_fSum);
         m_fSum = float(nSum + run.Added(nSum & 1u));

@@ -1,7 +1,9 @@
 #include "genetic/GeneticCommand.h"
 
 #include "genetic/GeneticLimits.h"
+#include "genetic/GeneticPlain.h"
 #include "platform/Parallel.h"
+#include "platform/PlainCode.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,18 +30,26 @@ std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSett
     const std::vector<int> thresholds = DrawInitialThresholds(run.nGenerationSize, run.nThreshold, draws);
     if (progress.IsCancelRequested())
         return std::nullopt;
-    BuildInitialPopulation(source, settings.m_fMask, run.nFormula, thresholds, current);
+    if (run.bPlain)
+        BuildInitialPopulationPlain(source, settings.m_fMask, run.nFormula, thresholds, current);
+    else
+        BuildInitialPopulation(source, settings.m_fMask, run.nFormula, thresholds, current);
     if (progress.IsCancelRequested())
         return std::nullopt;
     progress.SetStatusPaneText("Intial Population Generation going on..");
-    EvaluatePopulation(current);
+    if (run.bPlain)
+        EvaluatePopulationPlain(current);
+    else
+        EvaluatePopulation(current);
 
     for (int g = 2; g <= run.nGenerations; ++g) {
         if (progress.IsCancelRequested())
             return std::nullopt;
         progress.ShowProgressPercent(float(g) * 100.0f / float(run.nGenerations));
         progress.StepProgress();
-        if (!GenerationStep(current, run.dCrossover, run.dMutation, draws, progress))
+        const bool bDone = run.bPlain ? GenerationStepPlain(current, run.dCrossover, run.dMutation, draws, progress)
+                                      : GenerationStep(current, run.dCrossover, run.dMutation, draws, progress);
+        if (!bDone)
             return std::nullopt;
     }
     if (progress.IsCancelRequested())
@@ -83,10 +93,14 @@ CCommandStatus RunGenetic(const CRaster& source, const CCommandParams& params, C
         return CCommandStatus::Refused(problem->strMessage);
     CRandom random(params.nRandomSeed);
     CRandomDraws draws(random);
-    const std::optional<Chromosome> fittest = GeneticOptimise(
-        source, params.settings, GeneticRunFrom(params.genetic, params.settings.m_nFormula), draws, progress);
+    CGeneticRun run = GeneticRunFrom(params.genetic, params.settings.m_nFormula);
+    run.bPlain = UsePlainCode();
+    const std::optional<Chromosome> fittest = GeneticOptimise(source, params.settings, run, draws, progress);
     if (!fittest)
         return CCommandStatus::Cancelled();
-    DrawEdgeMap(fittest->grid, result);
+    if (run.bPlain)
+        DrawEdgeMapPlain(fittest->grid, result);
+    else
+        DrawEdgeMap(fittest->grid, result);
     return CCommandStatus::Ok();
 }

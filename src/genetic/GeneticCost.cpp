@@ -10,34 +10,33 @@
 
 bool CCostSum::TryAddCounts(std::uint64_t nSteps, std::uint64_t nOnes)
 {
-    constexpr double k2p22 = 4194304.0, k2p23 = 8388608.0, k2p24 = 16777216.0;
     const double s = m_fSum;
     // A sum reaches 2^24 only as exactly 2^24 (the steps below it are at most 1), and 2^24 plus at
     // most 1 rounds back to 2^24 (a tie goes to the even 2^24).
-    if (s >= k2p24)
+    if (s >= kFloatWholesTo)
         return true;
     // Every partial sum is a multiple of the finest increment; below 2^24 of those units each is a
     // float, so nothing rounds.
     const double dStep = m_nStepQuarters / 4.0;
     const double dUnit = m_nStepQuarters == 3 ? 0.25 : dStep;
     const double dExact = s + dStep * double(nSteps) + double(nOnes);
-    if (dExact < dUnit * k2p24) {
+    if (dExact < dUnit * kFloatWholesTo) {
         m_fSum = float(dExact);
         return true;
     }
     // In [2^23, 2^24) the floats are the integers: 1.0 adds exactly and 0.75 rounds up to 1.0, up to
     // 2^24, where the sum stays. Only 0.5, a tie, depends on the parity the cells before it leave.
-    if (s >= k2p23 && (m_nStepQuarters != 2 || nSteps == 0)) {
-        m_fSum = float(std::min(s + double(nSteps) + double(nOnes), k2p24));
+    if (s >= kFloatWholesFrom && (m_nStepQuarters != 2 || nSteps == 0)) {
+        m_fSum = float(std::min(s + double(nSteps) + double(nOnes), kFloatWholesTo));
         return true;
     }
     // A in [2^22, 2^23), where the floats are the halves: 1.0 adds exactly and 0.75 is a tie that goes
     // to the whole (even) neighbour, so the first 0.75 adds 0.5 to a sum ending in .5 and every other
     // one adds 1.0.
-    if (m_nStepQuarters == 3 && s >= k2p22) {
+    if (m_nStepQuarters == 3 && s >= kFloatHalvesFrom) {
         const bool bHalf = s != std::floor(s);
         const double dSum = s + double(nSteps) + double(nOnes) - (nSteps > 0 && bHalf ? 0.5 : 0.0);
-        if (dSum < k2p23) {
+        if (dSum < kFloatWholesFrom) {
             m_fSum = float(dSum);
             return true;
         }
@@ -176,7 +175,7 @@ double ChromosomeCost(const CGrid& grid)
     std::vector<CHalvesRun> runs;
     int xRuns = w;
     for (int x = 2; x <= w - 3; ++x) {
-        if (x < xRuns && tally.sums[1].Value() >= 8388608.0f) {
+        if (x < xRuns && tally.sums[1].Value() >= kFloatWholesFrom) {
             xRuns = x;
             runs.resize(std::size_t(w - 2 - x));
             ParallelForChunks(x, w - 2, kColumnsPerChunk, [&](int x0, int x1) {

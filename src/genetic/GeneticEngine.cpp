@@ -208,40 +208,24 @@ bool GenerationStep(CPopulation& population, double dCrossover, double dMutation
     // The new maps are built and mutated packed, so no map is copied cell by cell; once every one is
     // packed, the old maps are free to take the new ones.
     std::vector<CPackedGrid> packed(n);
-    const auto pack = [&](std::size_t p) {
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
         PackGrid(population[std::size_t(pairs[p].a)].grid, packed[2 * p]);
         PackGrid(population[std::size_t(pairs[p].b)].grid, packed[2 * p + 1]);
         if (pairs[p].rect)
             ExchangeRectangle(packed[2 * p], packed[2 * p + 1], *pairs[p].rect);
-    };
+    }
     // A slot without a partner takes an empty map.
     for (std::size_t i = 2 * pairs.size(); i < n; ++i)
         PackGrid(CGrid(population[i].grid.Width(), population[i].grid.Height()), packed[i]);
-    if (!pairs.empty())
-        pack(0);
-    const auto finish = [&](std::size_t i) {
-        UnpackGrid(packed[i], population[i].grid);
-        population[i].dCost = ChromosomeCost(population[i].grid);
-    };
     CPackedMutation mutation(draws, dMutation);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (CPackedGrid& grid : packed) {
         if (progress.IsCancelRequested())
             return false;
-        // The walk is serial; meanwhile the other threads pack the other pairs (during the first walk)
-        // or unpack and cost the map before it.
-        ParallelForChunks(0, 2, 1, [&](int a, int) {
-            if (a == 0)
-                mutation.Mutate(packed[i]);
-            else if (i == 0)
-                for (std::size_t p = 1; p < pairs.size(); ++p)
-                    pack(p);
-            else
-                finish(i - 1);
-        });
+        mutation.Mutate(grid);
     }
-    finish(n - 1);
-    SortByCostDescending(population);
-    ComputeSelectionBounds(population);
+    for (std::size_t i = 0; i < n; ++i)
+        UnpackGrid(packed[i], population[i].grid);
+    EvaluatePopulation(population);
     return true;
 }
 

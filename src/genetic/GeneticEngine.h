@@ -36,6 +36,7 @@ private:
 // the x-outer, y-inner walks of the algorithm are sequential.
 class CGrid {
 public:
+    using Cell = std::uint8_t;
     static constexpr std::uint8_t kEdge = 1;
     static constexpr std::uint8_t kNone = 0;
 
@@ -84,6 +85,7 @@ struct CGeneticRun {
     double dMutation = 0.01;   // pm
     int nThreshold = 255;      // T: at least 1
     int nFormula = 2;          // IsEdge's combination formula
+    bool bPlain = false;       // the plain versions of GeneticPlain.h, the same maps
 };
 
 // thr[c] = trunc(r x 500) mod T for each chromosome in turn.

@@ -1,5 +1,6 @@
 #include "genetic/GeneticLimits.h"
 
+#include "genetic/GeneticEngine.h"
 #include "platform/MemoryBudget.h"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ std::optional<CGeneticSettingsProblem> ValidateGeneticSettings(const CGeneticSet
         return problem;
     const int n = settings.m_nGenerationSize;
     const std::uint64_t nCells = std::uint64_t(nWidth > 0 ? nWidth : 0) * std::uint64_t(nHeight > 0 ? nHeight : 0);
-    if (!FitsMemoryBudget(std::uint64_t(2) * std::uint64_t(n), nCells))
+    if (!FitsMemoryBudget(std::uint64_t(2) * std::uint64_t(n), nCells * sizeof(CGrid::Cell)))
         return CGeneticSettingsProblem{EGeneticField::GenerationSize,
                                        "Generation Size " + std::to_string(n) + " is too large for a " +
                                            std::to_string(nWidth) + " x " + std::to_string(nHeight) +

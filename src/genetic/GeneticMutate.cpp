@@ -1,75 +1,24 @@
 // The mutation on edge maps packed one bit a cell. Its rewrites feed the positions after them and
-// each takes the next draw, so the walk itself stays serial; packing and unpacking run across threads.
+// each takes the next draw, so the walk is serial.
 #include "genetic/GeneticPacked.h"
-#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
 namespace {
-static_assert(std::endian::native == std::endian::little, "cells pack from the low byte up");
-
-// Bit j of word k of a packed column is row 64 k + j; the rows from h on are 0.
 using Word = CPackedGrid::Word;
-
-int WordsFor(int h) { return (h + 63) / 64; }
-
-Word Load8(const std::uint8_t* p)
-{
-    Word v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Eight cells into the low eight bits: with each byte 0 or 1, byte i lands alone on bit 56 + i of the
-// product.
-Word PackEight(Word cells) { return ((cells & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56; }
-
-constexpr std::array<Word, 256> MakeSpread()
-{
-    std::array<Word, 256> spread{};
-    for (unsigned bits = 0; bits < 256; ++bits)
-        for (unsigned i = 0; i < 8; ++i)
-            spread[bits] |= Word((bits >> i) & 1u) << (8 * i);
-    return spread;
-}
-constexpr std::array<Word, 256> kSpread = MakeSpread();
-
-void PackColumn(const std::uint8_t* cells, int h, Word* words)
-{
-    for (int k = 0, y0 = 0; y0 < h; ++k, y0 += 64) {
-        Word word = 0;
-        if (y0 + 64 <= h)
-            for (int i = 0; i < 8; ++i)
-                word |= PackEight(Load8(cells + y0 + 8 * i)) << (8 * i);
-        else
-            for (int y = y0; y < h; ++y)
-                word |= Word(cells[y] & 1u) << (y - y0);
-        words[k] = word;
-    }
-}
-
-void UnpackColumn(const Word* words, int h, std::uint8_t* cells)
-{
-    for (int k = 0, y0 = 0; y0 < h; ++k, y0 += 64) {
-        const Word word = words[k];
-        if (y0 + 64 <= h)
-            for (int i = 0; i < 8; ++i)
-                std::memcpy(cells + y0 + 8 * i, &kSpread[(word >> (8 * i)) & 0xFFu], 8);
-        else
-            for (int y = y0; y < h; ++y)
-                cells[y] = std::uint8_t((word >> (y - y0)) & 1u);
-    }
-}
+constexpr int kRowsPerWord = CPackedGrid::kRowsPerWord;
 
 // A position's neighbourhood as nine bits: bits 0 to 2 are L at rows y - 1, y and y + 1, bits 3 to 5
 // M, bits 6 to 8 R. A rewrite is the nine bits it flips.
 using Neighbourhood = unsigned;
+constexpr int kRowsAround = 3;
+constexpr unsigned kColumnAround = (1u << kRowsAround) - 1;
+constexpr unsigned kNeighbourhoods = 1u << (3 * kRowsAround);
 
 // By pattern (0 to 3 for 1 to 4) and outcome, the cells set and cleared, as neighbourhood bits.
 // Outcome 0 is a draw <= pm and 1 otherwise (patterns 1 to 3); 0 is r <= 0.3, 1 is r < 0.6 and 2
@@ -134,12 +83,12 @@ public:
         for (int k = 0; k <= CRandom::kRandMax; ++k)
             m_classes[std::size_t(k)] =
                 std::uint8_t(int(k >= m_nBounds[0]) + int(k >= m_nBounds[1]) + int(k >= m_nBounds[2]));
-        for (int nClass = 0; nClass < 4; ++nClass) {
+        for (int nClass = 0; nClass < int(kClasses); ++nClass) {
             // Any k of the class gives its outcomes; a class with no k is never looked up.
             const int k = nClass == 0 ? 0 : m_nBounds[std::size_t(nClass - 1)];
             const int nOutcome13 = int(k >= nMutation), nOutcome4 = int(k >= n03) + int(k >= n06);
-            for (Neighbourhood n = 0; n < 512; ++n)
-                m_flips[std::size_t(nClass) << 9 | n] =
+            for (Neighbourhood n = 0; n < kNeighbourhoods; ++n)
+                m_flips[std::size_t(nClass) * kNeighbourhoods + n] =
                     std::uint16_t(FlipsOf(n, PatternOf(n) < 3 ? nOutcome13 : nOutcome4));
         }
     }
@@ -150,7 +99,7 @@ public:
     unsigned Flips(Neighbourhood n)
     {
         const int k = m_local.rand();
-        return m_flips[unsigned(m_classes[std::size_t(k)]) << 9 | n];
+        return m_flips[std::size_t(m_classes[std::size_t(k)]) * kNeighbourhoods + n];
     }
 
 private:
@@ -164,10 +113,13 @@ private:
         return n;
     }
 
+    // The three bounds cut the draws into four classes.
+    static constexpr std::size_t kClasses = 4;
+
     CRandom& m_random;
     CRandom m_local;
     std::array<int, 3> m_nBounds{};
-    std::array<std::uint16_t, 4 * 512> m_flips{};
+    std::array<std::uint16_t, kClasses * kNeighbourhoods> m_flips{};
     // The class of each k: one load on every match instead of three comparisons.
     std::array<std::uint8_t, CRandom::kRandMax + 1> m_classes{};
 };
@@ -175,143 +127,166 @@ private:
 // The bits of word k that are positions 1..h-2.
 Word PositionsOf(int k, int h)
 {
-    const int y0 = 64 * k;
-    const int nFirst = std::max(1 - y0, 0), nEnd = std::min(h - 1 - y0, 64);
+    const int y0 = kRowsPerWord * k;
+    const int nFirst = std::max(1 - y0, 0), nEnd = std::min(h - 1 - y0, kRowsPerWord);
     if (nEnd <= nFirst)
         return 0;
-    const Word upTo = nEnd == 64 ? ~Word(0) : (Word(1) << nEnd) - 1;
+    const Word upTo = nEnd == kRowsPerWord ? ~Word(0) : (Word(1) << nEnd) - 1;
     return upTo & ~((Word(1) << nFirst) - 1);
 }
 
-// One column pass, positions y = 1..h-2 in order, on the packed columns x - 1, x and x + 1. A word's
-// cells stay in registers while its matches are rewritten; a rewrite that reaches into the word
-// before or after changes that word's row in memory.
+// One word's rows of the columns x - 1, x and x + 1.
+struct CCells {
+    Word l, m, r;
+};
+
+// The rows next to a word: bit 0 of the up rows is row 64 k - 1, the last of the word before; bit 63
+// of the down rows is row 64 k + 64, the first of the word after; 0 past the column's ends.
+struct CRowsBeside {
+    Word lUp, mUp, rUp, mDown, rDown;
+};
+
+// The match predicate: bit j is set where position j holds one of the four patterns. Each needs
+// E(x, y) and one of E(x-1, y-1) E(x, y+1) (1), E(x-1, y-1) E(x+1, y-1) (2), E(x, y-1) E(x+1, y+1) (3)
+// or E(x-1, y-1) E(x, y-1) (4).
+Word MatchesOf(const CCells& c, const CRowsBeside& beside)
+{
+    // Bit j of each: the cell at row j - 1 (up) or j + 1 (down).
+    const Word lUp = c.l << 1 | beside.lUp, mUp = c.m << 1 | beside.mUp, rUp = c.r << 1 | beside.rUp;
+    const Word mDown = c.m >> 1 | beside.mDown, rDown = c.r >> 1 | beside.rDown;
+    return c.m & ((lUp & (mDown | rUp | mUp)) | (mUp & rDown));
+}
+
+// A neighbourhood from three columns' three rows each, and a column's three flips of a rewrite.
+constexpr Neighbourhood NeighbourhoodOf(unsigned nLeft, unsigned nMiddle, unsigned nRight)
+{
+    return nLeft | nMiddle << kRowsAround | nRight << (2 * kRowsAround);
+}
+constexpr Word FlipsOfColumn(unsigned nFlips, int nColumn)
+{
+    return (nFlips >> (kRowsAround * nColumn)) & kColumnAround;
+}
+
+// The walk of one word of a column pass. Its cells stay in registers while its matches are rewritten;
+// a rewrite that reaches into the word before or after changes that word's row in memory.
+template <class Outcomes>
+class CWordWalk {
+public:
+    CWordWalk(Word* L, Word* M, Word* R, int k, int nWords, Outcomes& outcomes)
+        : m_pL(L), m_pM(M), m_pR(R), m_k(k), m_outcomes(outcomes), m_cells{L[k], M[k], R[k]}
+    {
+        const bool bBefore = k > 0, bAfter = k + 1 < nWords;
+        constexpr int kLast = kRowsPerWord - 1;
+        m_beside = {bBefore ? L[k - 1] >> kLast : 0, bBefore ? M[k - 1] >> kLast : 0,
+                    bBefore ? R[k - 1] >> kLast : 0, bAfter ? M[k + 1] << kLast : 0, bAfter ? R[k + 1] << kLast : 0};
+    }
+
+    // positions: the bits of the word that are positions, a constant for the inner words.
+    template <class Positions>
+    void Walk(Positions positions)
+    {
+        // matchesAhead: the positions after the last rewrite that match. A rewrite at j reaches rows
+        // up to j + 1, so only j + 1 and j + 2 are tested again; a match beyond them reads its cells
+        // from the state before that rewrite (unrewritten), so the walk can go on before the rewrite
+        // is done and the chain from one match to the next is halved.
+        Word matchesAhead = MatchesOf(m_cells, m_beside) & positions;
+        CCells unrewritten = m_cells;
+        while (matchesAhead) {
+            const int j = std::countr_zero(matchesAhead);
+            const Word after = (~Word(0) << j) << 1;
+            if (j == 0) [[unlikely]] {
+                RewriteFirstRow();
+                matchesAhead = MatchesOf(m_cells, m_beside) & positions & after;
+                unrewritten = m_cells;
+                continue;
+            }
+            if (j == kRowsPerWord - 1) [[unlikely]] {
+                RewriteLastRow();
+                break; // no position of the word is left
+            }
+            const CCells before = m_cells;
+            RewriteInside(j, unrewritten);
+            unrewritten = before;
+            const Word retested = MatchesOf(m_cells, m_beside) & positions & (Word(6) << j);
+            matchesAhead &= after << 2;
+            if (retested) [[unlikely]] {
+                matchesAhead |= retested;
+                unrewritten = m_cells;
+            }
+        }
+        m_pL[m_k] = m_cells.l, m_pM[m_k] = m_cells.m, m_pR[m_k] = m_cells.r;
+    }
+
+private:
+    // Position j (1..62) from the cells as they were before the last rewrite, which it does not reach.
+    void RewriteInside(int j, const CCells& unrewritten)
+    {
+        const int s = j - 1;
+        const unsigned nFlips = m_outcomes.Flips(NeighbourhoodOf(unsigned(unrewritten.l >> s & kColumnAround),
+                                                                 unsigned(unrewritten.m >> s & kColumnAround),
+                                                                 unsigned(unrewritten.r >> s & kColumnAround)));
+        m_cells.l ^= FlipsOfColumn(nFlips, 0) << s;
+        m_cells.m ^= FlipsOfColumn(nFlips, 1) << s;
+        m_cells.r ^= FlipsOfColumn(nFlips, 2) << s;
+    }
+
+    // Position 0 reaches the last row of the word before, which only this rewrite can change meanwhile.
+    void RewriteFirstRow()
+    {
+        CRowsBeside& b = m_beside;
+        const unsigned nFlips = m_outcomes.Flips(NeighbourhoodOf(unsigned(b.lUp | (m_cells.l & 3u) << 1),
+                                                                 unsigned(b.mUp | (m_cells.m & 3u) << 1),
+                                                                 unsigned(b.rUp | (m_cells.r & 3u) << 1)));
+        b.lUp ^= FlipsOfColumn(nFlips, 0) & 1u, b.mUp ^= FlipsOfColumn(nFlips, 1) & 1u;
+        b.rUp ^= FlipsOfColumn(nFlips, 2) & 1u;
+        constexpr int kLast = kRowsPerWord - 1;
+        constexpr Word kLastRow = Word(1) << kLast;
+        m_pL[m_k - 1] = (m_pL[m_k - 1] & ~kLastRow) | b.lUp << kLast;
+        m_pM[m_k - 1] = (m_pM[m_k - 1] & ~kLastRow) | b.mUp << kLast;
+        m_pR[m_k - 1] = (m_pR[m_k - 1] & ~kLastRow) | b.rUp << kLast;
+        m_cells.l ^= FlipsOfColumn(nFlips, 0) >> 1, m_cells.m ^= FlipsOfColumn(nFlips, 1) >> 1;
+        m_cells.r ^= FlipsOfColumn(nFlips, 2) >> 1;
+    }
+
+    // Position 63 reaches the first row of the word after.
+    void RewriteLastRow()
+    {
+        constexpr int s = kRowsPerWord - 2;
+        const int k = m_k + 1;
+        const unsigned nFlips = m_outcomes.Flips(NeighbourhoodOf(unsigned(m_cells.l >> s | (m_pL[k] & 1u) << 2),
+                                                                 unsigned(m_cells.m >> s | (m_pM[k] & 1u) << 2),
+                                                                 unsigned(m_cells.r >> s | (m_pR[k] & 1u) << 2)));
+        m_cells.l ^= (FlipsOfColumn(nFlips, 0) & 3u) << s, m_cells.m ^= (FlipsOfColumn(nFlips, 1) & 3u) << s;
+        m_cells.r ^= (FlipsOfColumn(nFlips, 2) & 3u) << s;
+        m_pL[k] ^= FlipsOfColumn(nFlips, 0) >> 2, m_pM[k] ^= FlipsOfColumn(nFlips, 1) >> 2;
+        m_pR[k] ^= FlipsOfColumn(nFlips, 2) >> 2;
+    }
+
+    Word* m_pL;
+    Word* m_pM;
+    Word* m_pR;
+    int m_k;
+    Outcomes& m_outcomes;
+    CCells m_cells;
+    CRowsBeside m_beside{};
+};
+
+// One column pass, positions y = 1..h-2 in order, on the packed columns x - 1, x and x + 1.
 template <class Outcomes>
 void MutatePackedColumn(Word* L, Word* M, Word* R, int h, Outcomes& outcomes)
 {
-    const int nWords = WordsFor(h);
-    // positions: the bits of word k that are positions, a constant for the inner words.
-    const auto walkWord = [&](int k, auto positions) {
-        Word l = L[k], m = M[k], r = R[k];
-        Word lUp = 0, mUp = 0, rUp = 0, mDown = 0, rDown = 0;
-        const auto neighbours = [&] {
-            lUp = k > 0 ? L[k - 1] >> 63 : 0, mUp = k > 0 ? M[k - 1] >> 63 : 0, rUp = k > 0 ? R[k - 1] >> 63 : 0;
-            mDown = k + 1 < nWords ? M[k + 1] << 63 : 0, rDown = k + 1 < nWords ? R[k + 1] << 63 : 0;
-        };
-        neighbours();
-        // Bit j: the cell at row j - 1 (up) or j + 1 (down).
-        const auto matches = [&] {
-            const Word ul = l << 1 | lUp, um = m << 1 | mUp, ur = r << 1 | rUp, dm = m >> 1 | mDown,
-                       dr = r >> 1 | rDown;
-            return m & ((ul & (dm | ur | um)) | (um & dr));
-        };
-        // todo: the positions after the last rewrite that match. A rewrite at j reaches rows up to j + 1,
-        // so only j + 1 and j + 2 are tested again, and a match beyond them reads its cells from the
-        // state before that rewrite (lr, mr, rr): the walk can go on before the rewrite is done, and
-        // the chain from one match to the next is halved.
-        Word todo = matches() & positions;
-        Word lr = l, mr = m, rr = r;
-        while (todo) {
-            const int j = std::countr_zero(todo);
-            const Word above = (~Word(0) << j) << 1;
-            // A position at either end of the word reaches one row of the word before or after, which
-            // only this rewrite can change meanwhile.
-            if (j == 0) [[unlikely]] {
-                const unsigned nFlips = outcomes.Flips(unsigned(lUp | (l & 3u) << 1) |
-                                                       unsigned(mUp | (m & 3u) << 1) << 3 |
-                                                       unsigned(rUp | (r & 3u) << 1) << 6);
-                lUp ^= nFlips & 1u, mUp ^= (nFlips >> 3) & 1u, rUp ^= (nFlips >> 6) & 1u;
-                L[k - 1] = (L[k - 1] & ~(Word(1) << 63)) | lUp << 63;
-                M[k - 1] = (M[k - 1] & ~(Word(1) << 63)) | mUp << 63;
-                R[k - 1] = (R[k - 1] & ~(Word(1) << 63)) | rUp << 63;
-                l ^= Word((nFlips >> 1) & 3u), m ^= Word((nFlips >> 4) & 3u), r ^= Word((nFlips >> 7) & 3u);
-                todo = matches() & positions & above;
-                lr = l, mr = m, rr = r;
-                continue;
-            }
-            if (j == 63) [[unlikely]] {
-                const unsigned nFlips = outcomes.Flips(unsigned(l >> 62 | (L[k + 1] & 1u) << 2) |
-                                                       unsigned(m >> 62 | (M[k + 1] & 1u) << 2) << 3 |
-                                                       unsigned(r >> 62 | (R[k + 1] & 1u) << 2) << 6);
-                l ^= Word(nFlips & 3u) << 62, m ^= Word((nFlips >> 3) & 3u) << 62, r ^= Word((nFlips >> 6) & 3u) << 62;
-                L[k + 1] ^= (nFlips >> 2) & 1u, M[k + 1] ^= (nFlips >> 5) & 1u, R[k + 1] ^= (nFlips >> 8) & 1u;
-                // No position of the word is left.
-                break;
-            }
-            const int s = j - 1;
-            const unsigned nFlips =
-                outcomes.Flips(unsigned(lr >> s & 7u) | unsigned(mr >> s & 7u) << 3 | unsigned(rr >> s & 7u) << 6);
-            lr = l, mr = m, rr = r;
-            l ^= Word(nFlips & 7u) << s;
-            m ^= Word((nFlips >> 3) & 7u) << s;
-            r ^= Word(nFlips >> 6) << s;
-            // Rows j + 1 and j + 2 (j >= 1) have the rows above them in the word.
-            const Word dm = m >> 1 | mDown, dr = r >> 1 | rDown, um = m << 1;
-            const Word near = m & ((l << 1 & (dm | r << 1 | um)) | (um & dr)) & positions & (Word(6) << j);
-            todo &= above << 2;
-            if (near) [[unlikely]] {
-                todo |= near;
-                lr = l, mr = m, rr = r;
-            }
-        }
-        L[k] = l, M[k] = m, R[k] = r;
-    };
+    const int nWords = CPackedGrid::WordsFor(h);
     for (int k = 0; k < nWords; ++k) {
+        CWordWalk<Outcomes> walk(L, M, R, k, nWords, outcomes);
         const Word positions = PositionsOf(k, h);
         if (positions == ~Word(0))
-            walkWord(k, std::integral_constant<Word, ~Word(0)>());
+            walk.Walk(std::integral_constant<Word, ~Word(0)>());
         else
-            walkWord(k, positions);
+            walk.Walk(positions);
     }
 }
 
-// Strips of columns packed or unpacked on one thread.
-constexpr int kColumnsPerChunk = 64;
 } // namespace
-
-void CPackedGrid::Resize(int nWidth, int nHeight)
-{
-    m_nWidth = std::max(nWidth, 0);
-    m_nHeight = std::max(nHeight, 0);
-    m_nWords = WordsFor(m_nHeight);
-    m_words.resize(std::size_t(m_nWidth) * std::size_t(m_nWords));
-}
-
-void PackGrid(const CGrid& grid, CPackedGrid& packed)
-{
-    packed.Resize(grid.Width(), grid.Height());
-    ParallelForChunks(0, grid.Width(), kColumnsPerChunk, [&](int x0, int x1) {
-        for (int x = x0; x < x1; ++x)
-            PackColumn(grid.Column(x), grid.Height(), packed.Column(x));
-    });
-}
-
-void UnpackGrid(const CPackedGrid& packed, CGrid& grid)
-{
-    assert(grid.Width() == packed.Width() && grid.Height() == packed.Height());
-    ParallelForChunks(0, grid.Width(), kColumnsPerChunk, [&](int x0, int x1) {
-        for (int x = x0; x < x1; ++x)
-            UnpackColumn(packed.Column(x), grid.Height(), grid.Column(x));
-    });
-}
-
-void ExchangeRectangle(CPackedGrid& first, CPackedGrid& second, const CCrossoverRect& rect)
-{
-    if (rect.y2 - rect.y1 < 2)
-        return;
-    const int yLast = rect.y2 - 2;
-    for (int x = rect.x1; x <= rect.x2 - 2; ++x) {
-        Word* a = first.Column(x);
-        Word* b = second.Column(x);
-        for (int k = rect.y1 >> 6; k <= yLast >> 6; ++k) {
-            const int nFrom = std::max(rect.y1 - 64 * k, 0), nTo = std::min(yLast - 64 * k, 63);
-            const Word upTo = nTo == 63 ? ~Word(0) : (Word(1) << (nTo + 1)) - 1;
-            const Word t = (a[k] ^ b[k]) & upTo & ~((Word(1) << nFrom) - 1);
-            a[k] ^= t;
-            b[k] ^= t;
-        }
-    }
-}
 
 class CPackedMutation::CWalk {
 public:

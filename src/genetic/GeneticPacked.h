@@ -2,6 +2,7 @@
 // Edge maps packed one bit a cell, on which the mutation walks: a word holds 64 rows of a column.
 #include "genetic/GeneticEngine.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +10,8 @@
 class CPackedGrid {
 public:
     using Word = std::uint64_t;
+    static constexpr int kRowsPerWord = int(sizeof(Word) * CHAR_BIT);
+    static constexpr int WordsFor(int nHeight) { return (nHeight + kRowsPerWord - 1) / kRowsPerWord; }
 
     // Sizes the grid for w x h cells (keeping its buffer where it is large enough).
     void Resize(int nWidth, int nHeight);

@@ -1,81 +1,130 @@
 #include "io/ImageDecode.h"
 
+#include "io/DecodeSupport.h"
+#include "io/ExifOrientation.h"
 #include "io/ImageFormats.h"
-#include "io/ImageToDib.h"
-#include "platform/MemoryBudget.h"
+#include "io/ImageReadOptions.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-
+#include <algorithm>
 #include <new>
-#include <string_view>
 
 namespace {
-// Bytes each pixel may need at once: the decoded picture (8 for 16-bit channels), its conversion and
-// the DIB.
-inline constexpr std::uint64_t kBytesPerPixel = 8 + 8 + 4;
+class CBytesSource : public CBmpSource {
+public:
+    CBytesSource(const std::uint8_t* pBytes, std::size_t nCount) : m_pBytes(pBytes), m_nCount(nCount) {}
+    std::uint64_t Size() const override { return m_nCount; }
+    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
+    {
+        if (nOffset > m_nCount || nCount > m_nCount - nOffset)
+            return false;
+        std::copy_n(m_pBytes + nOffset, nCount, pOut);
+        return true;
+    }
 
-HDIB Fail(std::string* pstrError, std::string strMessage)
+private:
+    const std::uint8_t* m_pBytes;
+    std::size_t m_nCount;
+};
+
+FormatDecoder DecoderFor(EReadFormat eFormat)
 {
-    if (pstrError)
-        *pstrError = std::move(strMessage);
+    switch (eFormat) {
+    case EReadFormat::Png: return &DecodePng;
+    case EReadFormat::Jpeg: return &DecodeJpeg;
+    case EReadFormat::Tiff: return &DecodeTiff;
+    case EReadFormat::Webp: return &DecodeWebp;
+    case EReadFormat::Gif: return &DecodeGif;
+    case EReadFormat::Pnm: return &DecodePnm;
+    case EReadFormat::Bmp: break;
+    }
     return nullptr;
 }
 
-std::string TooLargeMessage(const QSize& size)
+// The format by the source's first bytes; nullopt when they are of none the program reads.
+std::optional<EReadFormat> Sniff(CBmpSource& source)
 {
-    return "The image is too large to open: " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-           " pixels.";
+    std::uint8_t head[16] = {};
+    const std::size_t n = ReadSome(source, 0, head, sizeof head);
+    return SniffReadFormat(head, n);
 }
 
-bool FitsLimits(const QSize& size)
+std::string UnknownFormatMessage()
 {
-    const std::uint64_t pixels = std::uint64_t(size.width()) * std::uint64_t(size.height());
-    return pixels <= ImagePixelLimit() && FitsMemoryBudget(pixels, kBytesPerPixel);
-}
-
-HDIB Decode(const std::uint8_t* pBytes, std::size_t nCount, const CSniffedFormat& format, std::string* pstrError)
-{
-    const std::string strName = format.pszDisplayName;
-    const std::string strDamaged = "Cannot read this " + strName + " file: ";
-    if (nCount > std::size_t(INT64_MAX))
-        return Fail(pstrError, strDamaged + "it is too long.");
-    // The reader works on the caller's bytes where they are.
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(pBytes), qsizetype(nCount));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format.pszReaderName);
-    reader.setDecideFormatFromContent(false);
-    const QSize size = reader.size();
-    if (size.isValid() && !FitsLimits(size))
-        return Fail(pstrError, TooLargeMessage(size));
-    QImage image;
-    if (!reader.read(&image)) {
-        const QString reason = reader.errorString();
-        return Fail(pstrError, strDamaged + (reason.isEmpty() ? std::string("the data is damaged") : reason.toStdString()) + ".");
-    }
-    // A reader that could not tell the size beforehand is held to the same limits afterwards.
-    if (!FitsLimits(image.size()))
-        return Fail(pstrError, TooLargeMessage(image.size()));
-    HDIB hDib = DibFromImage(image, std::string_view(format.pszReaderName) == "gif");
-    if (!hDib)
-        return Fail(pstrError, "Not enough memory to open this " + strName + " file.");
-    return hDib;
+    return std::string("Error reading DIB section.\nIt is not an image format this program reads (") +
+           ReadableFormatsText() + ").";
 }
 } // namespace
 
+const char* ReadableFormatsText() { return "BMP, PNG, JPEG, TIFF, WebP, GIF, PBM, PGM and PPM"; }
+
+HDIB DecodeImageSource(CBmpSource& source, std::string* pstrError, std::string* pstrFormat)
+{
+    const std::optional<EReadFormat> eFormat = Sniff(source);
+    auto fail = [&](std::string strMessage) -> HDIB {
+        if (pstrError)
+            *pstrError = std::move(strMessage);
+        return nullptr;
+    };
+    if (!eFormat)
+        return fail(UnknownFormatMessage());
+    if (*eFormat == EReadFormat::Bmp)
+        return nullptr;
+    CImageDescription description;
+    std::string strError;
+    CBlockOwner dib(DecoderFor(*eFormat)(source, CReadRequest{}, description, strError));
+    if (pstrFormat && !description.strFormat.empty())
+        *pstrFormat = description.strFormat;
+    if (!dib.Get())
+        return fail(strError.empty() ? NoMemoryMessage(description.strFormat) : strError);
+    const int orientation = description.nExifOrientation;
+    if (orientation >= 2 && orientation <= 8 && AutoOrientImages()) {
+        HDIB hTurned = nullptr;
+        try {
+            hTurned = OrientDib(dib.Get(), orientation);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!hTurned)
+            return fail(NoMemoryMessage(description.strFormat));
+        return hTurned;
+    }
+    return dib.Release();
+}
+
 HDIB DecodeImageBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError, std::string* pstrFormat)
 {
-    const std::optional<CSniffedFormat> format = SniffImageFormat(pBytes, nCount);
-    if (!format)
-        return nullptr;
-    if (pstrFormat)
-        *pstrFormat = format->pszDisplayName;
-    try {
-        return Decode(pBytes, nCount, *format, pstrError);
-    } catch (const std::bad_alloc&) {
-        return Fail(pstrError, "Not enough memory to open this " + std::string(format->pszDisplayName) + " file.");
+    CBytesSource source(pBytes, nCount);
+    return DecodeImageSource(source, pstrError, pstrFormat);
+}
+
+std::optional<CImageDescription> DescribeImageSource(CBmpSource& source, std::string& strError)
+{
+    const std::optional<EReadFormat> eFormat = Sniff(source);
+    if (!eFormat || *eFormat == EReadFormat::Bmp) {
+        strError = UnknownFormatMessage();
+        return std::nullopt;
     }
+    CImageDescription description;
+    CReadRequest request;
+    request.bHeaderOnly = true;
+    try {
+        CBlockOwner dib(DecoderFor(*eFormat)(source, request, description, strError));
+    } catch (const std::bad_alloc&) {
+        strError = NoMemoryMessage(description.strFormat);
+    }
+    if (!strError.empty())
+        return std::nullopt;
+    // The pixel limit holds for a description as for an opening; the budget does not (nothing is decoded).
+    if (const auto refusal = CheckDecodeSize(std::uint64_t(description.nWidth), std::uint64_t(description.nHeight), 0,
+                                             description.strFormat)) {
+        strError = *refusal;
+        return std::nullopt;
+    }
+    return description;
+}
+
+const char* OrientationName(int nOrientation)
+{
+    static const char* kNames[9] = {"",          "top-left",    "top-right", "bottom-right", "bottom-left",
+                                    "left-top",  "right-top",   "right-bottom", "left-bottom"};
+    return nOrientation >= 1 && nOrientation <= 8 ? kNames[nOrientation] : "";
 }

@@ -1,92 +1,81 @@
 #include "io/ImageEncode.h"
 
 #include "dib/Myfile.h"
+#include "io/ImageEncoders.h"
 #include "platform/MemoryBlock.h"
 #include "platform/MemoryBudget.h"
 #include "platform/SafeWrite.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageWriter>
-
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 inline constexpr const char* kNoPicture = "There is no picture to save.";
 inline constexpr const char* kNoMemory = "Not enough memory to save the picture.";
 
-const char* WriterName(EImageFormat eFormat)
+// The encoded file in `bytes`; false with the reason in strError.
+bool Encode(const CRaster& raster, int nRows, EImageFormat eFormat, std::vector<std::uint8_t>& bytes, std::string& strError)
 {
+    if (const auto refusal = CheckEncodable(eFormat, raster.Width(), nRows)) {
+        strError = *refusal;
+        return false;
+    }
     switch (eFormat) {
-    case EImageFormat::Png: return "png";
-    case EImageFormat::Tiff: return "tiff";
-    case EImageFormat::Jpeg: return "jpeg";
-    case EImageFormat::Webp: return "webp";
+    case EImageFormat::Png: return EncodePng(raster, nRows, bytes, strError);
+    case EImageFormat::Jpeg: return EncodeJpeg(raster, nRows, bytes, strError);
+    case EImageFormat::Tiff: return EncodeTiff(raster, nRows, bytes, strError);
+    case EImageFormat::Webp: return EncodeWebp(raster, nRows, bytes, strError);
     case EImageFormat::Bmp: break;
     }
-    return "bmp";
-}
-
-QImage ImageFromRaster(const CRaster& raster, int nRows)
-{
-    const int w = raster.Width(), h = nRows;
-    QImage image(w, h, QImage::Format_RGB888);
-    if (image.isNull())
-        return image;
-    // A QImage takes its resolution from the screen when there is one; the file must not, so that
-    // the window writes the same bytes as the CLI (100 dots per inch, Qt's value without a screen).
-    constexpr int kDotsPerMetre = 3937;
-    image.setDotsPerMeterX(kDotsPerMetre);
-    image.setDotsPerMeterY(kDotsPerMetre);
-    for (int y = 0; y < h; ++y) {
-        uchar* out = image.scanLine(y);
-        for (COLORREF c : raster.row(y)) {
-            *out++ = uchar(GetRValue(c));
-            *out++ = uchar(GetGValue(c));
-            *out++ = uchar(GetBValue(c));
-        }
-    }
-    return image;
-}
-
-// The encoded file in `bytes`; false with the reason in strError.
-bool EncodeWithQt(const CRaster& raster, int nRows, EImageFormat eFormat, QByteArray& bytes, std::string& strError)
-{
-    // The picture, its copy for Qt and the encoded bytes at once.
-    if (!FitsMemoryBudget(std::uint64_t(raster.Width()) * std::uint64_t(nRows), 3 + 4 + 3)) {
-        strError = kNoMemory;
-        return false;
-    }
-    const QImage image = ImageFromRaster(raster, nRows);
-    if (image.isNull()) {
-        strError = kNoMemory;
-        return false;
-    }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, WriterName(eFormat));
-    if (eFormat == EImageFormat::Jpeg)
-        writer.setQuality(95);
-    if (eFormat == EImageFormat::Png)
-        writer.setQuality(50); // zlib level 4: a third of the default's time for a few percent more bytes
-    if (eFormat == EImageFormat::Webp)
-        writer.setQuality(100); // lossless
-    if (eFormat == EImageFormat::Tiff)
-        writer.setCompression(1); // LZW
-    if (!writer.write(image)) {
-        strError = "Cannot encode the picture as " + std::string(ImageFormatExtension(eFormat)) + ": " +
-                   writer.errorString().toStdString() + ".";
-        return false;
-    }
-    return true;
+    strError = kNoPicture;
+    return false;
 }
 
 int RowsToSave(const CRaster& raster, int nRows) { return nRows < 0 ? raster.Height() : std::min(nRows, raster.Height()); }
 
-bool WriteBytes(CFile& file, const QByteArray& bytes) { return file.Write(bytes.constData(), std::size_t(bytes.size())); }
+bool WriteBytes(CFile& file, const std::vector<std::uint8_t>& bytes) { return file.Write(bytes.data(), bytes.size()); }
+
+std::string TooLarge(int nWidth, int nRows, const char* pszFormat, const std::string& strLimit)
+{
+    return "The result (" + std::to_string(nWidth) + " x " + std::to_string(nRows) + " pixels) is too large to save as " +
+           pszFormat + ", which holds at most " + strLimit + ".";
+}
 } // namespace
+
+std::optional<std::string> CheckEncodable(EImageFormat eFormat, int nWidth, int nRows)
+{
+    if (eFormat == EImageFormat::Bmp)
+        return CheckBmpWritable(nWidth, nRows);
+    if (nWidth <= 0 || nRows <= 0)
+        return std::string(kNoPicture);
+    const int side = std::max(nWidth, nRows);
+    switch (eFormat) {
+    case EImageFormat::Webp:
+        if (side > kMaxWebpSide)
+            return TooLarge(nWidth, nRows, "WebP", std::to_string(kMaxWebpSide) + " pixels a side");
+        break;
+    case EImageFormat::Jpeg:
+        if (side > kMaxJpegSide)
+            return TooLarge(nWidth, nRows, "JPEG", std::to_string(kMaxJpegSide) + " pixels a side");
+        break;
+    case EImageFormat::Png:
+        if (side > kMaxPngSide)
+            return TooLarge(nWidth, nRows, "PNG", std::to_string(kMaxPngSide) + " pixels a side (what PNG readers accept)");
+        break;
+    case EImageFormat::Tiff:
+        // Classic TIFF addresses 4 GiB; the uncompressed strips may need all of it.
+        if (std::uint64_t(nWidth) * std::uint64_t(nRows) * 3 > (std::uint64_t(1) << 32) - (std::uint64_t(1) << 20))
+            return TooLarge(nWidth, nRows, "TIFF", "4 GiB");
+        break;
+    case EImageFormat::Bmp: break;
+    }
+    // The picture's rows, a copy for the encoder and the encoded bytes at once.
+    if (!FitsMemoryBudget(std::uint64_t(nWidth) * std::uint64_t(nRows), 3 + 3 + 3))
+        return "Not enough memory to save the result (" + std::to_string(nWidth) + " x " + std::to_string(nRows) +
+               " pixels).";
+    return std::nullopt;
+}
 
 bool SaveRasterImage(const CRaster& raster, const std::string& strPath, EImageFormat eFormat, std::string& strError,
                      int nRows)
@@ -99,8 +88,8 @@ bool SaveRasterImage(const CRaster& raster, const std::string& strPath, EImageFo
         return false;
     }
     try {
-        QByteArray bytes;
-        if (!EncodeWithQt(raster, rows, eFormat, bytes, strError))
+        std::vector<std::uint8_t> bytes;
+        if (!Encode(raster, rows, eFormat, bytes, strError))
             return false;
         return WriteFileSafely(strPath, [&](CFile& file) { return WriteBytes(file, bytes); }, strError);
     } catch (const std::bad_alloc&) {
@@ -126,8 +115,8 @@ bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, 
             }
             bWritten = WriteBmpFile(dib.Get(), file);
         } else {
-            QByteArray bytes;
-            if (!EncodeWithQt(raster, rows, eFormat, bytes, strError))
+            std::vector<std::uint8_t> bytes;
+            if (!Encode(raster, rows, eFormat, bytes, strError))
                 return false;
             bWritten = WriteBytes(file, bytes);
         }

@@ -1,12 +1,22 @@
 #pragma once
 // Writing a result raster in any format the program saves: BMP through the project's own writer, the
-// others through Qt's image writers (JPEG at quality 95, WebP lossless, TIFF with lossless LZW, PNG
-// at zlib level 4).
+// others through the codec libraries (io/ImageEncoders.h: JPEG at quality 95, WebP lossless, TIFF
+// with lossless LZW, PNG at zlib level 4).
 #include "io/ImageFormats.h"
 #include "platform/File.h"
 #include "platform/Raster.h"
 
+#include <optional>
 #include <string>
+
+// The largest sides the formats (and the readers of PNG files) allow.
+inline constexpr int kMaxWebpSide = 16383;
+inline constexpr int kMaxJpegSide = 65500;
+inline constexpr int kMaxPngSide = 1000000;
+
+// Nothing when a nWidth x nRows picture can be written in eFormat; else the message naming the limit
+// (or the memory budget). Checked before a command's work, so nothing is computed in vain.
+std::optional<std::string> CheckEncodable(EImageFormat eFormat, int nWidth, int nRows);
 
 // Writes the raster's top nRows rows (all when nRows < 0) to strPath in eFormat, atomically through
 // the safe writer. False with the reason in strError; an existing file is then left as it was.

@@ -107,21 +107,30 @@ std::string UnknownSaveFormatMessage(std::string_view path)
 std::optional<CSniffedFormat> SniffImageFormat(const std::uint8_t* pBytes, std::size_t nCount)
 {
     if (StartsWith(pBytes, nCount, "\x89PNG\r\n\x1a\n", 8))
-        return CSniffedFormat{"png", "PNG"};
+        return CSniffedFormat{EReadFormat::Png, "PNG"};
     if (StartsWith(pBytes, nCount, "\xFF\xD8\xFF", 3))
-        return CSniffedFormat{"jpeg", "JPEG"};
+        return CSniffedFormat{EReadFormat::Jpeg, "JPEG"};
     if (StartsWith(pBytes, nCount, "GIF87a", 6) || StartsWith(pBytes, nCount, "GIF89a", 6))
-        return CSniffedFormat{"gif", "GIF"};
+        return CSniffedFormat{EReadFormat::Gif, "GIF"};
     if (StartsWith(pBytes, nCount, "II*\0", 4) || StartsWith(pBytes, nCount, "MM\0*", 4))
-        return CSniffedFormat{"tiff", "TIFF"};
+        return CSniffedFormat{EReadFormat::Tiff, "TIFF"};
     if (nCount >= 12 && StartsWith(pBytes, nCount, "RIFF", 4) && std::memcmp(pBytes + 8, "WEBP", 4) == 0)
-        return CSniffedFormat{"webp", "WebP"};
+        return CSniffedFormat{EReadFormat::Webp, "WebP"};
     // P1..P6 and then white space or a comment: PBM, PGM, PPM, plain or raw.
     if (nCount >= 3 && pBytes[0] == 'P' && pBytes[1] >= '1' && pBytes[1] <= '6' &&
         (std::isspace(pBytes[2]) || pBytes[2] == '#')) {
-        static constexpr CSniffedFormat kPnm[3] = {{"pbm", "PBM"}, {"pgm", "PGM"}, {"ppm", "PPM"}};
+        static constexpr CSniffedFormat kPnm[3] = {{EReadFormat::Pnm, "PBM"}, {EReadFormat::Pnm, "PGM"}, {EReadFormat::Pnm, "PPM"}};
         return kPnm[(pBytes[1] - '1') % 3];
     }
+    return std::nullopt;
+}
+
+std::optional<EReadFormat> SniffReadFormat(const std::uint8_t* pBytes, std::size_t nCount)
+{
+    if (StartsWith(pBytes, nCount, "BM", 2))
+        return EReadFormat::Bmp;
+    if (const auto sniffed = SniffImageFormat(pBytes, nCount))
+        return sniffed->eFormat;
     return std::nullopt;
 }
 

@@ -39,13 +39,18 @@ struct CSaveFilter {
 };
 const CSaveFilter* SaveFilters(std::size_t& nCount);
 
+// Formats the program reads.
+enum class EReadFormat { Bmp, Png, Jpeg, Tiff, Webp, Gif, Pnm };
+
 // A format recognised from a file's first bytes, for the decoder of formats other than BMP.
 struct CSniffedFormat {
-    const char* pszReaderName;  // the Qt reader's name: "png", "jpeg", "tiff", "webp", "gif", "pbm", ...
+    EReadFormat eFormat;
     const char* pszDisplayName; // what Properties and `info` show: "PNG", "JPEG", ...
 };
 // What the bytes are by their signature; nullopt when they are none of the formats read through io/.
 std::optional<CSniffedFormat> SniffImageFormat(const std::uint8_t* pBytes, std::size_t nCount);
+// The same with BMP ("BM") among them.
+std::optional<EReadFormat> SniffReadFormat(const std::uint8_t* pBytes, std::size_t nCount);
 
 // True when the file name has an extension of a format the program opens (folders given to a batch).
 bool HasImageExtension(std::string_view path);

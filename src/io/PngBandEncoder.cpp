@@ -298,7 +298,12 @@ bool EncodePngBands(const CPngPicture& picture, const PngSink& sink, std::string
     header[10] = header[11] = header[12] = 0;
     std::atomic<bool> bNoMemory{false}, bSinkFailed{false}, bFailed{false};
     try {
-        if (!sink(kSignature, 8) || !WriteSmallChunk(sink, "IHDR", header, 13)) {
+        std::uint8_t resolution[9] = {};
+        PutBigEndian(resolution, picture.nPixelsPerMetre);
+        PutBigEndian(resolution + 4, picture.nPixelsPerMetre);
+        resolution[8] = 1; // the unit is the metre
+        if (!sink(kSignature, 8) || !WriteSmallChunk(sink, "IHDR", header, 13) ||
+            (picture.nPixelsPerMetre != 0 && !WriteSmallChunk(sink, "pHYs", resolution, 9))) {
             strError = "Cannot write the PNG file.";
             return false;
         }

@@ -22,6 +22,7 @@ struct CPngPicture {
     int nHeight = 0;
     int nChannels = 3;
     int nPixelBytes = 3;
+    std::uint32_t nPixelsPerMetre = 0; // written as a pHYs chunk when not 0
 };
 
 // zlib's level; 4 costs a third of the default's time for a few percent more bytes.
@@ -30,7 +31,7 @@ inline constexpr int kPngDefaultLevel = 4;
 // Receives the file's bytes in order; false stops the encoder (a failed write).
 using PngSink = std::function<bool(const std::uint8_t* pBytes, std::size_t nCount)>;
 
-// Encodes the picture as a PNG file (signature, IHDR, IDAT, IEND; nothing else) and hands its bytes
+// Encodes the picture as a PNG file (signature, IHDR, pHYs when asked for, IDAT, IEND; nothing else) and hands its bytes
 // to sink in order, always from the calling thread, each band as soon as it and those before it are
 // done (a few bands' bytes are held at once). Bands run on ThreadCount() threads. False, with the reason in strError, for a picture PNG cannot hold or a bad
 // description of it, when memory runs out, when sink refuses bytes, or when progress asks to cancel;

@@ -2,7 +2,9 @@
 
 #include "platform/MemoryBudget.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <sys/mman.h>
@@ -117,3 +119,22 @@ void GlobalUnlock(HGLOBAL hBlock)
 std::size_t GlobalSize(HGLOBAL hBlock) { return hBlock ? hBlock->nSize : 0; }
 
 void GlobalFree(HGLOBAL hBlock) { delete hBlock; }
+
+void* AllocateZeroed(std::size_t nBytes)
+{
+    if (kMapLargeBlocks && nBytes >= kMapFrom) {
+        std::size_t nMapped = 0;
+        return MapZeroed(nBytes, nMapped);
+    }
+    return std::calloc(std::max<std::size_t>(nBytes, 1), 1);
+}
+
+void FreeZeroed(void* p, std::size_t nBytes)
+{
+    if (!p)
+        return;
+    if (kMapLargeBlocks && nBytes >= kMapFrom)
+        ::munmap(p, RoundUp(nBytes, kHugePage));
+    else
+        std::free(p);
+}

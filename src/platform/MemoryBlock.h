@@ -22,6 +22,12 @@ void GlobalFree(HGLOBAL hBlock);
 // a picture-sized buffer then costs a few dozen page faults instead of thousands. Only a hint.
 void AdviseHugePages(void* p, std::size_t nBytes);
 
+// nBytes of zeros whose pages are not touched yet, or nullptr: large ones come mapped in huge pages,
+// so the threads that first write them take the page faults, and nobody clears them twice. Freed
+// with FreeZeroed and the same size.
+void* AllocateZeroed(std::size_t nBytes);
+void FreeZeroed(void* p, std::size_t nBytes);
+
 // Owns a block and frees it when it goes.
 class CBlockOwner {
 public:

@@ -132,7 +132,24 @@ void FitAllocatorToAddressLimit()
         mallopt(M_ARENA_MAX, kArenasUnderAddressLimit);
 }
 
-std::uint64_t ImagePixelLimit() { return g_nPixelLimit.load(std::memory_order_relaxed); }
+namespace {
+// A CPixelLimitScope's limit on this thread, 0 for none.
+thread_local std::uint64_t t_nScopedPixelLimit = 0;
+} // namespace
+
+std::uint64_t ImagePixelLimit()
+{
+    const std::uint64_t nLimit = g_nPixelLimit.load(std::memory_order_relaxed);
+    return t_nScopedPixelLimit != 0 ? std::min(nLimit, t_nScopedPixelLimit) : nLimit;
+}
+
+CPixelLimitScope::CPixelLimitScope(std::uint64_t nPixels) : m_nPrevious(t_nScopedPixelLimit)
+{
+    if (nPixels != 0)
+        t_nScopedPixelLimit = m_nPrevious != 0 ? std::min(m_nPrevious, nPixels) : nPixels;
+}
+
+CPixelLimitScope::~CPixelLimitScope() { t_nScopedPixelLimit = m_nPrevious; }
 
 void SetImagePixelLimit(std::uint64_t nPixels)
 {

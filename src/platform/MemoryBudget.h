@@ -12,6 +12,19 @@ inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t(16384) * 16384;
 std::uint64_t ImagePixelLimit();
 void SetImagePixelLimit(std::uint64_t nPixels);
 
+// Lowers the pixel limit for reads on the calling thread while it lives (a Python read's
+// max_pixels), whatever other threads read meanwhile; 0 keeps the limit in force.
+class CPixelLimitScope {
+public:
+    explicit CPixelLimitScope(std::uint64_t nPixels);
+    ~CPixelLimitScope();
+    CPixelLimitScope(const CPixelLimitScope&) = delete;
+    CPixelLimitScope& operator=(const CPixelLimitScope&) = delete;
+
+private:
+    std::uint64_t m_nPrevious;
+};
+
 // Bytes one command's working memory may take: the least of physical memory, the memory available
 // now (MemAvailable), what the cgroup still allows (memory.max less memory.current) and what the
 // address-space limit leaves (RLIMIT_AS less the process's size), read again after 50 ms.

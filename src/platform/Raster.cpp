@@ -1,6 +1,5 @@
 #include "platform/Raster.h"
 
-#include "platform/MemoryBlock.h"
 #include "platform/MemoryBudget.h"
 
 #include <algorithm>
@@ -12,10 +11,7 @@ bool CRaster::Create(int nWidth, int nHeight)
     if (nWidth <= 0 || nHeight <= 0 || !FitsMemoryBudget(std::uint64_t(nWidth) * std::uint64_t(nHeight), sizeof(COLORREF)))
         return false;
     try {
-        const std::size_t count = std::size_t(nWidth) * std::size_t(nHeight);
-        m_pixels.reserve(count);
-        AdviseHugePages(m_pixels.data(), count * sizeof(COLORREF));
-        m_pixels.assign(count, 0);
+        m_pixels.resize(std::size_t(nWidth) * std::size_t(nHeight));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -26,7 +22,7 @@ bool CRaster::Create(int nWidth, int nHeight)
 
 void CRaster::Destroy()
 {
-    std::vector<COLORREF>().swap(m_pixels);
+    decltype(m_pixels)().swap(m_pixels);
     m_nWidth = m_nHeight = 0;
 }
 

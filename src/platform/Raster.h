@@ -3,6 +3,7 @@
 // one contiguous row-major buffer. Per-pixel access follows the program's rules (reads outside give
 // CLR_INVALID, writes outside do nothing); hot loops use row() and handle the border themselves.
 #include "platform/Colour.h"
+#include "platform/ZeroedAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,8 @@ class CRaster {
 public:
     CRaster() = default;
 
-    // Allocates width x height pixels, all 0 (black). Refuses (returns false, leaves the raster empty)
+    // Allocates width x height pixels, all 0 (black), without touching them: the first writer takes
+    // the page faults. Refuses (returns false, leaves the raster empty)
     // sizes that are not positive, overflow, or do not fit the memory budget.
     bool Create(int nWidth, int nHeight);
     void Destroy();
@@ -58,5 +60,5 @@ private:
 
     int m_nWidth = 0;
     int m_nHeight = 0;
-    std::vector<COLORREF> m_pixels;
+    std::vector<COLORREF, CZeroedAllocator<COLORREF>> m_pixels;
 };

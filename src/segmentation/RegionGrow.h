@@ -22,7 +22,8 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
 // Grows the region from the seed (which passes CheckSeed) and writes every pixel of `result` (same
 // size): each region pixel with the running mean at the moment it joined, every other pixel with its
 // source colour. Returns the number of region pixels, or -1 when it stopped at a cancel request
-// (polled every few thousand steps), leaving `result` incomplete.
+// (polled every few thousand steps), leaving `result` incomplete. Runs the plain form when
+// UsePlainCode() (read here, on the calling thread).
 std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result,
                         const CProgress& progress = CNullProgress());
 
@@ -30,5 +31,6 @@ std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& 
 // (75), decided without taking the root.
 bool RegionDistanceRejects(float fSquaredDistance);
 
-// Working memory per pixel: the membership byte and, at worst, one byte of path.
+// Working memory per pixel at worst (the whole image one region): the membership byte and one byte of
+// path.
 std::uint64_t RegionGrowWorkingBytesPerPixel();

@@ -1,5 +1,5 @@
 // Files running at once share the memory budget.
-#include "cli/BatchMemory.h"
+#include "platform/MemoryShare.h"
 
 #include <gtest/gtest.h>
 

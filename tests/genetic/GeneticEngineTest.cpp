@@ -3,6 +3,7 @@
 
 #include "edge/EdgeResponse.h"
 #include "genetic/GeneticPacked.h"
+#include "genetic/GeneticPlain.h"
 #include "support/TestSupport.h"
 #include "command/ViewSettings.h"
 #include "platform/Parallel.h"
@@ -218,6 +219,12 @@ TEST(GeneticEngine, MutatePatterns)
         Mutate(population, 0.01, draws);
         EXPECT_EQ(GridText(population[0].grid), GridText(GridFromRows(c.after))) << c.pszName;
         EXPECT_EQ(draws.Left(), 0u) << c.pszName;
+        // The plain walk reads the same rules.
+        CGrid plain = GridFromRows(c.before);
+        CScriptedDraws plainDraws(c.draws);
+        MutatePlain(plain, 0.01, plainDraws);
+        EXPECT_EQ(GridText(plain), GridText(GridFromRows(c.after))) << c.pszName << ", plain";
+        EXPECT_EQ(plainDraws.Left(), 0u) << c.pszName << ", plain";
     }
 }
 

@@ -261,7 +261,7 @@ TEST(ImageDecode, DamagedAndOversizedFilesAreRefusedWithAMessage)
         {"truncated", png.substr(0, 40), "Cannot read this PNG file: "},
         {"signature only", png.substr(0, 8), "Cannot read this PNG file: "},
         {"damaged JPEG", std::string("\xFF\xD8\xFF\xE0garbage", 11), "Cannot read this JPEG file: "},
-        {"too many pixels", PngClaiming(20000, 20000), "The image is too large to open: 20000 x 20000 pixels."},
+        {"too many pixels", PngClaiming(20000, 20000), "The image is too large to open: 20000 x 20000 pixels (400000000 pixels, the limit is 268435456)."},
         {"not an image", "hello, world", "Error reading DIB section."},
     };
     for (const CCase& c : cases) {
@@ -275,12 +275,12 @@ TEST(ImageDecode, DamagedAndOversizedFilesAreRefusedWithAMessage)
 
 TEST(ImageDecode, PixelLimitAndMemoryBudgetAreCheckedBeforeThePixelsAreAllocated)
 {
-    const std::string png = PngClaiming(4000, 4000);
+    const std::string png = PngClaiming(8000, 8000);
     SetMemoryBudgetForTesting(std::uint64_t(64) << 20);
     const COpened overBudget = OpenBytes(png);
     SetMemoryBudgetForTesting(std::nullopt);
     ASSERT_EQ(overBudget.messages.size(), 1u);
-    EXPECT_EQ(overBudget.messages[0], "The image is too large to open: 4000 x 4000 pixels.");
+    EXPECT_EQ(overBudget.messages[0], "Not enough memory to open this PNG file (8000 x 8000 pixels).");
 
     // A lowered pixel limit (--max-pixels) holds for these formats as for BMP.
     const std::string small = Encode(MakeFixture(EKind::Colour), "png");
@@ -290,7 +290,7 @@ TEST(ImageDecode, PixelLimitAndMemoryBudgetAreCheckedBeforeThePixelsAreAllocated
     const COpened atLimit = OpenBytes(small);
     SetImagePixelLimit(0);
     ASSERT_EQ(overLimit.messages.size(), 1u);
-    EXPECT_EQ(overLimit.messages[0], "The image is too large to open: 5 x 3 pixels.");
+    EXPECT_EQ(overLimit.messages[0], "The image is too large to open: 5 x 3 pixels (15 pixels, the limit is 14).");
     EXPECT_TRUE(atLimit.messages.empty());
     EXPECT_EQ(atLimit.picture.Width(), kW);
 }

@@ -121,3 +121,34 @@ TEST_F(ImageSave, AFailedSaveLeavesNothingAndSaysWhy)
     EXPECT_FALSE(strError.empty());
     EXPECT_TRUE(fs::is_empty(m_dir));
 }
+
+TEST(ImageLimits, EachFormatsLargestPictureIsKnownBeforeEncoding)
+{
+    struct CCase {
+        EImageFormat eFormat;
+        int nWidth, nRows;
+        const char* pszRefusal; // nullptr: writable; else a part of the message
+    } cases[] = {
+        {EImageFormat::Webp, kMaxWebpSide, 1, nullptr},
+        {EImageFormat::Webp, kMaxWebpSide + 1, 1, "at most 16383 pixels a side"},
+        {EImageFormat::Webp, 1, kMaxWebpSide + 1, "at most 16383 pixels a side"},
+        {EImageFormat::Jpeg, kMaxJpegSide, 1, nullptr},
+        {EImageFormat::Jpeg, 1, kMaxJpegSide + 1, "at most 65500 pixels a side"},
+        {EImageFormat::Png, kMaxPngSide, 1, nullptr},
+        {EImageFormat::Png, kMaxPngSide + 1, 1, "at most 1000000 pixels a side"},
+        {EImageFormat::Tiff, 40000, 40000, "at most 4 GiB"},
+        {EImageFormat::Bmp, 0, 5, "There is no picture to save."},
+        {EImageFormat::Png, 5, 0, "There is no picture to save."},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string(ImageFormatExtension(c.eFormat)) + " " + std::to_string(c.nWidth) + " x " +
+                     std::to_string(c.nRows));
+        const auto refusal = CheckEncodable(c.eFormat, c.nWidth, c.nRows);
+        if (!c.pszRefusal) {
+            EXPECT_FALSE(refusal) << *refusal;
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find(c.pszRefusal), std::string::npos) << *refusal;
+    }
+}

@@ -7,6 +7,7 @@
 #include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
 #include "command/ProcessingFrame.h"
+#include "command/Sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +172,67 @@ TEST(ThreadCountExactness, LargeRegionsGiveTheOneThreadResult)
     ASSERT_GT(std::get<4>(serial), std::int64_t(w) * h / 2);
     for (const int nThreads : kThreadCounts)
         ASSERT_TRUE(run(nThreads) == serial) << nThreads << " threads";
+}
+
+// A sweep runs several commands at once, sharing the threads: each picture is the one of the sweep
+// run on one thread, one run after another.
+TEST(ThreadCountExactness, SweepOnEveryThreadCountGivesTheOneThreadPictures)
+{
+    CCorvalaDoc doc;
+    const HDIB hDib = DibFromRaster(CommandTestImage(97, 71, 5));
+    ASSERT_NE(hDib, nullptr);
+    doc.AttachImage(hDib);
+    const CSweepRequest requests[] = {
+        {FindCommandByCliName("edge-detect"), {{"mask", {"sobel", "kirsch", "laplacian"}}, {"formula", {"or", "sum"}}}},
+        {FindCommandByCliName("genetic"), {{"random-seed", {"1", "2", "3", "4", "5"}}, {"generations", {"2"}}}},
+        {FindCommandByCliName("split-merge"), {}},
+    };
+    for (const CSweepRequest& request : requests) {
+        std::vector<CSweepRun> runs;
+        std::string strError;
+        ASSERT_TRUE(ResolveSweep(request, runs, strError)) << strError;
+        const auto sweep = [&](int nThreads) {
+            const CThreadCountScope scope(nThreads);
+            CNullProgress progress;
+            CSweepResults results;
+            EXPECT_EQ(RunSweep(runs, doc, progress, results).eResult, EFrameResult::Done);
+            return results;
+        };
+        const CSweepResults serial = sweep(1);
+        ASSERT_EQ(serial.pictures.size(), runs.size());
+        for (const int nThreads : kThreadCounts) {
+            const CSweepResults results = sweep(nThreads);
+            ASSERT_EQ(results.pictures.size(), runs.size());
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                ASSERT_TRUE(results.pictures[i].picture == serial.pictures[i].picture)
+                    << runs[i].strLabel << " on " << nThreads << " threads";
+        }
+    }
+}
+
+// Sizes whose quarters have blocks one pixel high (or wide) on their edges, which merge across the
+// edge: there the quarters of a large block must merge in order.
+TEST(ThreadCountExactness, SplitMergeAcrossThinBlocksOnQuarterEdges)
+{
+    for (auto [w, h] : {std::pair{513, 129}, {129, 513}, {777, 555}}) {
+        std::mt19937 random(31);
+        CRaster source;
+        source.Create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int patch = (x / 13 + 3 * (y / 11)) % 5;
+                const auto channel = [&](int base) { return unsigned((base + int(random() % 8)) % 256); };
+                source.SetPixel(x, y, RGB(channel(patch * 50), channel(220 - patch * 40), channel(patch * 23)));
+            }
+        const auto run = [&](int nThreads) {
+            const CThreadCountScope scope(nThreads);
+            CRaster split;
+            split.Create(w, h);
+            const CSplitMergeOutcome outcome = SplitAndMerge(source, split);
+            return std::tuple{split, outcome.nLeaves, outcome.nRegions};
+        };
+        const auto serial = run(1);
+        for (const int nThreads : kThreadCounts)
+            ASSERT_TRUE(run(nThreads) == serial) << w << "x" << h << ", " << nThreads << " threads";
+    }
 }

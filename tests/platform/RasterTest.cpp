@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 TEST(Raster, ReadsOutsideGiveInvalidAndWritesOutsideDoNothing)
 {
     CRaster raster = MakeUniform(3, 2, RGB(1, 2, 3));
@@ -43,4 +46,50 @@ TEST(Raster, CreateRefusesSizesBeyondTheBudget)
     SetMemoryBudgetForTesting(std::nullopt);
     EXPECT_FALSE(raster.Create(1 << 30, 1 << 30));
     EXPECT_TRUE(raster.IsEmpty());
+}
+
+TEST(Raster, CreateGivesBlackPixelsAtEverySizeEvenWhereMemoryWasWrittenBefore)
+{
+    // Below and above the size whose memory is mapped rather than taken from the heap.
+    for (auto [w, h] : {std::pair{1, 1}, {17, 3}, {1024, 1023}, {1024, 1024}, {3001, 700}}) {
+        for (int round = 0; round < 2; ++round) {
+            CRaster raster;
+            ASSERT_TRUE(raster.Create(w, h));
+            const COLORREF* p = raster.data();
+            EXPECT_TRUE(std::all_of(p, p + std::size_t(w) * std::size_t(h), [](COLORREF c) { return c == 0; }))
+                << w << " x " << h;
+            raster.FillSolidRect(0, 0, w, h, RGB(200, 100, 50));
+            CRaster copy = raster;
+            EXPECT_EQ(copy, raster);
+            EXPECT_TRUE(raster.Create(w, h));
+            EXPECT_EQ(raster.GetPixel(w - 1, h - 1), 0u);
+        }
+    }
+}
+
+TEST(PixelLimit, ScopeLowersTheLimitOnItsThreadOnly)
+{
+    EXPECT_EQ(ImagePixelLimit(), kMaxImagePixels);
+    {
+        const CPixelLimitScope outer(1000);
+        EXPECT_EQ(ImagePixelLimit(), 1000u);
+        std::uint64_t nOtherThread = 0;
+        std::thread([&] { nOtherThread = ImagePixelLimit(); }).join();
+        EXPECT_EQ(nOtherThread, kMaxImagePixels);
+        {
+            const CPixelLimitScope wider(5000);
+            EXPECT_EQ(ImagePixelLimit(), 1000u);
+            const CPixelLimitScope none(0);
+            EXPECT_EQ(ImagePixelLimit(), 1000u);
+        }
+        {
+            const CPixelLimitScope narrower(10);
+            EXPECT_EQ(ImagePixelLimit(), 10u);
+        }
+        EXPECT_EQ(ImagePixelLimit(), 1000u);
+        SetImagePixelLimit(200);
+        EXPECT_EQ(ImagePixelLimit(), 200u);
+        SetImagePixelLimit(0);
+    }
+    EXPECT_EQ(ImagePixelLimit(), kMaxImagePixels);
 }

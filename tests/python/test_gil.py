@@ -53,7 +53,7 @@ def test_read_failures_on_several_threads_keep_their_own_messages(tmp_path):
         try:
             corvala.read(tmp_path / f"missing-{index}.bmp")
         except OSError as error:
-            return str(error)
+            return error.strerror
         return None
 
     with ThreadPoolExecutor(max_workers=4) as pool:

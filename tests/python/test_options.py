@@ -75,17 +75,21 @@ def test_good_option_forms_are_the_same_picture(crop):
                           corvala.run("genetic", crop, population=6, random_seed=3))
 
 
+KINDS = "(h, w, 3) RGB, (h, w, 4) RGBA, or (h, w) or (h, w, 1) grey"
 BAD_IMAGES = [
     (np.zeros((4, 5, 3), np.float32), TypeError, "image must have dtype uint8, not float32"),
     (np.zeros((4, 5, 3), np.uint16), TypeError, "image must have dtype uint8, not uint16"),
-    (np.zeros((4, 5), np.uint8), ValueError, "image must have shape (h, w, 3), red, green and blue, not (4, 5)"),
-    (np.zeros((4, 5, 4), np.uint8), ValueError, "image must have shape (h, w, 3), red, green and blue, not (4, 5, 4)"),
+    (np.zeros((4, 5, 2), np.uint8), ValueError, "image must have shape " + KINDS + ", not (4, 5, 2)"),
+    (np.zeros((4, 5, 5), np.uint8), ValueError, "image must have shape " + KINDS + ", not (4, 5, 5)"),
+    (np.zeros((2, 4, 5, 3), np.uint8), ValueError, "image must have shape " + KINDS + ", not (2, 4, 5, 3)"),
+    (np.zeros(5, np.uint8), ValueError, "image must have shape " + KINDS + ", not (5,)"),
     (np.zeros((0, 5, 3), np.uint8), ValueError, "image is empty: shape (0, 5, 3)"),
-    ([[[0, 0, 0]]], TypeError, "image must be a numpy.ndarray of shape (h, w, 3) and dtype uint8, not list"),
+    (np.zeros((4, 0), np.uint8), ValueError, "image is empty: shape (4, 0)"),
+    ([[[0, 0, 0]]], TypeError, "image must be a numpy.ndarray of uint8, " + KINDS + ", not list"),
 ]
 
 
-@pytest.mark.parametrize("image, error, message", BAD_IMAGES, ids=[m.split(",")[0] for _, _, m in BAD_IMAGES])
+@pytest.mark.parametrize("image, error, message", BAD_IMAGES, ids=[m[-16:] for _, _, m in BAD_IMAGES])
 @pytest.mark.parametrize("call", ["run", "histogram", "write"])
 def test_bad_images_are_refused(call, image, error, message, tmp_path):
     target = tmp_path / "out.bmp"
@@ -129,7 +133,7 @@ def test_read_refusals_are_os_errors(tmp_path):
     for path, message in cases.items():
         with pytest.raises(OSError) as raised:
             corvala.read(path)
-        assert str(raised.value).startswith(message), path
+        assert (raised.value.strerror or str(raised.value)).startswith(message), path
 
 
 def test_write_refusals(sample, tmp_path):
