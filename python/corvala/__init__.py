@@ -63,12 +63,31 @@ def _option_doc(option):
                          _WIDTH, initial_indent="    ", subsequent_indent="        ")
 
 
+_LABELS_DOC = """\
+    labels: return the regions instead of the picture: an (h, w) int32 array of region numbers, the
+        same regions the picture is painted from. Regions are numbered 1, 2, 3, ... in the order
+        their first pixel comes in rows from the top left; the one-pixel frame, which the picture
+        draws black over every region, is 0. {regions}"""
+
+# What a region is, for each command whose labels=True returns regions.
+_REGIONS = {
+    "watershed": "Two pixels share a number when they lie in one region in each of the three channel "
+                 "passes (so share all three channel means); two regions may still get the same colour.",
+    "region-grow": "The grown region is 1 and every other pixel 0 (the region's pixels show its running "
+                   "mean, which can equal their own colour).",
+    "split-merge": "A region is a merged group of split blocks; two regions may get the same colour.",
+}
+
+
 def _command_doc(command):
     lines = [f"{command['title']} ({command['menu']}); the same as run({command['name']!r}, image, ...).", "",
              textwrap.fill(command["about"], _WIDTH), "", textwrap.fill(_corvala._result_help, _WIDTH), ""]
     if command["options"]:
         lines += ["Options (corvala-cli's of the same names, with dashes):"]
         lines += [_option_doc(option) for option in command["options"]]
+    if command["labels"]:
+        lines += [textwrap.fill(" ".join(_LABELS_DOC.format(regions=_REGIONS[command["name"]]).split()), _WIDTH,
+                                initial_indent="    ", subsequent_indent="        ")]
     lines += [_COMMON_DOC]
     return "\n".join(lines)
 
@@ -76,7 +95,8 @@ def _command_doc(command):
 def _parameters(command):
     keyword = inspect.Parameter.KEYWORD_ONLY
     return ([inspect.Parameter(o["keyword"], keyword, default=o["default"]) for o in command["options"]] +
-            [inspect.Parameter("threads", keyword, default=None), inspect.Parameter("plain", keyword, default=False)])
+            [inspect.Parameter("threads", keyword, default=None), inspect.Parameter("plain", keyword, default=False)] +
+            ([inspect.Parameter("labels", keyword, default=False)] if command["labels"] else []))
 
 
 def _command_function(command):
@@ -115,6 +135,9 @@ takes only the options it reads; its own function (median, edge_detect, ...) sho
 signature, and command_options(command) lists them with their defaults.
 
 {_COMMON_DOC}
+
+watershed, region-grow and split-merge also take labels=True, which returns their regions, an (h, w)
+int32 array, instead of the picture (their own functions say how the regions are numbered).
 
 What each command computes, and where it differs from the usual operation of its name:
 {_differences()}
