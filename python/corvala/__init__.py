@@ -64,18 +64,19 @@ def _option_doc(option):
 
 
 _LABELS_DOC = """\
-    labels: return the regions instead of the picture: an (h, w) int32 array of region numbers, the
-        same regions the picture is painted from. Regions are numbered 1, 2, 3, ... in the order
-        their first pixel comes in rows from the top left; the one-pixel frame, which the picture
-        draws black over every region, is 0. {regions}"""
+    labels: return the regions instead of the picture: an (h, w) int32 array, the regions the picture
+        is painted from; the one-pixel frame, which the picture draws black over every region, is 0.
+        {regions}"""
 
+_SCAN_ORDER = "Regions are numbered 1, 2, 3, ... in the order their first pixel comes in rows from the top left"
 # What a region is, for each command whose labels=True returns regions.
 _REGIONS = {
-    "watershed": "Two pixels share a number when they lie in one region in each of the three channel "
-                 "passes (so share all three channel means); two regions may still get the same colour.",
-    "region-grow": "The grown region is 1 and every other pixel 0 (the region's pixels show its running "
-                   "mean, which can equal their own colour).",
-    "split-merge": "A region is a merged group of split blocks; two regions may get the same colour.",
+    "watershed": f"{_SCAN_ORDER}; two pixels share a number when they lie in one region in each of the three "
+                 "channel passes (and so share all three channel means). Two regions may still get one colour.",
+    "region-grow": "The grown region is 1 and every other pixel 0 (a grown pixel shows the running mean, which "
+                   "can equal its own colour: only the labels tell).",
+    "split-merge": f"{_SCAN_ORDER}; a region is a merged group of split blocks. Two regions may still get one "
+                   "colour.",
 }
 
 
