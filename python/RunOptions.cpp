@@ -101,12 +101,12 @@ std::string OptionText(const COptionDescriptor& option, const py::handle& value)
 }
 } // namespace
 
-std::string RunKeywordNames(const CCommandInfo& command)
+std::string RunKeywordNames(const CCommandInfo& command, bool bLabels)
 {
     std::string names;
     for (const COptionDescriptor* option : command.options)
         names += OptionKeyword(*option) + ", ";
-    return names + (LabelledFormOf(command) ? "threads, plain, labels" : "threads, plain");
+    return names + (bLabels && LabelledFormOf(command) ? "threads, plain, labels" : "threads, plain");
 }
 
 bool TakeLabelsKeyword(const CCommandInfo& command, py::dict& keywords)

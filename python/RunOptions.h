@@ -20,5 +20,5 @@ bool ParsePlainKeyword(const pybind11::object& plain);
 bool TakeLabelsKeyword(const CCommandInfo& command, pybind11::dict& keywords);
 
 // "mask, formula, output_type, inverse, threads, plain": every keyword the command's function takes
-// (and labels, for a command with a labelled form).
-std::string RunKeywordNames(const CCommandInfo& command);
+// (and labels, for a command with a labelled form, unless bLabels is false: sweeps take none).
+std::string RunKeywordNames(const CCommandInfo& command, bool bLabels = true);

@@ -116,3 +116,8 @@ def test_labels_only_for_the_segmentations():
     with pytest.raises(TypeError, match=r"\(its keywords: seed, threads, plain, labels\)"):
         corvala.region_grow(image, label=True)
     assert corvala.watershed(image, labels=False).shape == image.shape
+
+
+def test_sweeps_take_no_labels():
+    with pytest.raises(TypeError, match=r"^watershed takes no keyword 'labels' \(its keywords: threads, plain\)$"):
+        corvala.sweep("watershed", SMALL[1], labels=[True])
