@@ -3,11 +3,13 @@
 #include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliMessage.h"
 #include "platform/MemoryBudget.h"
 
 #include <pybind11/pybind11.h>
 
 #include <iostream>
+#include <sstream>
 
 namespace py = pybind11;
 
@@ -23,9 +25,14 @@ int CliRunMain(const std::vector<std::string>& args)
         argv.push_back(arg.c_str());
     // The process runs this one command, so Ctrl+C and SIGTERM may cancel it as they do corvala-cli's.
     InstallCancelSignalHandlers();
+    InstallCliMessageHandler();
     CCliRequest request;
     int nExit = 0;
-    if (const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, std::cerr)) {
+    std::ostringstream usageErrors;
+    const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, usageErrors);
+    if (!usageErrors.str().empty())
+        PrintCliMessage(usageErrors.str());
+    if (exitCode) {
         nExit = *exitCode;
     } else {
         SetImagePixelLimit(request.nMaxPixels);

@@ -99,7 +99,7 @@ void CBatchReport::Finished(const std::string& strInput, const std::string& strO
     // On a terminal only failures stay on the screen; the bar counts the rest.
     if (eOutcome == EBatchOutcome::Failed) {
         ClearBar();
-        std::fprintf(m_pErr, "%s\n", strLine.c_str());
+        std::fprintf(m_pErr, "corvala-cli: %s\n", strLine.c_str()); // a message like every other on stderr
     }
     DrawBar();
 }

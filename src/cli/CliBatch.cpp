@@ -1,4 +1,5 @@
 #include "cli/CliBatch.h"
+#include "cli/CliMessage.h"
 
 #include "platform/MemoryShare.h"
 #include "cli/BatchPlan.h"
@@ -144,8 +145,7 @@ bool MakeOutputFolder(const std::string& strFolder)
     std::filesystem::create_directories(strFolder, error);
     if (std::filesystem::is_directory(strFolder, error))
         return true;
-    std::fprintf(stderr, "corvala-cli: cannot create the output folder %s%s\n", strFolder.c_str(),
-                 error ? (": " + error.message()).c_str() : "");
+    PrintCliMessage("cannot create the output folder " + strFolder + (error ? ": " + error.message() : ""));
     return false;
 }
 
@@ -168,7 +168,7 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
                                   options.bOverwrite};
     const std::vector<CBatchItem> items = PlanBatch(planRequest);
     if (items.empty()) {
-        std::fprintf(stderr, "corvala-cli: no image files in the inputs given.\n");
+        PrintCliMessage("no image files in the inputs given.");
         return kExitBadInput;
     }
     if (!MakeOutputFolder(options.strOutputDir))

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliMessage.h"
 
 #include "cli/CliImageFiles.h"
 #include "cli/CliPicture.h"
@@ -23,7 +24,7 @@ bool OpenInput(CCorvalaDoc& doc, const std::string& strInput) { return OpenCliIn
 
 int ReportCancelled()
 {
-    std::fprintf(stderr, "Cancelled.\n");
+    PrintCliMessage("Cancelled.");
     return kExitCancelled;
 }
 
@@ -36,7 +37,7 @@ int CheckOutput(int nWidth, int nRows, const std::string& strOutput, EImageForma
         problem = CheckWritablePath(strOutput);
     if (!problem)
         return kExitOk;
-    std::fprintf(stderr, "%s\n", problem->c_str());
+    PrintCliMessage(*problem);
     return kExitRefused;
 }
 } // namespace
@@ -71,7 +72,7 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
         return nExit;
     if (!strSaveRecipe.empty())
         if (const auto problem = CheckWritablePath(strSaveRecipe)) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            PrintCliMessage(*problem);
             return kExitRefused;
         }
     CTerminalProgress progress(StderrIsTerminal());

@@ -1,4 +1,5 @@
 #include "cli/CliCrop.h"
+#include "cli/CliMessage.h"
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
@@ -11,7 +12,7 @@ int CliCrop(const CCropRect& rect, const std::string& strInput, const std::strin
 {
     if (strOutput != kStandardStream)
         if (const auto problem = CheckWritablePath(strOutput)) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            PrintCliMessage(*problem);
             return kExitRefused;
         }
     CRaster source;
@@ -20,7 +21,7 @@ int CliCrop(const CCropRect& rect, const std::string& strInput, const std::strin
     CRaster cut;
     std::string strError;
     if (!CropRaster(source, source.Height(), rect, cut, strError)) {
-        std::fprintf(stderr, "corvala-cli: %s\n", strError.c_str());
+        PrintCliMessage(strError);
         return kExitRefused;
     }
     return SaveCliOutput(cut, -1, strOutput, eFormat);

@@ -1,4 +1,5 @@
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 
 #include "cli/CancelSignal.h"
 
@@ -64,7 +65,7 @@ bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput)
     std::vector<std::uint8_t> bytes;
     std::string strError;
     if (!ReadStandardInput(bytes, strError)) {
-        std::fprintf(stderr, "%s\n", strError.c_str());
+        PrintCliMessage(strError);
         return false;
     }
     doc.OnOpenBytes(bytes.data(), bytes.size(), strInput);
@@ -86,11 +87,11 @@ int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput
         bSaved = SaveRasterImage(raster, strOutput, eFormat, strError, nRows);
     }
     if (!bSaved && IsCancelSignalled()) {
-        std::fprintf(stderr, "Cancelled.\n");
+        PrintCliMessage("Cancelled.");
         return kExitCancelled;
     }
     if (!bSaved) {
-        std::fprintf(stderr, "%s\n", strError.c_str());
+        PrintCliMessage(strError);
         return kExitRefused;
     }
     return kExitOk;

@@ -1,6 +1,7 @@
 // `info`: what a file's headers say, read without decoding its picture (a BMP's header fields as
 // always; for the other formats the codec libraries' view of them).
 #include "cli/CliCommands.h"
+#include "cli/CliMessage.h"
 #include "cli/CliImageFiles.h"
 #include "dib/BmpSource.h"
 #include "dib/Dib.h"
@@ -176,8 +177,7 @@ int CliInfo(const std::vector<std::string>& inputs, bool bJson)
         std::string strError;
         const auto j = DescribeInput(strInput, strError);
         if (!j) {
-            std::fprintf(stderr, "%s: %s\n", EscapeControlCharacters(strInput).c_str(),
-                         strError.empty() ? "Error reading DIB section." : strError.c_str());
+            PrintCliMessage(strInput + ": " + (strError.empty() ? "Error reading DIB section." : strError));
             nExit = kExitBadInput;
             continue;
         }

@@ -1,4 +1,5 @@
 #include "cli/CliRecipe.h"
+#include "cli/CliMessage.h"
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
@@ -16,7 +17,7 @@
 #include <unistd.h>
 
 namespace {
-void PrintError(const std::string& strMessage) { std::fprintf(stderr, "corvala-cli: %s\n", strMessage.c_str()); }
+void PrintError(const std::string& strMessage) { PrintCliMessage(strMessage); }
 
 // Standard input as a recipe's text, at most kMaxRecipeBytes.
 bool ReadRecipeFromStandardInput(std::string& text, std::string& strError)
@@ -60,7 +61,7 @@ bool LoadRecipeText(const std::string& strPath, CRecipe& recipe, std::string& st
 
 int ReportCancelled()
 {
-    std::fprintf(stderr, "Cancelled.\n");
+    PrintCliMessage("Cancelled.");
     return kExitCancelled;
 }
 } // namespace
@@ -95,7 +96,7 @@ bool StepGivesRandomSeed(const CRecipeStep& step)
 void ReportDrawnSeed(std::uint32_t nSeed)
 {
     if (StderrIsTerminal())
-        std::fprintf(stderr, "corvala-cli: random seed %u\n", unsigned(nSeed));
+        PrintCliMessage("random seed " + std::to_string(nSeed));
 }
 
 int CliRecipe(const std::string& strRecipe, const std::string& strInput, const std::string& strOutput,
@@ -115,7 +116,7 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     // The last step's size is known only after the others ran; the path is checked before any work.
     if (strOutput != kStandardStream)
         if (const auto problem = CheckWritablePath(strOutput)) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            PrintCliMessage(*problem);
             return kExitRefused;
         }
     CCorvalaDoc doc;
@@ -134,7 +135,7 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     const std::string strShown = outcome.strMessage.empty() ? capture->Text("\n") : outcome.strMessage;
     capture.reset();
     if (outcome.eResult != EFrameResult::Done && outcome.eResult != EFrameResult::Interrupted && !strShown.empty())
-        std::fprintf(stderr, "%s\n", strShown.c_str());
+        PrintCliMessage(strShown);
     switch (outcome.eResult) {
     case EFrameResult::Done:
         break;
@@ -161,6 +162,6 @@ int SaveRunRecipe(const std::string& strPath, const CCommandInfo& command, const
     std::string strError;
     if (SaveRecipeFile(strPath, recipe, strError))
         return kExitOk;
-    std::fprintf(stderr, "%s\n", strError.c_str());
+    PrintCliMessage(strError);
     return kExitRefused;
 }

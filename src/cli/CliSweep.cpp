@@ -1,4 +1,5 @@
 #include "cli/CliSweep.h"
+#include "cli/CliMessage.h"
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
@@ -34,8 +35,7 @@ bool MakeTilesFolder(const std::string& strFolder)
     std::filesystem::create_directories(strFolder, error);
     if (std::filesystem::is_directory(strFolder, error))
         return true;
-    std::fprintf(stderr, "corvala-cli: cannot create the tiles folder %s%s\n", EscapeControlCharacters(strFolder).c_str(),
-                 error ? (": " + error.message()).c_str() : "");
+    PrintCliMessage("cannot create the tiles folder " + strFolder + (error ? ": " + error.message() : ""));
     return false;
 }
 } // namespace
@@ -44,7 +44,7 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
 {
     if (sweep.strSheet != kStandardStream)
         if (const auto problem = CheckWritablePath(sweep.strSheet)) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            PrintCliMessage(*problem);
             return kExitRefused;
         }
     CCorvalaDoc doc;
@@ -65,7 +65,7 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
     case EFrameResult::Refused:
         return kExitRefused;
     case EFrameResult::Interrupted:
-        std::fprintf(stderr, "Cancelled.\n");
+        PrintCliMessage("Cancelled.");
         return kExitCancelled;
     }
 
@@ -75,11 +75,11 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
     CRaster sheet;
     const CSheetOutcome sheetOutcome = RenderContactSheet(tiles, sweep.nTileWidth, sheet);
     if (!sheetOutcome.bOk) {
-        std::fprintf(stderr, "corvala-cli: %s\n", sheetOutcome.strMessage.c_str());
+        PrintCliMessage(sheetOutcome.strMessage);
         return kExitRefused;
     }
     if (!sheetOutcome.strMessage.empty())
-        std::fprintf(stderr, "corvala-cli: %s\n", sheetOutcome.strMessage.c_str());
+        PrintCliMessage(sheetOutcome.strMessage);
 
     // The table goes to stderr when the sheet itself goes to stdout.
     std::FILE* pTable = sweep.strSheet == kStandardStream ? stderr : stdout;
@@ -100,7 +100,7 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
         std::fprintf(pTable, "%3zu  %s\n", i + 1, EscapeControlCharacters(strLine).c_str());
     }
     if (progress.IsCancelRequested()) {
-        std::fprintf(stderr, "Cancelled.\n");
+        PrintCliMessage("Cancelled.");
         return kExitCancelled;
     }
     return SaveCliOutput(sheet, -1, sweep.strSheet, sweep.eSheetFormat);

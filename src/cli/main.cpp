@@ -1,5 +1,6 @@
 // corvala-cli: runs the workbench's image commands in batch, through the same frame and functions.
 #include "cli/CancelSignal.h"
+#include "cli/CliMessage.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliCrop.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 namespace {
 int Dispatch(const CCliRequest& request)
@@ -81,8 +83,7 @@ int CheckStandardOutput(int nExitCode)
     if (!bFailed)
         return nExitCode;
     const int nError = errno;
-    std::fprintf(stderr, "corvala-cli: cannot write to the standard output%s%s\n", nError ? ": " : ".",
-                 nError ? std::strerror(nError) : "");
+    PrintCliMessage(std::string("cannot write to the standard output") + (nError ? std::string(": ") + std::strerror(nError) : "."));
     return nExitCode == kExitOk || nExitCode == kExitSomeFailed ? kExitRefused : nExitCode;
 }
 } // namespace
@@ -94,8 +95,13 @@ int main(int argc, char** argv)
     InstallCancelSignalHandlers();
     SetWriteCancelCheck(IsCancelSignalled);
     InitImageIo();
+    InstallCliMessageHandler();
     CCliRequest request;
-    if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
+    std::ostringstream usageErrors;
+    const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, usageErrors);
+    if (!usageErrors.str().empty())
+        PrintCliMessage(usageErrors.str());
+    if (exitCode)
         return CheckStandardOutput(*exitCode);
     SetImagePixelLimit(request.nMaxPixels);
     SetAutoOrientDefault(!request.bNoAutoOrient);
@@ -104,7 +110,7 @@ int main(int argc, char** argv)
     try {
         return CheckStandardOutput(Dispatch(request));
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "Not enough memory.\n");
+        PrintCliMessage("Not enough memory.");
         return kExitRefused;
     }
 }
