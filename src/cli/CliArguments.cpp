@@ -207,6 +207,37 @@ bool ApplyBatchRecipeOptions(CLI::App& sub, const CRunTexts& texts, CCliRequest&
     return true;
 }
 
+// Conventions of the whole tool ------------------------------------------------------------------
+
+// -q and -v, before or after the verb.
+void AddVerbosityOptions(CLI::App& app, bool& bQuiet, bool& bVerbose)
+{
+    CLI::Option* pQuiet = app.add_flag("-q,--quiet", bQuiet, "Say nothing but errors: no progress, no seed line, no "
+                                                             "batch lines or summary");
+    CLI::Option* pVerbose =
+        app.add_flag("-v,--verbose", bVerbose, "Also say what runs: the command, its options, threads and times");
+    pQuiet->excludes(pVerbose);
+}
+
+ECliVerbosity VerbosityOf(bool bQuiet, bool bVerbose)
+{
+    return bQuiet ? ECliVerbosity::Quiet : bVerbose ? ECliVerbosity::Verbose : ECliVerbosity::Normal;
+}
+
+// histogram KIND FILE... [--json]
+void AddHistogramOptions(CLI::App& sub, std::string& strKind, CCliRequest& request)
+{
+    sub.add_option("kind", strKind, "red, green, blue or rgb")->required();
+    sub.add_option("input", request.infoInputs, "Image files, or - for the standard input")->required();
+    sub.add_flag("--json", request.bJson, "One JSON object per file (an array for several)");
+}
+
+void AddBatchJsonOption(CLI::App& sub, CCliRequest& request)
+{
+    sub.add_flag("--json", request.batch.bJson, "End with the summary as one JSON object: counts and every file's "
+                                                "outcome (instead of a line per file)");
+}
+
 // `help [COMMAND]`: the tool's help, a command's, or the histogram verb's.
 int PrintHelpTopic(const CLI::App& app, const std::string& strTopic, std::ostream& out, std::ostream& err)
 {
@@ -361,6 +392,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         app.add_option("--threads", nThreads, "Threads for each command (default: every core, or CORVALA_THREADS)");
     bool bPlain = false;
     app.add_flag("--plain", bPlain, "Run the plain versions of the commands (the same pictures, slower; or CORVALA_PLAIN=1)");
+    bool bQuiet = false, bVerbose = false;
+    AddVerbosityOptions(app, bQuiet, bVerbose);
 
     std::string strKind;
     CLI::App* info = app.add_subcommand("info", "Print the size and format of an image file");
@@ -381,8 +414,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
                     "After success, write the recipe of what ran (a .corvala.json file, the seed included)");
     AddInputLimitOption(*run, request);
     CLI::App* histogram = app.add_subcommand("histogram", "Print 256 lines \"value count\"");
-    histogram->add_option("kind", strKind, "red, green, blue or rgb")->required();
-    histogram->add_option("input", request.strInput, kInputHelp)->required();
+    AddHistogramOptions(*histogram, strKind, request);
     AddInputLimitOption(*histogram, request);
     CLI::App* list = app.add_subcommand("list", "List the image commands");
     list->add_flag("--markdown", request.bMarkdown, "Print the reference of every command and its options in Markdown");
@@ -399,6 +431,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     AddInputLimitOption(*recipe, request);
     CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
     AddBatchOptions(*batch, request, texts, strFormat);
+    AddBatchJsonOption(*batch, request);
     AddInputLimitOption(*batch, request);
     CSweepTexts sweepTexts;
     CLI::App* sweep = app.add_subcommand("sweep", "Run an image command with several values of its options and "
@@ -431,6 +464,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     }
     if (bPlain)
         SetDefaultPlainCode(true);
+    request.eVerbosity = VerbosityOf(bQuiet, bVerbose);
 
     std::string strError;
     if (info->parsed()) {

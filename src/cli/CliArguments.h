@@ -2,6 +2,7 @@
 // The CLI's command line, parsed without running anything, so that main() only dispatches and the
 // whole parsing can be exercised on its own.
 #include "cli/CliBatch.h"
+#include "cli/CliMessage.h"
 #include "cli/CliSweep.h"
 #include "command/Crop.h"
 #include "io/ImageFormats.h"
@@ -23,8 +24,9 @@ struct CCliRequest {
     CCommandParams params;
     std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
     bool bNoAutoOrient = false;             // --no-auto-orient: the stored pixel order
-    std::vector<std::string> infoInputs;    // info's files
-    bool bJson = false;                     // info --json
+    std::vector<std::string> infoInputs;    // info's and histogram's files
+    bool bJson = false;                     // info and histogram --json
+    ECliVerbosity eVerbosity = ECliVerbosity::Normal; // -q, -v
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
     bool bMarkdown = false;                 // list --markdown
     std::string strRecipe;                  // the recipe verb's recipe file

@@ -175,7 +175,8 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
         return kExitRefused;
 
     const CInterruptScope interrupts;
-    CBatchReport report(items.size(), StderrIsTerminal(), stdout, stderr);
+    CBatchReport report(items.size(), StderrIsTerminal(), stdout, stderr,
+                        {CliVerbosity() == ECliVerbosity::Quiet, options.bJson});
     CMemoryShare memory(MemoryBudgetBytes());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {

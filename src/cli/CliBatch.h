@@ -16,6 +16,7 @@ struct CBatchOptions {
     int nThreads = 0; // threads of each file's command; 0: one
     std::string strRecipe;          // --recipe: the recipe's steps instead of a command
     std::string strRandomSeed;      // --random-seed with --recipe, as given (empty: the clock)
+    bool bJson = false;             // --json: the summary as one JSON object
 };
 
 // Runs the command on every input and writes OUTDIR/STEM.COMMAND.EXT. Each file's random draws are

@@ -3,11 +3,11 @@
 
 #include "cli/CliImageFiles.h"
 #include "cli/CliPicture.h"
+#include "cli/CliVerbose.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
-#include "histogram/HistogramCounts.h"
 #include "io/ImageEncode.h"
 #include "platform/EscapedText.h"
 #include "platform/SafeWrite.h"
@@ -63,8 +63,11 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
            const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe)
 {
     CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
+    {
+        const CVerboseTimer timer("reading " + strInput);
+        if (!OpenInput(doc, strInput))
+            return kExitBadInput;
+    }
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
     const int nSavedRows = nHeight + std::max(0, command.nExtraHeight);
@@ -75,10 +78,14 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
             PrintCliMessage(*problem);
             return kExitRefused;
         }
-    CTerminalProgress progress(StderrIsTerminal());
+    CTerminalProgress progress(ProgressShown());
     CRaster result;
     int nShownRows = 0;
-    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
+    CFrameOutcome outcome;
+    {
+        const CVerboseTimer timer(command.pszCliName ? command.pszCliName : "the command");
+        outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
+    }
     switch (outcome.eResult) {
     case EFrameResult::Done:
         break;
@@ -93,19 +100,8 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     // A signal after the command's last poll still means no output.
     if (progress.IsCancelRequested())
         return ReportCancelled();
+    const CVerboseTimer timer("writing " + strOutput);
     return SaveCliOutput(result, nShownRows, strOutput, eFormat);
-}
-
-int CliHistogram(char cKind, const std::string& strInput)
-{
-    CRaster source;
-    if (const int nExit = OpenAndPaint(strInput, source); nExit != kExitOk)
-        return nExit;
-    CHistogramTable counts{};
-    CountHistogram(cKind, source, counts);
-    for (int value = 0; value < 256; ++value)
-        std::printf("%d %d\n", value, counts[std::size_t(value)]);
-    return kExitOk;
 }
 
 int CliList(bool bMarkdown)

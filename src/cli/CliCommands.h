@@ -21,6 +21,8 @@ int CliConvert(const std::string& strInput, const std::string& strOutput, EImage
 // strSaveRecipe, when given, is checked writable before the work (main writes it after success).
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
            const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe = {});
-int CliHistogram(char cKind, const std::string& strInput);
+// 256 lines "value count" for each file (a header line "# FILE" before each of several), or with
+// bJson one object per file (an array for several). A file that cannot be read is said and skipped.
+int CliHistogram(char cKind, const std::vector<std::string>& inputs, bool bJson);
 // The commands for run and batch, or with bMarkdown their reference.
 int CliList(bool bMarkdown);

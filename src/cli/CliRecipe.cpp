@@ -95,7 +95,7 @@ bool StepGivesRandomSeed(const CRecipeStep& step)
 
 void ReportDrawnSeed(std::uint32_t nSeed)
 {
-    if (StderrIsTerminal())
+    if (StderrIsTerminal() && CliVerbosity() != ECliVerbosity::Quiet)
         PrintCliMessage("random seed " + std::to_string(nSeed));
 }
 
@@ -122,7 +122,7 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     CCorvalaDoc doc;
     if (!OpenCliInput(doc, strInput))
         return kExitBadInput;
-    CTerminalProgress progress(StderrIsTerminal());
+    CTerminalProgress progress(ProgressShown());
     CRaster result;
     int nShownRows = 0;
     // The frame's messages are held back, so that a refusal is printed once, naming its step.

@@ -53,7 +53,7 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
     if (!sweep.strTilesDir.empty() && !MakeTilesFolder(sweep.strTilesDir))
         return kExitRefused;
 
-    CTerminalProgress progress(StderrIsTerminal());
+    CTerminalProgress progress(ProgressShown());
     CSweepResults results;
     const CFrameOutcome outcome = RunSweep(sweep.runs, doc, progress, results);
     switch (outcome.eResult) {

@@ -1,12 +1,24 @@
 #include "cli/TerminalProgress.h"
 
 #include "cli/CancelSignal.h"
+#include "cli/CliMessage.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool ProgressShown() { return StderrIsTerminal() && CliVerbosity() != ECliVerbosity::Quiet; }
+
+std::size_t TerminalColumns(std::FILE* pStream)
+{
+    winsize size{};
+    if (ioctl(fileno(pStream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
 
 CTerminalProgress::CTerminalProgress(bool bEnabled) : m_bEnabled(bEnabled) {}
 
@@ -18,11 +30,14 @@ void CTerminalProgress::ShowProgressPercent(float fPercent)
 {
     if (!m_bEnabled)
         return;
-    constexpr int kWidth = 30;
-    const int filled = std::clamp(int(fPercent / 100.0f * kWidth), 0, kWidth);
+    // "[###   ] 100.0%" takes the bar and 9 more columns; on a narrow terminal the bar gives way
+    // (the last column stays free, so that the line never wraps).
+    const int nColumns = int(TerminalColumns(stderr));
+    const int nWidth = std::clamp(nColumns - 1 - 9, 0, 30);
+    const int filled = std::clamp(int(fPercent / 100.0f * float(nWidth)), 0, nWidth);
     char line[96];
     std::snprintf(line, sizeof line, "[%s%s] %5.1f%%", std::string(filled, '#').c_str(),
-                  std::string(kWidth - filled, ' ').c_str(), double(fPercent));
+                  std::string(nWidth - filled, ' ').c_str(), double(fPercent));
     Draw(line, false);
 }
 
@@ -43,7 +58,13 @@ void CTerminalProgress::Draw(const std::string& strLine, bool bForce)
     if (!bForce && now - m_lastDraw < std::chrono::milliseconds(33))
         return;
     m_lastDraw = now;
-    std::fprintf(stderr, "\r\033[K%s", strLine.c_str());
+    // One line that never wraps: a wrapped line would not be cleared by the next \r.
+    const std::size_t nRoom = TerminalColumns(stderr) - 1;
+    std::string strFitted = strLine.substr(0, nRoom);
+    while (!strFitted.empty() && strFitted.size() < strLine.size() &&
+           (static_cast<unsigned char>(strLine[strFitted.size()]) & 0xC0) == 0x80)
+        strFitted.pop_back(); // not into the middle of a UTF-8 sequence
+    std::fprintf(stderr, "\r\033[K%s", strFitted.c_str());
     std::fflush(stderr);
     m_bLineOpen = true;
 }

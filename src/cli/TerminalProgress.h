@@ -4,6 +4,8 @@
 #include "platform/Progress.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 class CTerminalProgress : public CProgress {
@@ -28,3 +30,7 @@ private:
 
 // Whether stderr is a terminal.
 bool StderrIsTerminal();
+// Whether progress is drawn: on a terminal, unless -q.
+bool ProgressShown();
+// Columns of the terminal on pStream; 80 when it does not say.
+std::size_t TerminalColumns(std::FILE* pStream);

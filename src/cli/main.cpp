@@ -6,6 +6,7 @@
 #include "cli/CliCrop.h"
 #include "cli/CliRecipe.h"
 #include "cli/CliSweep.h"
+#include "cli/CliVerbose.h"
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 #include "io/ImageReadOptions.h"
@@ -32,7 +33,7 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::List:
         return CliList(request.bMarkdown);
     case ECliVerb::Histogram:
-        return CliHistogram(request.cHistogramKind, request.strInput);
+        return CliHistogram(request.cHistogramKind, request.infoInputs, request.bJson);
     case ECliVerb::Run: {
         if (request.bSeedDrawn)
             ReportDrawnSeed(request.params.nRandomSeed);
@@ -103,11 +104,14 @@ int main(int argc, char** argv)
         PrintCliMessage(usageErrors.str());
     if (exitCode)
         return CheckStandardOutput(*exitCode);
+    SetCliVerbosity(request.eVerbosity);
     SetImagePixelLimit(request.nMaxPixels);
     SetAutoOrientDefault(!request.bNoAutoOrient);
     // Commands refuse what does not fit before they start; an allocation that fails anyway (outside
     // a command's frame) is the same refusal, never an abort.
     try {
+        PrintCliVerbose(DescribeCliRequest(request));
+        const CVerboseTimer timer("the whole run");
         return CheckStandardOutput(Dispatch(request));
     } catch (const std::bad_alloc&) {
         PrintCliMessage("Not enough memory.");

@@ -53,6 +53,16 @@ protected:
         result.strErr = ReadAll(err);
         return result;
     }
+    // Python's json module reads strJson and the script's asserts check it: exit 0 when they hold.
+    int CheckJsonWithPython(const std::string& strJson, const std::string& strScript, const std::string& strArgs = "")
+    {
+        std::ofstream(m_dir / "check.json") << strJson;
+        std::ofstream(m_dir / "check.py") << "import json, sys\n" << strScript;
+        const std::string command = "python3 " + (m_dir / "check.py").string() + " " + strArgs + " < " +
+                                    (m_dir / "check.json").string();
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     fs::path m_dir;
 };
 } // namespace
@@ -103,4 +113,76 @@ TEST_F(CliConventions, EveryFailureIsOnePrefixedLine)
         }
         EXPECT_FALSE(fs::exists(m_dir / "out.bmp"));
     }
+}
+
+// -q leaves only errors; -v says what ran and how long it took; neither changes the picture.
+TEST_F(CliConventions, QuietAndVerbose)
+{
+    const CCliOutput plain = Run("run genetic --random-seed 7 " + Path("in.bmp") + " " + Path("plain.bmp"));
+    const CCliOutput quiet = Run("-q run genetic " + Path("in.bmp") + " " + Path("quiet.bmp"));
+    const CCliOutput verbose =
+        Run("run genetic --random-seed 7 --population 6 -v " + Path("in.bmp") + " " + Path("verbose.bmp"));
+    EXPECT_EQ(plain.nExit, 0);
+    EXPECT_EQ(quiet.nExit, 0);
+    EXPECT_EQ(quiet.strErr, "");
+    EXPECT_EQ(verbose.nExit, 0);
+    for (const char* pszSaid : {"corvala-cli: run genetic: ", "--population 6", "--random-seed 7", "thread",
+                                "corvala-cli: genetic took ", "corvala-cli: the whole run took "})
+        EXPECT_NE(verbose.strErr.find(pszSaid), std::string::npos) << pszSaid << "\n" << verbose.strErr;
+    EXPECT_EQ(ReadAll(m_dir / "verbose.bmp").size(), ReadAll(m_dir / "plain.bmp").size());
+
+    // A quiet batch prints its failures (as messages) and nothing else; the exit code tells the rest.
+    const CCliOutput batch = Run("batch invert -q -o " + Path("out") + " " + Path("in.bmp") + " " + Path("notes.bmp"));
+    EXPECT_EQ(batch.nExit, 4);
+    EXPECT_EQ(batch.strOut, "");
+    EXPECT_EQ(batch.strErr.rfind("corvala-cli: failed " + Path("notes.bmp") + ": Error reading DIB section.", 0), 0u)
+        << batch.strErr;
+    EXPECT_EQ(std::count(batch.strErr.begin(), batch.strErr.end(), '\n'), 1);
+    EXPECT_EQ(Run("-q -v list").nExit, 1);
+}
+
+// Several files: a header line before each one's 256 lines, or one JSON object each in an array;
+// a file that cannot be read is said and the others are still counted.
+TEST_F(CliConventions, HistogramOfSeveralFilesAndJson)
+{
+    const CCliOutput one = Run("histogram rgb " + Path("in.bmp"));
+    const CCliOutput two = Run("histogram rgb " + Path("in.bmp") + " " + Path("dot.bmp"));
+    EXPECT_EQ(two.nExit, 0);
+    EXPECT_EQ(two.strOut.rfind("# " + Path("in.bmp") + "\n" + one.strOut + "# " + Path("dot.bmp") + "\n0 ", 0), 0u)
+        << two.strOut;
+    EXPECT_EQ(std::count(two.strOut.begin(), two.strOut.end(), '\n'), 2 * 257);
+
+    const CCliOutput single = Run("histogram green --json " + Path("in.bmp"));
+    std::ofstream(m_dir / "single.json") << single.strOut;
+    const CCliOutput many =
+        Run("histogram green --json " + Path("in.bmp") + " " + Path("dot.bmp") + " " + Path("notes.bmp"));
+    EXPECT_EQ(many.nExit, 2);
+    EXPECT_EQ(many.strErr.rfind("corvala-cli: Error reading DIB section.", 0), 0u) << many.strErr;
+    EXPECT_EQ(CheckJsonWithPython(many.strOut,
+                                  "data = json.load(sys.stdin)\n"
+                                  "one = json.load(open(sys.argv[1]))\n"
+                                  "assert isinstance(one, dict) and one['kind'] == 'green' and len(one['counts']) == 256\n"
+                                  "assert [d['file'] for d in data] == sys.argv[2:], data\n"
+                                  "assert data[0] == one\n"
+                                  "assert sum(data[1]['counts']) == 0\n", // green skips the first 10 rows
+                                  Path("single.json") + " " + Path("in.bmp") + " " + Path("dot.bmp")),
+              0);
+}
+
+// batch --json: one object at the end with the counts and each file's outcome, instead of the lines.
+TEST_F(CliConventions, BatchSummaryAsJson)
+{
+    const CCliOutput batch = Run("batch invert --json -o " + Path("out") + " " + Path("in.bmp") + " " + Path("dot.bmp") +
+                                 " " + Path("notes.bmp"));
+    EXPECT_EQ(batch.nExit, 4);
+    EXPECT_EQ(std::count(batch.strOut.begin(), batch.strOut.end(), '\n'), 1) << batch.strOut;
+    EXPECT_EQ(CheckJsonWithPython(batch.strOut, "s = json.load(sys.stdin)\n"
+                                "assert (s['done'], s['skipped'], s['failed'], s['not_started']) == (2, 0, 1, 0), s\n"
+                                "assert s['interrupted'] is False\n"
+                                "by = {f['input'].rsplit('/', 1)[-1]: f for f in s['files']}\n"
+                                "assert by['in.bmp']['outcome'] == 'done' and 'reason' not in by['in.bmp']\n"
+                                "assert by['in.bmp']['output'].endswith('in.invert.bmp')\n"
+                                "assert by['notes.bmp']['outcome'] == 'failed'\n"
+                                "assert by['notes.bmp']['reason'].startswith('Error reading DIB section.')\n"),
+              0);
 }
