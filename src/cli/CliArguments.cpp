@@ -238,6 +238,43 @@ void AddBatchJsonOption(CLI::App& sub, CCliRequest& request)
                                                 "outcome (instead of a line per file)");
 }
 
+// --quality N for the verbs that write a picture; 0 when not given.
+void AddQualityOption(CLI::App& sub, int& nQuality)
+{
+    sub.add_option("--quality", nQuality,
+                   "JPEG quality, or lossy WebP at this quality, 1 to 100 (default: JPEG 95, WebP lossless)")
+        ->check(CLI::Range(1, 100));
+}
+
+// --quality only where a lossy format is written; false after telling `err`.
+bool CheckQualityOption(int nQuality, EImageFormat eFormat, std::ostream& err)
+{
+    if (nQuality == 0 || eFormat == EImageFormat::Jpeg || eFormat == EImageFormat::Webp)
+        return true;
+    err << "corvala-cli: --quality is for JPEG and WebP outputs, not " << ImageFormatExtension(eFormat) << "\n";
+    return false;
+}
+
+// The --quality given to the verb that ran into the request, checked against its output's format.
+bool ApplyQualityOption(CCliRequest& request, std::ostream& err)
+{
+    switch (request.eVerb) {
+    case ECliVerb::Batch:
+        request.batch.encode = request.encode;
+        return CheckQualityOption(request.encode.nQuality, request.batch.eFormat, err);
+    case ECliVerb::Sweep:
+        request.sweep.encode = request.encode;
+        return CheckQualityOption(request.encode.nQuality, request.sweep.eSheetFormat, err);
+    case ECliVerb::Convert:
+    case ECliVerb::Run:
+    case ECliVerb::Recipe:
+    case ECliVerb::Crop:
+        return CheckQualityOption(request.encode.nQuality, request.eOutputFormat, err);
+    default:
+        return true;
+    }
+}
+
 // `help [COMMAND]`: the tool's help, a command's, or the histogram verb's.
 int PrintHelpTopic(const CLI::App& app, const std::string& strTopic, std::ostream& out, std::ostream& err)
 {
@@ -406,6 +443,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     convert->add_option("output", request.strOutput, kOutputHelp)->required();
     AddFormatOption(*convert, strFormat);
     AddInputLimitOption(*convert, request);
+    AddQualityOption(*convert, request.encode.nQuality);
     CRunTexts texts;
     CLI::App* run = app.add_subcommand("run", "Run an image command and write its result");
     AddRunOptions(*run, request, texts);
@@ -413,6 +451,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     run->add_option("--save-recipe", request.strSaveRecipe,
                     "After success, write the recipe of what ran (a .corvala.json file, the seed included)");
     AddInputLimitOption(*run, request);
+    AddQualityOption(*run, request.encode.nQuality);
     CLI::App* histogram = app.add_subcommand("histogram", "Print 256 lines \"value count\"");
     AddHistogramOptions(*histogram, strKind, request);
     AddInputLimitOption(*histogram, request);
@@ -429,15 +468,18 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     recipe->add_option("output", request.strOutput, kOutputHelp)->required();
     AddFormatOption(*recipe, strFormat);
     AddInputLimitOption(*recipe, request);
+    AddQualityOption(*recipe, request.encode.nQuality);
     CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
     AddBatchOptions(*batch, request, texts, strFormat);
     AddBatchJsonOption(*batch, request);
     AddInputLimitOption(*batch, request);
+    AddQualityOption(*batch, request.encode.nQuality);
     CSweepTexts sweepTexts;
     CLI::App* sweep = app.add_subcommand("sweep", "Run an image command with several values of its options and "
                                                   "write the pictures as a labelled contact sheet");
     AddSweepOptions(*sweep, request, sweepTexts, strFormat);
     AddInputLimitOption(*sweep, request);
+    AddQualityOption(*sweep, request.encode.nQuality);
     std::string strCropRect;
     CLI::App* crop = app.add_subcommand("crop", "Write the picture as shown, cut to a rectangle (clipped to the image)");
     crop->add_option("rect", strCropRect, "X,Y,W,H: the rectangle's top left corner (from 0) and its size")->required();
@@ -445,6 +487,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     crop->add_option("output", request.strOutput, kOutputHelp)->required();
     AddFormatOption(*crop, strFormat);
     AddInputLimitOption(*crop, request);
+    AddQualityOption(*crop, request.encode.nQuality);
 
     try {
         app.parse(argc, argv);
@@ -535,5 +578,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         if (request.eVerb == ECliVerb::Batch && !ApplyBatchThreads(pThreads->count() > 0 ? nThreads : 0, request, err))
             return kExitUsage;
     }
+    if (!ApplyQualityOption(request, err))
+        return kExitUsage;
     return std::nullopt;
 }

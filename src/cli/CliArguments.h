@@ -5,6 +5,7 @@
 #include "cli/CliMessage.h"
 #include "cli/CliSweep.h"
 #include "command/Crop.h"
+#include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
 #include "command/CommandTable.h"
 
@@ -27,6 +28,7 @@ struct CCliRequest {
     std::vector<std::string> infoInputs;    // info's and histogram's files
     bool bJson = false;                     // info and histogram --json
     ECliVerbosity eVerbosity = ECliVerbosity::Normal; // -q, -v
+    CEncodeOptions encode;                  // --quality of convert, run, recipe and crop
     EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
     bool bMarkdown = false;                 // list --markdown
     std::string strRecipe;                  // the recipe verb's recipe file

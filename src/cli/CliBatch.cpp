@@ -96,7 +96,7 @@ std::uint64_t StepsMemoryBytes(const std::vector<CResolvedStep>& steps, int w, i
 
 // One file through the steps (a command is one step); Done, or Failed with the reason in strReason.
 EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem& item, EImageFormat eFormat,
-                      CMemoryShare& memory, std::string& strReason)
+                      const CEncodeOptions& encode, CMemoryShare& memory, std::string& strReason)
 {
     // Messages shown while a file runs are its failure's reason, not lines on stderr amid the others.
     const CMessageCapture capture;
@@ -134,7 +134,7 @@ EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem&
         strReason = OrDefault(bOwnMessage ? outcome.strMessage : strMessages, "The command refused the image.");
         return EBatchOutcome::Failed;
     }
-    if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, nShownRows))
+    if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, nShownRows, encode))
         return EBatchOutcome::Failed;
     return EBatchOutcome::Done;
 }
@@ -200,7 +200,7 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
                 if (work.seededByPosition[i])
                     fileSteps[i].params.nRandomSeed = work.nFirstSeed + std::uint32_t(index);
             std::string strReason;
-            const EBatchOutcome eOutcome = RunFile(fileSteps, item, options.eFormat, memory, strReason);
+            const EBatchOutcome eOutcome = RunFile(fileSteps, item, options.eFormat, options.encode, memory, strReason);
             report.Finished(item.strInput, item.strOutput, eOutcome, strReason);
         }
     };

@@ -42,7 +42,8 @@ int CheckOutput(int nWidth, int nRows, const std::string& strOutput, EImageForma
 }
 } // namespace
 
-int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat)
+int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat,
+               const CEncodeOptions& encode)
 {
     CCorvalaDoc doc;
     if (!OpenInput(doc, strInput))
@@ -56,11 +57,12 @@ int CliConvert(const std::string& strInput, const std::string& strOutput, EImage
         ShowCommandRefusal("Not enough memory to decode this image.");
         return kExitRefused;
     }
-    return SaveCliOutput(source, -1, strOutput, eFormat);
+    return SaveCliOutput(source, -1, strOutput, eFormat, encode);
 }
 
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe)
+           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe,
+           const CEncodeOptions& encode)
 {
     CCorvalaDoc doc;
     {
@@ -101,7 +103,7 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     if (progress.IsCancelRequested())
         return ReportCancelled();
     const CVerboseTimer timer("writing " + strOutput);
-    return SaveCliOutput(result, nShownRows, strOutput, eFormat);
+    return SaveCliOutput(result, nShownRows, strOutput, eFormat, encode);
 }
 
 int CliList(bool bMarkdown)

@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-int CliCrop(const CCropRect& rect, const std::string& strInput, const std::string& strOutput, EImageFormat eFormat)
+int CliCrop(const CCropRect& rect, const std::string& strInput, const std::string& strOutput, EImageFormat eFormat,
+            const CEncodeOptions& encode)
 {
     if (strOutput != kStandardStream)
         if (const auto problem = CheckWritablePath(strOutput)) {
@@ -24,5 +25,5 @@ int CliCrop(const CCropRect& rect, const std::string& strInput, const std::strin
         PrintCliMessage(strError);
         return kExitRefused;
     }
-    return SaveCliOutput(cut, -1, strOutput, eFormat);
+    return SaveCliOutput(cut, -1, strOutput, eFormat, encode);
 }

@@ -72,7 +72,8 @@ bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput)
     return doc.GetImageHandle() != nullptr;
 }
 
-int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput, EImageFormat eFormat)
+int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput, EImageFormat eFormat,
+                  const CEncodeOptions& encode)
 {
     std::string strError;
     bool bSaved = false;
@@ -80,11 +81,11 @@ int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput
         CFile file;
         const int descriptor = ::dup(STDOUT_FILENO);
         bSaved = descriptor >= 0 && file.AttachForWriting(descriptor) &&
-                 WriteRasterImage(raster, file, eFormat, strError, nRows) && file.Close();
+                 WriteRasterImage(raster, file, eFormat, strError, nRows, encode) && file.Close();
         if (!bSaved && strError.empty())
             strError = "Cannot write the picture to the standard output.";
     } else {
-        bSaved = SaveRasterImage(raster, strOutput, eFormat, strError, nRows);
+        bSaved = SaveRasterImage(raster, strOutput, eFormat, strError, nRows, encode);
     }
     if (!bSaved && IsCancelSignalled()) {
         PrintCliMessage("Cancelled.");

@@ -2,6 +2,7 @@
 // The CLI's inputs and outputs: a path, or "-" for standard input or output, in any format io/ reads
 // (type from the content) or writes (type from --format, else the output's extension).
 #include "dib/CorvalaDoc.h"
+#include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Raster.h"
@@ -23,7 +24,8 @@ bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput);
 
 // Writes the raster's top nRows rows to strOutput ("-": standard output) in eFormat. Returns the exit
 // code; the reason for a failure is on stderr.
-int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput, EImageFormat eFormat);
+int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput, EImageFormat eFormat,
+                  const CEncodeOptions& encode = {});
 
 // The format an output is written in: strFormatOption when given, else the extension, BMP for "-".
 // nullopt with the reason in strError when the option or the extension names no format it writes.

@@ -100,7 +100,7 @@ void ReportDrawnSeed(std::uint32_t nSeed)
 }
 
 int CliRecipe(const std::string& strRecipe, const std::string& strInput, const std::string& strOutput,
-              EImageFormat eFormat)
+              EImageFormat eFormat, const CEncodeOptions& encode)
 {
     if (strRecipe == kStandardStream && strInput == kStandardStream) {
         PrintError("the recipe and the input cannot both be the standard input");
@@ -149,7 +149,7 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     }
     if (progress.IsCancelRequested())
         return ReportCancelled();
-    return SaveCliOutput(result, nShownRows, strOutput, eFormat);
+    return SaveCliOutput(result, nShownRows, strOutput, eFormat, encode);
 }
 
 int SaveRunRecipe(const std::string& strPath, const CCommandInfo& command, const CCommandParams& params,

@@ -103,5 +103,5 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
         PrintCliMessage("Cancelled.");
         return kExitCancelled;
     }
-    return SaveCliOutput(sheet, -1, sweep.strSheet, sweep.eSheetFormat);
+    return SaveCliOutput(sheet, -1, sweep.strSheet, sweep.eSheetFormat, sweep.encode);
 }

@@ -29,7 +29,7 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::Info:
         return CliInfo(request.infoInputs, request.bJson);
     case ECliVerb::Convert:
-        return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
+        return CliConvert(request.strInput, request.strOutput, request.eOutputFormat, request.encode);
     case ECliVerb::List:
         return CliList(request.bMarkdown);
     case ECliVerb::Histogram:
@@ -39,13 +39,13 @@ int Dispatch(const CCliRequest& request)
             ReportDrawnSeed(request.params.nRandomSeed);
         const int nExit =
             CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat,
-                   request.strSaveRecipe);
+                   request.strSaveRecipe, request.encode);
         return nExit == kExitOk && !request.strSaveRecipe.empty()
                    ? SaveRunRecipe(request.strSaveRecipe, *request.pCommand, request.params, request.strInput)
                    : nExit;
     }
     case ECliVerb::Recipe:
-        return CliRecipe(request.strRecipe, request.strInput, request.strOutput, request.eOutputFormat);
+        return CliRecipe(request.strRecipe, request.strInput, request.strOutput, request.eOutputFormat, request.encode);
     case ECliVerb::Batch:
         if (!request.batch.strRecipe.empty())
             return CliBatchRecipe(request.batch);
@@ -55,7 +55,7 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::Sweep:
         return CliSweep(request.sweep, request.strInput);
     case ECliVerb::Crop:
-        return CliCrop(request.crop, request.strInput, request.strOutput, request.eOutputFormat);
+        return CliCrop(request.crop, request.strInput, request.strOutput, request.eOutputFormat, request.encode);
     case ECliVerb::None:
         break;
     }

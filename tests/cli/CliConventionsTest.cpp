@@ -186,3 +186,45 @@ TEST_F(CliConventions, BatchSummaryAsJson)
                                 "assert by['notes.bmp']['reason'].startswith('Error reading DIB section.')\n"),
               0);
 }
+
+// --quality sets the JPEG quality and makes WebP lossy; without it the files are as they always were
+// (quality 95, lossless); where nothing is lossy it is refused before anything runs.
+TEST_F(CliConventions, QualityForJpegAndWebp)
+{
+    WriteBmp24(m_dir / "big.bmp", 96, 80, [](int x, int y) { return CRgb{(x * 37 + y * 11) % 256, (x * y) % 256, (y * 53) % 256}; });
+    const std::string strIn = Path("big.bmp");
+    struct CCase {
+        const char* pszFile;
+        const char* pszQuality;
+        int nExit;
+    };
+    const std::vector<CCase> cases = {{"default.jpg", "", 0},   {"q95.jpg", "--quality 95", 0},
+                                      {"q20.jpg", "--quality 20", 0}, {"default.webp", "", 0},
+                                      {"q20.webp", "--quality 20", 0}, {"q.png", "--quality 50", 1},
+                                      {"q.bmp", "--quality 50", 1},   {"q0.jpg", "--quality 0", 1},
+                                      {"q101.webp", "--quality 101", 1}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszFile);
+        const CCliOutput result = Run("convert " + std::string(c.pszQuality) + " " + strIn + " " + Path(c.pszFile));
+        EXPECT_EQ(result.nExit, c.nExit) << result.strErr;
+        EXPECT_EQ(fs::exists(m_dir / c.pszFile), c.nExit == 0);
+    }
+    EXPECT_EQ(ReadAll(m_dir / "default.jpg"), ReadAll(m_dir / "q95.jpg"));
+    EXPECT_LT(fs::file_size(m_dir / "q20.jpg"), fs::file_size(m_dir / "default.jpg"));
+    EXPECT_LT(fs::file_size(m_dir / "q20.webp"), fs::file_size(m_dir / "default.webp"));
+    // The lossless file gives back every pixel; the lossy one does not.
+    EXPECT_EQ(Run("convert " + Path("default.webp") + " " + Path("back.bmp")).nExit, 0);
+    EXPECT_EQ(ReadAll(m_dir / "back.bmp"), [&] {
+        Run("convert " + strIn + " " + Path("direct.bmp"));
+        return ReadAll(m_dir / "direct.bmp");
+    }());
+    EXPECT_EQ(Run("convert " + Path("q20.webp") + " " + Path("lossy.bmp")).nExit, 0);
+    EXPECT_NE(ReadAll(m_dir / "lossy.bmp"), ReadAll(m_dir / "direct.bmp"));
+
+    // Every verb that writes a picture takes it, batch and sweep included.
+    EXPECT_EQ(Run("run invert --quality 30 " + strIn + " " + Path("run.jpg")).nExit, 0);
+    EXPECT_EQ(Run("batch invert --quality 30 --format webp -o " + Path("out") + " " + strIn).nExit, 0);
+    EXPECT_EQ(Run("batch invert --quality 30 -o " + Path("out2") + " " + strIn).nExit, 1); // BMP results
+    EXPECT_EQ(Run("sweep median " + strIn + " --quality 30 -o " + Path("sheet.jpg")).nExit, 0);
+    EXPECT_EQ(Run("crop 0,0,10,10 --quality 30 " + strIn + " " + Path("crop.jpg")).nExit, 0);
+}
