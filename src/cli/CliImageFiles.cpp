@@ -9,14 +9,42 @@
 #include "io/ImageEncode.h"
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
 {
+    return ReadInputStream(STDIN_FILENO, kStandardStream, bytes, strError);
+}
+
+int InputStreamDescriptor(const std::string& strInput)
+{
+    if (strInput == kStandardStream)
+        return STDIN_FILENO;
+    std::string_view number;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"})
+        if (std::string_view(strInput).substr(0, prefix.size()) == prefix)
+            number = std::string_view(strInput).substr(prefix.size());
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    const int nDescriptor = std::stoi(std::string(number));
+    struct stat st {};
+    if (::fstat(nDescriptor, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        return -1;
+    return nDescriptor;
+}
+
+bool ReadInputStream(int nDescriptor, const std::string& strInput, std::vector<std::uint8_t>& bytes,
+                     std::string& strError)
+{
+    const std::string strWhat = strInput == kStandardStream ? "The standard input" : "The pipe " + strInput;
     std::uint8_t chunk[1 << 16];
     bool bChecked = false;
     for (;;) {
@@ -24,16 +52,14 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
         if (!bChecked && bytes.size() >= 16) {
             bChecked = true;
             if (!SniffReadFormat(bytes.data(), bytes.size())) {
-                strError = std::string("The standard input is not an image format this program reads (") +
-                           ReadableFormatsText() + ").";
+                strError = strWhat + " is not an image format this program reads (" + ReadableFormatsText() + ").";
                 return false;
             }
         }
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        const ssize_t n = ::read(nDescriptor, chunk, sizeof chunk);
         if (n == 0) {
             if (!bChecked && !bytes.empty() && !SniffReadFormat(bytes.data(), bytes.size())) {
-                strError = std::string("The standard input is not an image format this program reads (") +
-                           ReadableFormatsText() + ").";
+                strError = strWhat + " is not an image format this program reads (" + ReadableFormatsText() + ").";
                 return false;
             }
             return true;
@@ -41,18 +67,18 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            strError = "Cannot read the standard input.";
+            strError = "Cannot read " + (strInput == kStandardStream ? std::string("the standard input") : strInput) + ".";
             return false;
         }
         if (bytes.size() + std::size_t(n) > MaxBmpFileBytes() ||
             !FitsMemoryBudget(bytes.size() + std::size_t(n), 2)) {
-            strError = "The standard input is too large to be an image this program opens.";
+            strError = strWhat + " is too large to be an image this program opens.";
             return false;
         }
         try {
             bytes.insert(bytes.end(), chunk, chunk + n);
         } catch (const std::bad_alloc&) {
-            strError = "Not enough memory to read the standard input.";
+            strError = "Not enough memory to read " + (strInput == kStandardStream ? std::string("the standard input") : strInput) + ".";
             return false;
         }
     }
@@ -60,11 +86,12 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
 
 bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput)
 {
-    if (strInput != kStandardStream)
+    const int nDescriptor = InputStreamDescriptor(strInput);
+    if (nDescriptor < 0)
         return doc.OnOpenDocument(strInput) && doc.GetImageHandle() != nullptr;
     std::vector<std::uint8_t> bytes;
     std::string strError;
-    if (!ReadStandardInput(bytes, strError)) {
+    if (!ReadInputStream(nDescriptor, strInput, bytes, strError)) {
         PrintCliMessage(strError);
         return false;
     }

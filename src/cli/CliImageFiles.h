@@ -18,6 +18,14 @@ inline constexpr const char* kStandardStream = "-";
 // long, cannot be read, or its first bytes are of no format the program reads.
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError);
 
+// The descriptor to read an input from as a stream: 0 for "-"; N for /dev/fd/N (or /proc/self/fd/N)
+// when N is an open pipe or socket, as a shell's process substitution <(...) gives; -1 for any other
+// path, which is opened as a file (and refused when it is a named FIFO).
+int InputStreamDescriptor(const std::string& strInput);
+// The stream on the descriptor, whole, as ReadStandardInput reads standard input.
+bool ReadInputStream(int nDescriptor, const std::string& strInput, std::vector<std::uint8_t>& bytes,
+                     std::string& strError);
+
 // Opens strInput into the document ("-": standard input, read up to the largest file the pixel limit
 // allows, MaxBmpFileBytes()). False when the document holds no image; the user has been told why.
 bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput);

@@ -104,9 +104,9 @@ std::optional<nlohmann::ordered_json> Describe(CBmpSource& source, const std::st
 
 std::optional<nlohmann::ordered_json> DescribeInput(const std::string& strInput, std::string& strError)
 {
-    if (strInput == kStandardStream) {
+    if (const int nDescriptor = InputStreamDescriptor(strInput); nDescriptor >= 0) {
         std::vector<std::uint8_t> bytes;
-        if (!ReadStandardInput(bytes, strError))
+        if (!ReadInputStream(nDescriptor, strInput, bytes, strError))
             return std::nullopt;
         CInfoBytesSource source(bytes);
         return Describe(source, strInput, strError);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,4 +228,39 @@ TEST_F(CliConventions, QualityForJpegAndWebp)
     EXPECT_EQ(Run("batch invert --quality 30 -o " + Path("out2") + " " + strIn).nExit, 1); // BMP results
     EXPECT_EQ(Run("sweep median " + strIn + " --quality 30 -o " + Path("sheet.jpg")).nExit, 0);
     EXPECT_EQ(Run("crop 0,0,10,10 --quality 30 " + strIn + " " + Path("crop.jpg")).nExit, 0);
+}
+
+// A shell's <(...) hands over an open pipe as /dev/fd/N: it is read like -, for every verb that
+// reads a picture; a named FIFO is still refused at once (opening it could wait for ever).
+TEST_F(CliConventions, ProcessSubstitutionIsReadLikeStandardInput)
+{
+    const std::string strCli = CORVALA_CLI_PATH, strIn = Path("in.bmp");
+    EXPECT_EQ(Run("run invert " + strIn + " " + Path("direct.bmp")).nExit, 0);
+    struct CCase {
+        const char* pszName;
+        std::string strBash;
+        int nExit;
+    };
+    const std::vector<CCase> cases = {
+        {"run", strCli + " run invert <(cat " + strIn + ") " + Path("sub.bmp"), 0},
+        {"a descriptor of its own", strCli + " run invert /dev/fd/3 " + Path("fd3.bmp") + " 3< <(cat " + strIn + ")", 0},
+        {"info", strCli + " info <(cat " + strIn + ")", 0},
+        {"histogram", strCli + " histogram red <(cat " + strIn + ") <(cat " + strIn + ")", 0},
+        {"not a picture", strCli + " run invert <(echo hello) " + Path("bad.bmp"), 2},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::ofstream(m_dir / "case.sh") << c.strBash << "\n";
+        const int status = std::system(("bash " + Path("case.sh") + " >" + Path("case.out") + " 2>" + Path("case.err")).c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.nExit) << ReadAll(m_dir / "case.err");
+    }
+    EXPECT_EQ(ReadAll(m_dir / "sub.bmp"), ReadAll(m_dir / "direct.bmp"));
+    EXPECT_EQ(ReadAll(m_dir / "fd3.bmp"), ReadAll(m_dir / "direct.bmp"));
+    EXPECT_NE(ReadAll(m_dir / "case.err").find("corvala-cli: The pipe /dev/fd/"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_dir / "bad.bmp"));
+
+    ASSERT_EQ(::mkfifo(Path("named.fifo").c_str(), 0600), 0);
+    const CCliOutput fifo = Run("run invert " + Path("named.fifo") + " " + Path("fifo.bmp"));
+    EXPECT_EQ(fifo.nExit, 2);
+    EXPECT_NE(fifo.strErr.find("It is a FIFO, not a regular file."), std::string::npos) << fifo.strErr;
 }
