@@ -413,10 +413,49 @@ bool ApplySweepOptions(CLI::App& sub, const CSweepTexts& texts, const std::strin
     sweep.eSheetFormat = *eFormat;
     return true;
 }
-} // namespace
+// Conventions: the outline of the parser ----------------------------------------------------------
 
-std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
-                                     std::ostream& err)
+CCliOptionOutline OutlineOf(const CLI::Option& option)
+{
+    CCliOptionOutline outline;
+    outline.bPositional = !option.nonpositional();
+    if (outline.bPositional) {
+        outline.names.push_back(option.get_name());
+    } else {
+        for (const std::string& name : option.get_snames())
+            outline.names.push_back("-" + name);
+        for (const std::string& name : option.get_lnames())
+            outline.names.push_back("--" + name);
+    }
+    outline.strHelp = option.get_description();
+    outline.bTakesValue = option.get_expected_max() > 0;
+    outline.bRequired = option.get_required();
+    outline.bRepeated = option.get_items_expected_max() > 1;
+    return outline;
+}
+
+std::vector<CCliOptionOutline> OptionsOutline(const CLI::App& app)
+{
+    std::vector<CCliOptionOutline> options;
+    for (const bool bPositional : {true, false})
+        for (const CLI::Option* pOption : app.get_options())
+            if (pOption->nonpositional() != bPositional && pOption != app.get_help_ptr())
+                options.push_back(OutlineOf(*pOption));
+    return options;
+}
+
+CCliOutline OutlineOfApp(CLI::App& app)
+{
+    CCliOutline outline;
+    outline.strHelp = app.get_description();
+    outline.options = OptionsOutline(app);
+    for (const CLI::App* pVerb : app.get_subcommands([](CLI::App*) { return true; }))
+        outline.verbs.push_back({pVerb->get_name(), pVerb->get_description(), pVerb->get_footer(), OptionsOutline(*pVerb)});
+    return outline;
+}
+
+std::optional<int> ParseOrOutline(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
+                                  std::ostream& err, CCliOutline* pOutline)
 {
     CLI::App app{"corvala-cli: run Corvala's image commands on image files"};
     app.set_version_flag("--version", std::string("corvala-cli ") + kCorvalaVersion + " (" + kCorvalaLicence + " licence)");
@@ -489,6 +528,10 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     AddInputLimitOption(*crop, request);
     AddQualityOption(*crop, request.encode.nQuality);
 
+    if (pOutline) {
+        *pOutline = OutlineOfApp(app);
+        return kExitOk;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -581,4 +624,22 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     if (!ApplyQualityOption(request, err))
         return kExitUsage;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
+                                     std::ostream& err)
+{
+    return ParseOrOutline(argc, argv, request, out, err, nullptr);
+}
+
+CCliOutline OutlineCliArguments()
+{
+    CCliRequest request;
+    std::ostringstream ignored;
+    CCliOutline outline;
+    const char* const argv[] = {"corvala-cli"};
+    ParseOrOutline(1, argv, request, ignored, ignored, &outline);
+    return outline;
 }

@@ -39,6 +39,27 @@ struct CCliRequest {
     CCropRect crop;                         // the crop verb's rectangle
 };
 
+// The verbs and options as the parser declares them: what the man page and the shell completions
+// are made from, so that they never drift from what the tool accepts.
+struct CCliOptionOutline {
+    std::vector<std::string> names; // "-o", "--output-dir"; a positional's one name ("input")
+    std::string strHelp;
+    bool bTakesValue = false;
+    bool bPositional = false;
+    bool bRequired = false;
+    bool bRepeated = false;         // several values ("input...")
+};
+struct CCliVerbOutline {
+    std::string strName, strHelp, strFooter;
+    std::vector<CCliOptionOutline> options; // positionals in order, then the options
+};
+struct CCliOutline {
+    std::string strHelp;
+    std::vector<CCliOptionOutline> options; // of the whole tool
+    std::vector<CCliVerbOutline> verbs;
+};
+CCliOutline OutlineCliArguments();
+
 // Fills `request` from argv. Returns nothing when a verb is to run, or the exit code to end with:
 // help (--help, and the help verb) and version print to `out` (exit 0), bad usage to `err` (exit 1).
 std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
