@@ -137,3 +137,15 @@ TEST(CliDocs, BashCompletesVerbsCommandsOptionsAndChoices)
     EXPECT_EQ(help, "watershed");
     EXPECT_EQ(kinds, "red green blue rgb");
 }
+
+// One version, the project's: --version shows it with the licence, and so does the man page.
+TEST(CliDocs, VersionAndLicenceAreTheProjects)
+{
+    int nExit = -1;
+    const std::string strVersion = Capture(std::string(CORVALA_CLI_PATH) + " --version", nExit);
+    EXPECT_EQ(nExit, 0);
+    EXPECT_EQ(strVersion, std::string("corvala-cli ") + CORVALA_PROJECT_VERSION + " (MIT licence)\n");
+    const std::string strPage = ReadAll(kManPage);
+    EXPECT_TRUE(HasWord(strPage, std::string("\"corvala\\-cli ") + CORVALA_PROJECT_VERSION + "\"")) << strPage.substr(0, 200);
+    EXPECT_TRUE(HasWord(strPage, ".SH LICENCE\nMIT"));
+}
