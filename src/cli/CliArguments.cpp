@@ -29,7 +29,7 @@ std::string CommandList()
                     MenuPathOf(command.nId) + "\n";
     text += "\nInputs: " + ReadableFormatNames() + " (type from the content); - is stdin.\n"
             "Outputs: .bmp, .png, .tif, .jpg (quality 95), .webp (lossless) by extension or --format; - is\n"
-            "stdout (BMP unless --format).\n"
+            "stdout (BMP unless --format). --quality N sets the JPEG quality or writes lossy WebP.\n"
             "\nEach command takes only the options it reads: corvala-cli help COMMAND lists them.\n"
             "\nExit codes: 0 success, 1 bad usage, 2 bad input file, 3 command refused, 4 some batch files\n"
             "failed, 130 interrupted.\n";

@@ -20,6 +20,27 @@ std::size_t TerminalColumns(std::FILE* pStream)
     return 80;
 }
 
+std::string ProgressBarLine(float fPercent, std::size_t nColumns)
+{
+    // "[###   ] 100.0%" takes the bar and 9 more columns; the last column stays free.
+    const int nWidth = std::clamp(int(nColumns) - 1 - 9, 0, 30);
+    const int filled = std::clamp(int(fPercent / 100.0f * float(nWidth)), 0, nWidth);
+    char line[64];
+    std::snprintf(line, sizeof line, "[%s%s] %5.1f%%", std::string(std::size_t(filled), '#').c_str(),
+                  std::string(std::size_t(nWidth - filled), ' ').c_str(), double(std::clamp(fPercent, 0.0f, 100.0f)));
+    return FitToColumns(line, nColumns);
+}
+
+std::string FitToColumns(const std::string& strLine, std::size_t nColumns)
+{
+    const std::size_t nRoom = nColumns > 0 ? nColumns - 1 : 0;
+    std::string strFitted = strLine.substr(0, nRoom);
+    while (!strFitted.empty() && strFitted.size() < strLine.size() &&
+           (static_cast<unsigned char>(strLine[strFitted.size()]) & 0xC0) == 0x80)
+        strFitted.pop_back(); // not into the middle of a UTF-8 sequence
+    return strFitted;
+}
+
 CTerminalProgress::CTerminalProgress(bool bEnabled) : m_bEnabled(bEnabled) {}
 
 CTerminalProgress::~CTerminalProgress() { EndLine(); }
@@ -30,15 +51,7 @@ void CTerminalProgress::ShowProgressPercent(float fPercent)
 {
     if (!m_bEnabled)
         return;
-    // "[###   ] 100.0%" takes the bar and 9 more columns; on a narrow terminal the bar gives way
-    // (the last column stays free, so that the line never wraps).
-    const int nColumns = int(TerminalColumns(stderr));
-    const int nWidth = std::clamp(nColumns - 1 - 9, 0, 30);
-    const int filled = std::clamp(int(fPercent / 100.0f * float(nWidth)), 0, nWidth);
-    char line[96];
-    std::snprintf(line, sizeof line, "[%s%s] %5.1f%%", std::string(filled, '#').c_str(),
-                  std::string(nWidth - filled, ' ').c_str(), double(fPercent));
-    Draw(line, false);
+    Draw(ProgressBarLine(fPercent, TerminalColumns(stderr)), false);
 }
 
 void CTerminalProgress::SetStatusPaneText(const std::string& strText)
@@ -59,12 +72,7 @@ void CTerminalProgress::Draw(const std::string& strLine, bool bForce)
         return;
     m_lastDraw = now;
     // One line that never wraps: a wrapped line would not be cleared by the next \r.
-    const std::size_t nRoom = TerminalColumns(stderr) - 1;
-    std::string strFitted = strLine.substr(0, nRoom);
-    while (!strFitted.empty() && strFitted.size() < strLine.size() &&
-           (static_cast<unsigned char>(strLine[strFitted.size()]) & 0xC0) == 0x80)
-        strFitted.pop_back(); // not into the middle of a UTF-8 sequence
-    std::fprintf(stderr, "\r\033[K%s", strFitted.c_str());
+    std::fprintf(stderr, "\r\033[K%s", FitToColumns(strLine, TerminalColumns(stderr)).c_str());
     std::fflush(stderr);
     m_bLineOpen = true;
 }

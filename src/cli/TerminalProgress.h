@@ -34,3 +34,8 @@ bool StderrIsTerminal();
 bool ProgressShown();
 // Columns of the terminal on pStream; 80 when it does not say.
 std::size_t TerminalColumns(std::FILE* pStream);
+// "[####      ]  40.0%" in fewer than nColumns columns: the bar shrinks (to nothing) on a narrow
+// terminal, so that the line never wraps.
+std::string ProgressBarLine(float fPercent, std::size_t nColumns);
+// The line cut to fewer than nColumns bytes, never inside a UTF-8 sequence.
+std::string FitToColumns(const std::string& strLine, std::size_t nColumns);
