@@ -32,6 +32,7 @@ int CliRunMain(const std::vector<std::string>& args)
     const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, usageErrors);
     if (!usageErrors.str().empty())
         PrintCliMessage(usageErrors.str());
+    SetCliVerbosity(request.eVerbosity);
     if (exitCode) {
         nExit = *exitCode;
     } else {

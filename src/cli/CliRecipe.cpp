@@ -19,22 +19,22 @@
 namespace {
 void PrintError(const std::string& strMessage) { PrintCliMessage(strMessage); }
 
-// Standard input as a recipe's text, at most kMaxRecipeBytes.
-bool ReadRecipeFromStandardInput(std::string& text, std::string& strError)
+// A stream (standard input, or a pipe as <(...) gives) as a recipe's text, at most kMaxRecipeBytes.
+bool ReadRecipeFromStream(int nDescriptor, const std::string& strWhere, std::string& text, std::string& strError)
 {
     char chunk[1 << 14];
     for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        const ssize_t n = ::read(nDescriptor, chunk, sizeof chunk);
         if (n == 0)
             return true;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            strError = "Cannot read the recipe from the standard input.";
+            strError = "Cannot read the recipe from " + strWhere + ".";
             return false;
         }
         if (text.size() + std::size_t(n) > kMaxRecipeBytes) {
-            strError = "The recipe on the standard input is larger than " + std::to_string(kMaxRecipeBytes >> 20) +
+            strError = "The recipe on " + strWhere + " is larger than " + std::to_string(kMaxRecipeBytes >> 20) +
                        " MiB, which no recipe is.";
             return false;
         }
@@ -44,15 +44,17 @@ bool ReadRecipeFromStandardInput(std::string& text, std::string& strError)
 
 bool LoadRecipeText(const std::string& strPath, CRecipe& recipe, std::string& strError)
 {
-    if (strPath != kStandardStream)
+    const int nDescriptor = InputStreamDescriptor(strPath);
+    if (nDescriptor < 0)
         return LoadRecipeFile(strPath, recipe, strError);
+    const std::string strWhere = strPath == kStandardStream ? std::string("the standard input") : strPath;
     std::string text;
-    if (!ReadRecipeFromStandardInput(text, strError))
+    if (!ReadRecipeFromStream(nDescriptor, strWhere, text, strError))
         return false;
     std::string strWhy;
     auto parsed = ParseRecipe(text, strWhy);
     if (!parsed) {
-        strError = "The recipe on the standard input is refused: " + strWhy + ".";
+        strError = "The recipe on " + strWhere + " is refused: " + strWhy + ".";
         return false;
     }
     recipe = std::move(*parsed);
@@ -78,7 +80,7 @@ bool LoadCliRecipe(const std::string& strPath, CRecipe& recipe, std::vector<CRes
 
 std::string RecipeStem(const std::string& strPath)
 {
-    if (strPath == kStandardStream)
+    if (InputStreamDescriptor(strPath) >= 0)
         return "recipe";
     std::string name = std::filesystem::path(strPath).filename().string();
     for (const std::string suffix : {".corvala.json", ".json"})

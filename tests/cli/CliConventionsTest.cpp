@@ -264,3 +264,15 @@ TEST_F(CliConventions, ProcessSubstitutionIsReadLikeStandardInput)
     EXPECT_EQ(fifo.nExit, 2);
     EXPECT_NE(fifo.strErr.find("It is a FIFO, not a regular file."), std::string::npos) << fifo.strErr;
 }
+
+// A recipe given as <(...) is read as one on - is.
+TEST_F(CliConventions, RecipeFromProcessSubstitution)
+{
+    std::ofstream(m_dir / "chain.corvala.json") << R"({"version": 1, "steps": [{"command": "median"}, {"command": "invert"}]})";
+    EXPECT_EQ(Run("recipe " + Path("chain.corvala.json") + " " + Path("in.bmp") + " " + Path("file.bmp")).nExit, 0);
+    std::ofstream(m_dir / "case.sh") << CORVALA_CLI_PATH << " recipe <(cat " << Path("chain.corvala.json") << ") "
+                                     << Path("in.bmp") << " " << Path("pipe.bmp") << "\n";
+    const int status = std::system(("bash " + Path("case.sh")).c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(ReadAll(m_dir / "pipe.bmp"), ReadAll(m_dir / "file.bmp"));
+}
