@@ -149,3 +149,36 @@ TEST(CliDocs, VersionAndLicenceAreTheProjects)
     EXPECT_TRUE(HasWord(strPage, std::string("\"corvala\\-cli ") + CORVALA_PROJECT_VERSION + "\"")) << strPage.substr(0, 200);
     EXPECT_TRUE(HasWord(strPage, ".SH LICENCE\nMIT"));
 }
+
+// The zsh function parses, and with compadd and _files standing in for zsh's own it offers what
+// the bash one does.
+TEST(CliDocs, ZshCompletesAsBashDoes)
+{
+    int nExit = -1;
+    Capture("command -v zsh >/dev/null 2>&1", nExit);
+    if (nExit != 0)
+        GTEST_SKIP() << "zsh is not installed";
+    const fs::path script = fs::temp_directory_path() / ("corvala-zsh-" + std::to_string(::getpid()) + ".zsh");
+    std::ofstream(script) << "compadd() { [[ $1 == -- ]] && shift; print -r -- \"$*\"; }\n"
+                             "_files() { print -r -- \"<files $*>\"; }\n"
+                             "words=(corvala-cli ''); CURRENT=2\n"
+                          << "source '" << kZsh.string() << "' >/dev/null || exit 9\n"
+                          << "t() { words=(\"$@\"); CURRENT=$#; _corvala_cli; }\n"
+                             "t corvala-cli run median --\n"
+                             "t corvala-cli run edge-detect --formula ''\n"
+                             "t corvala-cli histogram ''\n"
+                             "t corvala-cli batch median -o ''\n"
+                             "t corvala-cli run median ''\n";
+    const std::string strOut = Capture("zsh -f " + script.string() + " 2>&1", nExit);
+    fs::remove(script);
+    ASSERT_EQ(nExit, 0) << strOut;
+    std::istringstream lines(strOut);
+    std::string median, formulas, kinds, folder, file;
+    for (std::string* pLine : {&median, &formulas, &kinds, &folder, &file})
+        std::getline(lines, *pLine);
+    EXPECT_TRUE(HasWord(median, "--quality") && !HasWord(median, "--mask")) << median;
+    EXPECT_EQ(formulas, "and or sum");
+    EXPECT_EQ(kinds, "red green blue rgb");
+    EXPECT_EQ(folder, "<files -/>");
+    EXPECT_EQ(file, "<files >");
+}
