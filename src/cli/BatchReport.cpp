@@ -105,6 +105,17 @@ void CBatchReport::Finished(const std::string& strInput, const std::string& strO
         DrawBar();
 }
 
+void CBatchReport::Note(const std::string& strMessage)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_bTerminal)
+        ClearBar();
+    std::fprintf(m_pErr, "corvala-cli: %s\n", EscapeControlCharacters(OneLine(strMessage)).c_str());
+    if (m_bTerminal)
+        DrawBar();
+    std::fflush(m_pErr);
+}
+
 void CBatchReport::Summary(bool bInterrupted)
 {
     const std::lock_guard lock(m_mutex);

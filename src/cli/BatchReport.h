@@ -24,6 +24,8 @@ public:
     void Started(const std::string& strInput);
     void Finished(const std::string& strInput, const std::string& strOutput, EBatchOutcome eOutcome,
                   const std::string& strReason);
+    // A message on stderr (with its prefix), above the bar when there is one: -v's times.
+    void Note(const std::string& strMessage);
     // The closing line; bInterrupted: the files not started are counted as such.
     void Summary(bool bInterrupted);
 

@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -179,6 +181,7 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
                         {CliVerbosity() == ECliVerbosity::Quiet, options.bJson});
     CMemoryShare memory(MemoryBudgetBytes());
     std::atomic<std::size_t> next{0};
+    const bool bVerbose = CliVerbosity() == ECliVerbosity::Verbose; // read once, not in the workers
     auto worker = [&] {
         const CThreadCountScope threads(options.nThreads > 0 ? options.nThreads : 1);
         for (;;) {
@@ -200,7 +203,14 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
                 if (work.seededByPosition[i])
                     fileSteps[i].params.nRandomSeed = work.nFirstSeed + std::uint32_t(index);
             std::string strReason;
+            const auto start = std::chrono::steady_clock::now();
             const EBatchOutcome eOutcome = RunFile(fileSteps, item, options.eFormat, options.encode, memory, strReason);
+            if (bVerbose) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.3f s",
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                report.Note(item.strInput + " took " + seconds);
+            }
             report.Finished(item.strInput, item.strOutput, eOutcome, strReason);
         }
     };

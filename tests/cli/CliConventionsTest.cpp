@@ -140,6 +140,14 @@ TEST_F(CliConventions, QuietAndVerbose)
         << batch.strErr;
     EXPECT_EQ(std::count(batch.strErr.begin(), batch.strErr.end(), '\n'), 1);
     EXPECT_EQ(Run("-q -v list").nExit, 1);
+
+    // A verbose batch says what it runs and how long each file took, and still prints its lines.
+    const CCliOutput verboseBatch = Run("batch invert -v -j 2 -o " + Path("vout") + " " + Path("in.bmp") + " " + Path("dot.bmp"));
+    EXPECT_EQ(verboseBatch.nExit, 0);
+    for (const std::string& strSaid : {std::string("corvala-cli: batch invert: "), std::string("2 files at once"),
+                                       "corvala-cli: " + Path("in.bmp") + " took ", "corvala-cli: " + Path("dot.bmp") + " took "})
+        EXPECT_NE(verboseBatch.strErr.find(strSaid), std::string::npos) << strSaid << "\n" << verboseBatch.strErr;
+    EXPECT_NE(verboseBatch.strOut.find("2 done, 0 skipped, 0 failed"), std::string::npos) << verboseBatch.strOut;
 }
 
 // Several files: a header line before each one's 256 lines, or one JSON object each in an array;
