@@ -413,6 +413,7 @@ bool ApplySweepOptions(CLI::App& sub, const CSweepTexts& texts, const std::strin
     sweep.eSheetFormat = *eFormat;
     return true;
 }
+
 // Conventions: the outline of the parser ----------------------------------------------------------
 
 CCliOptionOutline OutlineOf(const CLI::Option& option)
@@ -450,7 +451,7 @@ CCliOutline OutlineOfApp(CLI::App& app)
     outline.strHelp = app.get_description();
     outline.options = OptionsOutline(app);
     for (const CLI::App* pVerb : app.get_subcommands([](CLI::App*) { return true; }))
-        outline.verbs.push_back({pVerb->get_name(), pVerb->get_description(), pVerb->get_footer(), OptionsOutline(*pVerb)});
+        outline.verbs.push_back({pVerb->get_name(), pVerb->get_description(), OptionsOutline(*pVerb)});
     return outline;
 }
 

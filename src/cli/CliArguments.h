@@ -50,7 +50,7 @@ struct CCliOptionOutline {
     bool bRepeated = false;         // several values ("input...")
 };
 struct CCliVerbOutline {
-    std::string strName, strHelp, strFooter;
+    std::string strName, strHelp;
     std::vector<CCliOptionOutline> options; // positionals in order, then the options
 };
 struct CCliOutline {

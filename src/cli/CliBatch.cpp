@@ -1,10 +1,10 @@
 #include "cli/CliBatch.h"
-#include "cli/CliMessage.h"
 
 #include "platform/MemoryShare.h"
 #include "cli/BatchPlan.h"
 #include "cli/BatchReport.h"
 #include "cli/CliCommands.h"
+#include "cli/CliMessage.h"
 #include "cli/CliPicture.h"
 #include "cli/CliRecipe.h"
 #include "command/CommandOptions.h"

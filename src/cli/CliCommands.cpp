@@ -1,7 +1,7 @@
 #include "cli/CliCommands.h"
-#include "cli/CliMessage.h"
 
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "cli/CliPicture.h"
 #include "cli/CliVerbose.h"
 #include "cli/TerminalProgress.h"

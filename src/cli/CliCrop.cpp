@@ -1,8 +1,8 @@
 #include "cli/CliCrop.h"
-#include "cli/CliMessage.h"
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "cli/CliPicture.h"
 #include "platform/SafeWrite.h"
 

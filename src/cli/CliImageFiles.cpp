@@ -1,9 +1,9 @@
 #include "cli/CliImageFiles.h"
-#include "cli/CliMessage.h"
 
 #include "cli/CancelSignal.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliMessage.h"
 #include "dib/Myfile.h"
 #include "io/ImageDecode.h"
 #include "io/ImageEncode.h"

@@ -1,8 +1,8 @@
 // `info`: what a file's headers say, read without decoding its picture (a BMP's header fields as
 // always; for the other formats the codec libraries' view of them).
 #include "cli/CliCommands.h"
-#include "cli/CliMessage.h"
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "dib/BmpSource.h"
 #include "dib/Dib.h"
 #include "io/ImageDecode.h"

@@ -1,8 +1,8 @@
 #include "cli/CliRecipe.h"
-#include "cli/CliMessage.h"
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "cli/TerminalProgress.h"
 #include "command/CommandOptions.h"
 #include "dib/CorvalaDoc.h"

@@ -1,8 +1,8 @@
 #include "cli/CliSweep.h"
-#include "cli/CliMessage.h"
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "cli/TerminalProgress.h"
 #include "command/SweepSheet.h"
 #include "dib/CorvalaDoc.h"

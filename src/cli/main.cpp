@@ -1,9 +1,9 @@
 // corvala-cli: runs the workbench's image commands in batch, through the same frame and functions.
 #include "cli/CancelSignal.h"
-#include "cli/CliMessage.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliCrop.h"
+#include "cli/CliMessage.h"
 #include "cli/CliRecipe.h"
 #include "cli/CliSweep.h"
 #include "cli/CliVerbose.h"
