@@ -7,6 +7,7 @@
 #include "Interrupt.h"
 #include "PathArgument.h"
 #include "PictureFiles.h"
+#include "io/ImageFormats.h"
 #include "RecipeBinding.h"
 #include "CliMain.h"
 #include "CommandTableExport.h"
@@ -30,6 +31,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,15 +81,24 @@ py::array Read(const py::object& path, const std::string& strMode, const py::obj
     return grey;
 }
 
-void Write(const py::object& path, const py::object& image)
+void Write(const py::object& path, const py::object& image, std::optional<int> quality)
 {
     const std::string strPath = FileSystemPath(path);
+    CEncodeOptions encode;
+    if (quality) {
+        const auto eFormat = ImageFormatFromPath(strPath);
+        if (*quality < 1 || *quality > 100)
+            throw py::value_error("quality is from 1 to 100, not " + std::to_string(*quality));
+        if (eFormat != EImageFormat::Jpeg && eFormat != EImageFormat::Webp)
+            throw py::value_error("quality is for .jpg and .webp files");
+        encode.nQuality = *quality;
+    }
     py::array keepAlive;
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     py::gil_scoped_release release;
     CRaster picture;
     RasterOfArray(view, picture);
-    WritePicture(strPath, picture);
+    WritePicture(strPath, picture, -1, encode);
 }
 
 // The (h, w) int32 label plane of a labelled run.
@@ -213,12 +224,12 @@ its errno names (FileNotFoundError, PermissionError, IsADirectoryError) when the
 reason; corvala.Refused when it does not fit in memory. The EXIF orientation is applied unless
 auto_orient is False, which keeps the stored pixel order.)");
 
-    m.def("write", &Write, py::arg("path"), py::arg("image"),
-          R"(write(path, image) -> None
+    m.def("write", &Write, py::arg("path"), py::arg("image"), py::kw_only(), py::arg("quality") = py::none(),
+          R"(write(path, image, *, quality=None) -> None
 
 Write a uint8 image ((h, w, 3) RGB, (h, w, 4) RGBA laid over white, (h, w) grey) to a file, in the
 format its extension names (.bmp a 24-bit BMP, .png, .tif/.tiff, .jpg/.jpeg at quality 95, .webp
-lossless).
+lossless); quality=1..100 sets the JPEG quality, or makes WebP lossy at that quality.
 The file is replaced atomically: a failure leaves the old file as it was. Raises ValueError for an
 extension no writer handles, OSError (the subclass its errno names) when the file cannot be written.)");
 

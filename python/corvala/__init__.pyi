@@ -21,7 +21,7 @@ def read(
     max_pixels refuses larger pictures before decoding. OSError subclasses by errno. Turned upright by
     its EXIF orientation unless auto_orient is False."""
 
-def write(path: _Path, image: _Image) -> None:
+def write(path: _Path, image: _Image, *, quality: int | None = None) -> None:
     """Writes an (h, w, 3) RGB, (h, w, 4) RGBA (over white) or (h, w) grey uint8 image as .bmp, .png,
     .tif, .jpg or .webp (by the extension), atomically."""
 
