@@ -76,6 +76,9 @@ bool CCorvalaApp::InitInstance(const CCommandLineInfo& info)
     ApplyPixelLimitSetting();
     m_pDocument = std::make_unique<CCorvalaDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
+    // The splash's time is over: a message about the file must not open behind it.
+    if (!info.strFileName.isEmpty())
+        splash.CloseSplash();
     const bool bProcessed = info.strFileName.isEmpty() ? (m_pMainFrame->OnFileNew(), true)
                                                        : m_pMainFrame->OpenDocumentFile(info.strFileName);
     if (!bProcessed) {

@@ -32,6 +32,7 @@ CCorvalaView::CCorvalaView(CCorvalaDoc& doc, QWidget* pParent) : QWidget(pParent
     BuildCommandMap();
     BuildViewCommands();
     BuildSettingsCommands();
+    BuildCompareCommands();
     OnUpdate();
 }
 

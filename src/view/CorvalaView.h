@@ -6,6 +6,7 @@
 #include "command/CommandTypes.h"
 #include "platform/Raster.h"
 #include "res/Resource.h"
+#include "view/CompareModes.h"
 #include "view/ViewLayout.h"
 
 #include <QCursor>
@@ -149,6 +150,18 @@ public:
 
     QSize sizeHint() const override;
 
+    // Comparing in one pane (Toggle, Difference, Split) or two (Side by Side), and View > Zoom to...
+    const CCompareState& Compare() const { return m_compare; }
+    void SetCompareMode(ECompareMode eMode);
+    // Toggle: the one pane shows the image instead of the result, or back; enters Toggle first.
+    void FlipToggle();
+    void SetSplitColumn(int nSplitX);
+    // The largest difference the Difference pane is scaled by (0 when it has none).
+    int DifferenceLargest() const { return m_difference.nLargest; }
+    // The corner hint when the result lies outside the visible part ("" otherwise).
+    std::string ResultHintText() const;
+    void OnZoomTo();
+
 signals:
     // A paint of the view ended; nResultSerial counts the results shown so far.
     void Painted(int nResultSerial);
@@ -175,6 +188,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
     void SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle);
@@ -231,4 +247,26 @@ private:
     CCommandWorker* m_pWorker = nullptr; // a child, made on first use
     std::function<QWidget*(int nId)> m_toolButtonOf;
     std::unordered_map<int, std::function<bool()>> m_enableRules;
+
+    // Comparing (ViewCompare.cpp).
+    void BuildCompareCommands();
+    // Draws the one pane of Toggle, Difference or Split; false in Side by Side.
+    bool DrawComparePane(QPainter& dc, const QRect& exposed, const CViewLayout& layout, double dRatio) const;
+    void DrawResultHint(QPainter& dc) const;
+    // Repaints on scrolling, so that the corner hint follows (once the view is in its scroll area).
+    void FollowScrolling();
+    // Pane 0 goes back to the idle text when the pointer leaves the panes.
+    void ClearReadout();
+    bool StartSplitDrag(QPointF point);
+    bool DragSplit(QPointF point);
+    std::string CompareReadoutSuffix() const;
+    const CDifferencePicture& CurrentDifference() const;
+    CCompareState m_compare;
+    mutable CDifferencePicture m_difference;
+    mutable int m_nDifferenceResultSerial = -1;
+    mutable int m_nDifferenceDocumentSerial = -1;
+    mutable CPaneCache m_differenceCache;
+    bool m_bDraggingSplit = false;
+    bool m_bReadoutShown = false;
+    bool m_bFollowsScrolling = false;
 };
