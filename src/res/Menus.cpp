@@ -54,6 +54,7 @@ const std::vector<CMenuItem>& MainMenu()
                         Item(ID_VIEW_ACTUAL_SIZE, "&Actual Size\tCtrl+1"), Item(ID_VIEW_ZOOM_TO, "&Zoom to..."),
                         Item(ID_VIEW_FIT_TO_WINDOW, "&Fit to Window\tCtrl+0"), Separator(),
                         Item(ID_VIEW_RESULT_OVER_IMAGE, "Result O&ver Image")}),
+        Popup("&Image", {Item(ID_IMAGE_CROP_TO_SELECTION, "&Crop to Selection")}),
         Popup("&Histogram", {Item(ID_HISTOGRAM_RED, "&Red"), Item(ID_HISTOGRAM_GREEN, "&Green"),
                              Item(ID_HISTOGRAM_BLUE, "&Blue"), Item(ID_HISTOGRAM_RGB, "&RGB")}),
         Popup("Pre-Processing", {Item(ID_COLOUR_TO_GREY, "&ColortoGrey"), Item(ID_ROBERT_OPERATOR, "&Robert operator"),

@@ -33,6 +33,7 @@ CCorvalaView::CCorvalaView(CCorvalaDoc& doc, QWidget* pParent) : QWidget(pParent
     BuildViewCommands();
     BuildSettingsCommands();
     BuildCompareCommands();
+    BuildSelectionCommands();
     OnUpdate();
 }
 

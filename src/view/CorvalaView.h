@@ -7,6 +7,7 @@
 #include "platform/Raster.h"
 #include "res/Resource.h"
 #include "view/CompareModes.h"
+#include "view/SelectionTool.h"
 #include "view/ViewLayout.h"
 
 #include <QCursor>
@@ -162,6 +163,12 @@ public:
     std::string ResultHintText() const;
     void OnZoomTo();
 
+    // The rectangle dragged on a pane, in image pixels (ViewSelection.cpp); Esc or a click clears it.
+    std::optional<CCropRect> Selection() const;
+    void SetSelection(std::optional<CCropRect> selection);
+    // Image > Crop to Selection: the selection becomes the image, one step that Undo takes back.
+    void OnCropToSelection();
+
 signals:
     // A paint of the view ended; nResultSerial counts the results shown so far.
     void Painted(int nResultSerial);
@@ -191,6 +198,7 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
 
 private:
     void SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle);
@@ -269,4 +277,16 @@ private:
     bool m_bDraggingSplit = false;
     bool m_bReadoutShown = false;
     bool m_bFollowsScrolling = false;
+
+    // Selecting (ViewSelection.cpp).
+    void BuildSelectionCommands();
+    void BeginSelection(QPointF point);
+    // True while the left button drags a selection: the status bar then shows the rectangle.
+    bool DragSelection(QPointF point);
+    void EndSelection();
+    void DrawSelection(QPainter& dc, const CViewLayout& layout, double dRatio) const;
+    std::optional<CCropRect> m_selection;
+    std::optional<CImagePoint> m_selectionAnchor;
+    QPointF m_selectionPress;
+    bool m_bSelectionDragged = false;
 };

@@ -229,6 +229,8 @@ bool CCorvalaView::DragSplit(QPointF point)
 void CCorvalaView::mouseReleaseEvent(QMouseEvent* pEvent)
 {
     m_bDraggingSplit = false;
+    if (pEvent->button() == Qt::LeftButton)
+        EndSelection();
     QWidget::mouseReleaseEvent(pEvent);
 }
 

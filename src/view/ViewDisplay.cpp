@@ -171,6 +171,7 @@ void CCorvalaView::OnDraw(QPainter& dc, const QRect& exposed) const
             DrawPane(dc, exposed, layout.result, m_bmpResult, Content().nResultRows, m_zoom, dRatio, &m_resultCache,
                      m_nResultSerial);
     }
+    DrawSelection(dc, layout, dRatio);
     DrawResultHint(dc);
 }
 
@@ -244,6 +245,7 @@ void CCorvalaView::OnInitialUpdate()
     m_strResultLabel.clear();
     m_lastClicked.reset();
     RememberClickedPixel(std::nullopt);
+    m_selection.reset();
     emit ResultLabelChanged({});
     DocumentImageChanged();
     // Until the user zooms, the picture shows at 100 % or smaller, so that image and result stay whole.
@@ -354,6 +356,8 @@ void CCorvalaView::mouseMoveEvent(QMouseEvent* pEvent)
 {
     if (DragSplit(pEvent->position()))
         return;
+    if ((pEvent->buttons() & Qt::LeftButton) && DragSelection(pEvent->position()))
+        return;
     const std::string text = ReadoutAt(pEvent->position());
     if (text.empty()) {
         ClearReadout();
@@ -376,6 +380,7 @@ void CCorvalaView::mousePressEvent(QMouseEvent* pEvent)
             m_lastClicked = QPoint(pixel->x, pixel->y);
             RememberClickedPixel(m_lastClicked);
         }
+        BeginSelection(pEvent->position());
     }
     QWidget::mousePressEvent(pEvent);
 }

@@ -54,7 +54,7 @@ std::string Pane0(const CMainFrame& frame) { return frame.StatusPaneText(0).toSt
 TEST(MainFrame, MenusFollowTheResourceWithUndoRedoCutAndRecentGreyed)
 {
     CFrameFixture f;
-    const QStringList expected = {"&File", "&Edit", "&View", "&Histogram", "Pre-Processing",
+    const QStringList expected = {"&File", "&Edit", "&View", "&Image", "&Histogram", "Pre-Processing",
                                   "&Genetic Optimisation", "&Segmentation", "&Help"};
     QStringList titles;
     for (QAction* pAction : f.frame->menuBar()->actions())

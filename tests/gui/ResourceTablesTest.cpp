@@ -44,6 +44,7 @@ TEST(ResourceTables, MainMenuItemsAndIds)
                   "32830 Zoom &In\tCtrl++, Ctrl+=, Ctrl+Wheel | "
                   "32831 Zoom &Out\tCtrl+-, Ctrl+Wheel | 32832 &Actual Size\tCtrl+1 | 32860 &Zoom to... | "
                   "32833 &Fit to Window\tCtrl+0 | - | 32834 Result O&ver Image"},
+        {"&Image", "32865 &Crop to Selection"},
         {"&Histogram", "32781 &Red | 32782 &Green | 32783 &Blue | 32784 &RGB"},
         {"Pre-Processing", "32785 &ColortoGrey | 32803 &Robert operator | 32809 &Convolution | 32804 &Median Filter | "
                            "32805 &Ne Averaging | 32806 &Low Pass Filter | 32807 High Pass Filter | "
