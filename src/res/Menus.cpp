@@ -68,6 +68,7 @@ const std::vector<CMenuItem>& MainMenu()
         Popup("&Genetic Optimisation", {Item(ID_GENETIC, "&Gene")}),
         Popup("&Segmentation", {Item(ID_WATERSHED, "&Watershed"), Item(ID_REGION_GROW, "&Regiongrow"),
                                 Item(ID_SPLIT_MERGE, "SplitandMerge")}),
+        Popup("&Tools", {Item(ID_TOOLS_COMPARE_SETTINGS, "&Compare Settings...")}),
         Popup("&Help", {Item(ID_APP_ABOUT, "&About VESTRAKO"), Item(ID_HELP_FINDER, "&Help Contents")}),
     };
     return menu;

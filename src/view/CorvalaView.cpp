@@ -34,6 +34,7 @@ CCorvalaView::CCorvalaView(CCorvalaDoc& doc, QWidget* pParent) : QWidget(pParent
     BuildSettingsCommands();
     BuildCompareCommands();
     BuildSelectionCommands();
+    BuildSweepCommands();
     OnUpdate();
 }
 

@@ -44,6 +44,9 @@ struct CRasterMaking {
 
 class CCommandWorker;
 class CCorvalaDoc;
+class CSheetWindow;
+class CSweepDialog;
+struct CSweepRequest;
 struct CCommandInfo;
 struct CCommandRun;
 
@@ -169,6 +172,18 @@ public:
     // Image > Crop to Selection: the selection becomes the image, one step that Undo takes back.
     void OnCropToSelection();
 
+    // Tools > Compare Settings... (ViewSweep.cpp): the non-modal dialog, the sweep on the worker and
+    // the sheet window it opens. StartSweep checks every run first (false with the reason); the runs
+    // report their percentage through onProgress and their end through onEnd ("" when done).
+    void OnCompareSettings();
+    bool StartSweep(const CSweepRequest& request, bool bOnSelection, std::function<void(int nPercent)> onProgress,
+                    std::function<void(const std::string& strMessage)> onEnd, std::string& strError);
+    CSweepDialog* CompareSettingsDialog() const { return m_pSweepDialog; }
+    CSheetWindow* LastSheetWindow() const;
+    // A tile of the sheet becomes the result, as if its run had been run alone (for a selection's
+    // sheet it is run on the whole image, through the worker).
+    void UseSweepRun(const CSheetWindow& sheet, std::size_t nRun);
+
 signals:
     // A paint of the view ended; nResultSerial counts the results shown so far.
     void Painted(int nResultSerial);
@@ -289,4 +304,9 @@ private:
     std::optional<CImagePoint> m_selectionAnchor;
     QPointF m_selectionPress;
     bool m_bSelectionDragged = false;
+
+    // Comparing settings (ViewSweep.cpp).
+    void BuildSweepCommands();
+    CSweepDialog* m_pSweepDialog = nullptr;  // a child window, made on first use
+    QObject* m_pLastSheet = nullptr;         // cleared when that window goes
 };

@@ -55,7 +55,7 @@ TEST(MainFrame, MenusFollowTheResourceWithUndoRedoCutAndRecentGreyed)
 {
     CFrameFixture f;
     const QStringList expected = {"&File", "&Edit", "&View", "&Image", "&Histogram", "Pre-Processing",
-                                  "&Genetic Optimisation", "&Segmentation", "&Help"};
+                                  "&Genetic Optimisation", "&Segmentation", "&Tools", "&Help"};
     QStringList titles;
     for (QAction* pAction : f.frame->menuBar()->actions())
         titles << pAction->text();

@@ -52,6 +52,7 @@ TEST(ResourceTables, MainMenuItemsAndIds)
                            "32813 Edge Linking | Fliping: [32823 Horizontally | 32824 Vertically]"},
         {"&Genetic Optimisation", "32789 &Gene"},
         {"&Segmentation", "32814 &Watershed | 32818 &Regiongrow | 32819 SplitandMerge"},
+        {"&Tools", "32866 &Compare Settings..."},
         {"&Help", "57664 &About VESTRAKO | 57667 &Help Contents"},
     };
     const std::vector<CMenuItem>& menu = MainMenu();
