@@ -48,7 +48,7 @@ const std::vector<CMenuItem>& MainMenu()
                                            Item(ID_VIEW_COMPARE_TOGGLE, "&Toggle\tSpace"),
                                            Item(ID_VIEW_COMPARE_DIFFERENCE, "&Difference"),
                                            Item(ID_VIEW_COMPARE_SPLIT, "S&plit")}),
-                        Separator(),
+                        Item(ID_VIEW_HISTOGRAM_PANEL, "&Histogram Panel"), Separator(),
                         Item(ID_VIEW_ZOOM_IN, "Zoom &In\tCtrl++, Ctrl+=, Ctrl+Wheel"),
                         Item(ID_VIEW_ZOOM_OUT, "Zoom &Out\tCtrl+-, Ctrl+Wheel"),
                         Item(ID_VIEW_ACTUAL_SIZE, "&Actual Size\tCtrl+1"), Item(ID_VIEW_ZOOM_TO, "&Zoom to..."),

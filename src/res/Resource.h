@@ -55,6 +55,7 @@ enum : int {
     ID_VIEW_COMPARE_SPLIT = 32864,
     ID_IMAGE_CROP_TO_SELECTION = 32865,
     ID_TOOLS_COMPARE_SETTINGS = 32866,
+    ID_VIEW_HISTOGRAM_PANEL = 32867,
 
     // Zoom, placement and chaining
     ID_VIEW_ZOOM_IN = 32830,

@@ -61,6 +61,7 @@ const std::map<int, std::string>& Table()
         {ID_VIEW_COMPARE_SPLIT, "Shows the image left and the result right of a divider you drag\nSplit"},
         {ID_IMAGE_CROP_TO_SELECTION, "Makes the selected rectangle the image; Undo takes it back\nCrop to Selection"},
         {ID_TOOLS_COMPARE_SETTINGS, "Runs a command with several settings and shows the pictures side by side\nCompare Settings"},
+        {ID_VIEW_HISTOGRAM_PANEL, "Shows or hides the histograms of the image and the result beside them\nHistogram Panel"},
         {ID_FILE_PRINT_SETUP, "Change the printer and printing options\nPrint Setup"},
         {ID_FILE_PRINT, "Print the active document\nPrint"},
         {57609, "Display full pages\nPrint Preview"},

@@ -44,6 +44,7 @@ struct CRasterMaking {
 
 class CCommandWorker;
 class CCorvalaDoc;
+class CHistogramPanel;
 class CSheetWindow;
 class CSweepDialog;
 struct CSweepRequest;
@@ -184,6 +185,13 @@ public:
     // sheet it is run on the whole image, through the worker).
     void UseSweepRun(const CSheetWindow& sheet, std::size_t nRun);
 
+    // View > Histogram Panel (ViewHistogramPanel.cpp): a dock of the frame, made on first use.
+    void OnHistogramPanel();
+    CHistogramPanel* HistogramPanel() const { return m_pHistogramPanel; }
+    // The image as painted, and a count of its changes, for the panel.
+    std::shared_ptr<const CRaster> DocumentPicture() const { return m_pDocument; }
+    int DocumentSerial() const { return m_nDocumentSerial; }
+
 signals:
     // A paint of the view ended; nResultSerial counts the results shown so far.
     void Painted(int nResultSerial);
@@ -309,4 +317,5 @@ private:
     void BuildSweepCommands();
     CSweepDialog* m_pSweepDialog = nullptr;  // a child window, made on first use
     QObject* m_pLastSheet = nullptr;         // cleared when that window goes
+    CHistogramPanel* m_pHistogramPanel = nullptr;
 };

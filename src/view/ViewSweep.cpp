@@ -8,9 +8,12 @@
 #include "platform/Progress.h"
 #include "res/Resource.h"
 #include "view/CommandWorker.h"
+#include "view/HistogramPanel.h"
 #include "view/CorvalaView.h"
 #include "view/SheetWindow.h"
 #include "view/SweepDialog.h"
+
+#include <QMainWindow>
 
 #include <atomic>
 #include <memory>
@@ -60,6 +63,25 @@ void CCorvalaView::BuildSweepCommands()
 {
     m_commandMap[ID_TOOLS_COMPARE_SETTINGS] = [this] { OnCompareSettings(); };
     m_enableRules[ID_TOOLS_COMPARE_SETTINGS] = [this] { return m_nImageWidth > 0; };
+    m_commandMap[ID_VIEW_HISTOGRAM_PANEL] = [this] { OnHistogramPanel(); };
+    m_checkRules[ID_VIEW_HISTOGRAM_PANEL] = [this] { return m_pHistogramPanel && !m_pHistogramPanel->isHidden(); };
+}
+
+void CCorvalaView::OnHistogramPanel()
+{
+    auto* pFrame = qobject_cast<QMainWindow*>(window());
+    if (!m_pHistogramPanel) {
+        m_pHistogramPanel = new CHistogramPanel(*this, pFrame ? static_cast<QWidget*>(pFrame) : this);
+        if (pFrame)
+            pFrame->addDockWidget(Qt::RightDockWidgetArea, m_pHistogramPanel);
+        else
+            m_pHistogramPanel->setFloating(true);
+        m_pHistogramPanel->show();
+        m_pHistogramPanel->Refresh();
+        return;
+    }
+    m_pHistogramPanel->setVisible(m_pHistogramPanel->isHidden());
+    m_pHistogramPanel->Refresh();
 }
 
 void CCorvalaView::OnCompareSettings()

@@ -40,7 +40,8 @@ TEST(ResourceTables, MainMenuItemsAndIds)
                   "&Formula type\tShift+F: [106 Difference-&AND | 107 Difference-&OR | 108 &Summation] | - | "
                   "110 &Mask...\tCtrl+F | - | Resolution\tShift+R: [32771 &Low | 32772 &Medium | 32773 &High]"},
         {"&View", "59392 &Tool Bar | 59393 &Status bar | - | "
-                  "&Compare: [32861 &Side by Side | 32862 &Toggle\tSpace | 32863 &Difference | 32864 S&plit] | - | "
+                  "&Compare: [32861 &Side by Side | 32862 &Toggle\tSpace | 32863 &Difference | 32864 S&plit] | "
+                  "32867 &Histogram Panel | - | "
                   "32830 Zoom &In\tCtrl++, Ctrl+=, Ctrl+Wheel | "
                   "32831 Zoom &Out\tCtrl+-, Ctrl+Wheel | 32832 &Actual Size\tCtrl+1 | 32860 &Zoom to... | "
                   "32833 &Fit to Window\tCtrl+0 | - | 32834 Result O&ver Image"},
