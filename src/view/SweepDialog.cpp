@@ -34,6 +34,7 @@ CSweepDialog::CSweepDialog(CCorvalaView& view, QWidget* pParent) : QDialog(pPare
     m_pOptionsLayout = new QFormLayout(m_pOptionsBox);
     pLayout->addWidget(m_pOptionsBox);
     m_pOnSelection = new QCheckBox(tr("On the &selection only"), this);
+    m_pOnSelection->setEnabled(false);
     pLayout->addWidget(m_pOnSelection);
     m_pProgress = new QProgressBar(this);
     m_pProgress->setRange(0, 100);
@@ -171,7 +172,10 @@ QString CSweepDialog::Message() const { return m_pMessage->text(); }
 
 void CSweepDialog::Refresh()
 {
+    // A selection made since the last showing is what the user wants to try the settings on.
     const bool bSelection = m_view.Selection().has_value();
+    if (bSelection && !m_pOnSelection->isEnabled())
+        m_pOnSelection->setChecked(true);
     m_pOnSelection->setEnabled(bSelection);
     if (!bSelection)
         m_pOnSelection->setChecked(false);

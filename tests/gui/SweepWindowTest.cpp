@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
@@ -21,12 +22,13 @@ namespace {
 COLORREF Stripes(int x, int y) { return (x / 4 + y / 5) % 2 ? RGB(220, 200, 30) : RGB(20, 40, 90 + x); }
 
 struct CSweepFixture : CFrameFixture {
+    std::string strPath;
     CSweepFixture()
     {
         frame->resize(900, 700);
-        const std::string path = TempPath("sweep.bmp");
-        WriteBmp24(path, 48, 32, Stripes);
-        EXPECT_TRUE(frame->OpenDocumentFile(QString::fromStdString(path)));
+        strPath = TempPath("sweep.bmp");
+        WriteBmp24(strPath, 48, 32, Stripes);
+        EXPECT_TRUE(frame->OpenDocumentFile(QString::fromStdString(strPath)));
     }
     CSweepDialog& Dialog()
     {
@@ -98,6 +100,15 @@ TEST(SweepWindow, MasksTimesFormulasMakeASheetWhoseTilesAreTheSingleRuns)
     EXPECT_EQ(QDir(folder).entryList({"*.png"}).size(), 4);
     EXPECT_TRUE(QFileInfo(folder + "/2-mask-sobel_formula-sum.png").exists())
         << QDir(folder).entryList().join(" ").toStdString();
+
+    // The CLI's sweep of the same settings writes the same sheet.
+    const QString cliSheet = QString::fromStdString(TempPath("cli-sheet.png"));
+    ASSERT_EQ(QProcess::execute(CORVALA_CLI_PATH, {"sweep", "edge-detect", QString::fromStdString(f.strPath),
+                                                   "--mask", "sobel,prewitt", "--formula", "and,sum", "-o", cliSheet}),
+              0);
+    const QImage window(QString::fromStdString(sheetPath)), cli(cliSheet);
+    ASSERT_EQ(window.size(), cli.size());
+    EXPECT_TRUE(window.convertToFormat(QImage::Format_RGB32) == cli.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(SweepWindow, ASweepOnTheSelectionRunsTheChosenTileOnTheWholeImage)
@@ -123,6 +134,30 @@ TEST(SweepWindow, ASweepOnTheSelectionRunsTheChosenTileOnTheWholeImage)
     view.RunCommand(ID_EDGE_DETECT);
     ASSERT_TRUE(WaitForCommand(view));
     EXPECT_EQ(view.m_bmpResult, chosen);
+}
+
+TEST(SweepWindow, CancelLeavesThePreviousResultAndOpensNoSheet)
+{
+    CFrameFixture f;
+    const std::string path = TempPath("sweep-large.bmp");
+    WriteBmp24(path, 1200, 900, Stripes);
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(path)));
+    CCorvalaView& view = f.View();
+    f.frame->OnCmdMsg(ID_INVERT_COLOURS);
+    ASSERT_TRUE(WaitForCommand(view));
+    const CRaster before = view.m_bmpResult;
+    f.frame->OnCmdMsg(ID_TOOLS_COMPARE_SETTINGS);
+    CSweepDialog& dialog = *view.CompareSettingsDialog();
+    dialog.SelectCommand("edge-detect");
+    dialog.SetOptionValues("mask", "sobel;prewitt;kirsch;quick;laplacian;laplacian-approx");
+    dialog.SetOptionValues("formula", "and,or,sum");
+    dialog.OnRun();
+    ASSERT_TRUE(view.IsCommandRunning());
+    dialog.OnCancel(); // as the dialog's Cancel button does, long before 18 runs of 1200 x 900 end
+    ASSERT_TRUE(WaitUntil([&] { return !view.IsCommandRunning(); }));
+    EXPECT_EQ(view.LastSheetWindow(), nullptr);
+    EXPECT_EQ(view.m_bmpResult, before);
+    EXPECT_NE(dialog.Message().indexOf("Cancelled"), -1) << dialog.Message().toStdString();
 }
 
 TEST(SweepWindow, TooManyRunsAreRefusedBeforeAnyWork)
