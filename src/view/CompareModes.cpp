@@ -22,10 +22,14 @@ EPaneSource PaneSourceAt(const CCompareState& state, int x, bool bHasResult)
     if (!bHasResult)
         return EPaneSource::Image;
     switch (state.eMode) {
-    case ECompareMode::Toggle: return state.bToggleShowsResult ? EPaneSource::Result : EPaneSource::Image;
-    case ECompareMode::Difference: return EPaneSource::Difference;
-    case ECompareMode::Split: return x < state.nSplitX ? EPaneSource::Image : EPaneSource::Result;
-    case ECompareMode::SideBySide: break;
+    case ECompareMode::Toggle:
+        return state.bToggleShowsResult ? EPaneSource::Result : EPaneSource::Image;
+    case ECompareMode::Difference:
+        return EPaneSource::Difference;
+    case ECompareMode::Split:
+        return x < state.nSplitX ? EPaneSource::Image : EPaneSource::Result;
+    case ECompareMode::SideBySide:
+        break;
     }
     return EPaneSource::Image;
 }

@@ -76,7 +76,8 @@ private:
         auto yOf = [&](std::int64_t n) {
             double f = 0;
             if (nLargest > 0)
-                f = bLog ? std::log10(1.0 + double(n)) / std::log10(1.0 + double(nLargest)) : double(n) / double(nLargest);
+                f = bLog ? std::log10(1.0 + double(n)) / std::log10(1.0 + double(nLargest))
+                         : double(n) / double(nLargest);
             return plot.bottom() - f * plot.height();
         };
         auto xOf = [&](int v) { return plot.left() + (v + 0.5) * plot.width() / 256.0; };
@@ -222,9 +223,11 @@ void CHistogramPanel::ShowStatistics()
     for (int c = 0; c < kPanelChannels; ++c) {
         text += QString("%1\n").arg(kChannelNames[c]);
         if (m_image)
-            text += "  image  " + QString::fromStdString(FormatPanelStatistics(PanelStatistics(m_image->channels[c]))) + "\n";
+            text += "  image  " + QString::fromStdString(FormatPanelStatistics(PanelStatistics(m_image->channels[c]))) +
+                    "\n";
         if (m_result)
-            text += "  result " + QString::fromStdString(FormatPanelStatistics(PanelStatistics(m_result->channels[c]))) + "\n";
+            text += "  result " +
+                    QString::fromStdString(FormatPanelStatistics(PanelStatistics(m_result->channels[c]))) + "\n";
     }
     m_pStatistics->setText(text.trimmed());
 }

@@ -168,7 +168,8 @@ void CSheetWindow::ShowReadout(QPointF point)
 
 void CSheetWindow::ClickAt(QPointF point)
 {
-    const auto nTile = SheetTileAt(m_layout, int(std::floor(point.x() / m_dZoom)), int(std::floor(point.y() / m_dZoom)));
+    const auto nTile =
+        SheetTileAt(m_layout, int(std::floor(point.x() / m_dZoom)), int(std::floor(point.y() / m_dZoom)));
     if (nTile && m_chosen)
         m_chosen(*nTile);
 }

@@ -97,10 +97,11 @@ void CSweepDialog::RebuildOptions()
             field.pEdit = new QLineEdit(pRow);
             field.pEdit->setObjectName(QString::fromLatin1(pOption->pszName));
             // The CLI's list forms: "1..8", "4,8,16", "10,20;30,40".
-            field.pEdit->setPlaceholderText(tr("default %1; several: a,b or a..b")
-                                                .arg(QString::fromStdString(OptionDefaultText(*pOption))));
+            field.pEdit->setPlaceholderText(
+                tr("default %1; several: a,b or a..b").arg(QString::fromStdString(OptionDefaultText(*pOption))));
             if (pOption->eKind == EOptionKind::Point && m_view.LastClickedPixel())
-                field.pEdit->setText(QString("%1,%2").arg(m_view.LastClickedPixel()->x()).arg(m_view.LastClickedPixel()->y()));
+                field.pEdit->setText(
+                    QString("%1,%2").arg(m_view.LastClickedPixel()->x()).arg(m_view.LastClickedPixel()->y()));
             pRowLayout->addWidget(field.pEdit, 1);
         }
         pRowLayout->addStretch(0);
@@ -181,7 +182,8 @@ void CSweepDialog::Refresh()
         m_pOnSelection->setChecked(false);
     for (COptionField& field : m_fields)
         if (field.pOption->eKind == EOptionKind::Point && field.pEdit->text().isEmpty() && m_view.LastClickedPixel())
-            field.pEdit->setText(QString("%1,%2").arg(m_view.LastClickedPixel()->x()).arg(m_view.LastClickedPixel()->y()));
+            field.pEdit->setText(
+                QString("%1,%2").arg(m_view.LastClickedPixel()->x()).arg(m_view.LastClickedPixel()->y()));
 }
 
 void CSweepDialog::OnRun()

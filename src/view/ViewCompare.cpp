@@ -113,8 +113,8 @@ bool CCorvalaView::DrawComparePane(QPainter& dc, const QRect& exposed, const CVi
     }
     // Split: the image left of the divider, the result right of it, both in the same place.
     const int nDivider = int(std::floor(SplitDeviceX(layout.image, m_compare.nSplitX, m_zoom) / dRatio));
-    const QRect left = exposed.intersected(QRect(QPoint(exposed.left(), exposed.top()),
-                                                 QPoint(nDivider - 1, exposed.bottom())));
+    const QRect left =
+        exposed.intersected(QRect(QPoint(exposed.left(), exposed.top()), QPoint(nDivider - 1, exposed.bottom())));
     const QRect right = exposed.intersected(QRect(QPoint(nDivider, exposed.top()), exposed.bottomRight()));
     dc.save();
     dc.setClipRect(left);

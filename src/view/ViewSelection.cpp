@@ -66,8 +66,9 @@ bool CCorvalaView::DragSelection(QPointF point)
     const double dRatio = DeviceRatio();
     const std::int64_t px = DevicePixel(m_selectionPress.x(), dRatio), py = DevicePixel(m_selectionPress.y(), dRatio);
     const bool bOnResult = layout.ePlacement != EPlacement::ImageOnly && layout.result.Contains(px, py);
-    const CImagePoint end = ClampedPixelOn(bOnResult ? layout.result : layout.image, m_zoom, m_nImageWidth,
-                                           m_nImageHeight, DevicePixel(point.x(), dRatio), DevicePixel(point.y(), dRatio));
+    const CImagePoint end =
+        ClampedPixelOn(bOnResult ? layout.result : layout.image, m_zoom, m_nImageWidth, m_nImageHeight,
+                       DevicePixel(point.x(), dRatio), DevicePixel(point.y(), dRatio));
     SetSelection(SelectionBetween(*m_selectionAnchor, end));
     return true;
 }

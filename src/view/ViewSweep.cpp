@@ -8,8 +8,8 @@
 #include "platform/Progress.h"
 #include "res/Resource.h"
 #include "view/CommandWorker.h"
-#include "view/HistogramPanel.h"
 #include "view/CorvalaView.h"
+#include "view/HistogramPanel.h"
 #include "view/SheetWindow.h"
 #include "view/SweepDialog.h"
 
@@ -48,10 +48,14 @@ struct CSweepJob {
 std::string EndMessage(const CSweepJob& job)
 {
     switch (job.outcome.eResult) {
-    case EFrameResult::Done: return {};
-    case EFrameResult::Interrupted: return "Cancelled: the result and the image stay as they were.";
-    case EFrameResult::NoImage: return "Open an image first.";
-    default: break;
+    case EFrameResult::Done:
+        return {};
+    case EFrameResult::Interrupted:
+        return "Cancelled: the result and the image stay as they were.";
+    case EFrameResult::NoImage:
+        return "Open an image first.";
+    default:
+        break;
     }
     if (!job.outcome.strMessage.empty())
         return job.outcome.strMessage;
@@ -146,8 +150,8 @@ bool CCorvalaView::StartSweep(const CSweepRequest& request, bool bOnSelection, s
             if (pJob->outcome.eResult == EFrameResult::Done) {
                 if (onProgress)
                     onProgress(100);
-                auto* pSheet = new CSheetWindow(pJob->request, pJob->runs, std::move(pJob->results), bWholeImage,
-                                                window());
+                auto* pSheet =
+                    new CSheetWindow(pJob->request, pJob->runs, std::move(pJob->results), bWholeImage, window());
                 pSheet->SetTileChosen([this, pSheet](std::size_t nRun) { UseSweepRun(*pSheet, nRun); });
                 m_pLastSheet = pSheet;
                 connect(pSheet, &QObject::destroyed, this, [this, pSheet] {

@@ -42,8 +42,7 @@ struct CCompareFixture : CFrameFixture {
     void Mouse(QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
     {
         QMouseEvent event(type, at, View().mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
-                          Qt::NoModifier);
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
         QApplication::sendEvent(&View(), &event);
     }
 };

@@ -95,7 +95,8 @@ TEST(SweepWindow, MasksTimesFormulasMakeASheetWhoseTilesAreTheSingleRuns)
     std::string strError;
     const std::string sheetPath = TempPath("sheet.png");
     ASSERT_TRUE(pSheet->ExportSheet(sheetPath, strError)) << strError;
-    EXPECT_EQ(QImage(QString::fromStdString(sheetPath)).size(), QSize(pSheet->Layout().nWidth, pSheet->Layout().nHeight));
+    EXPECT_EQ(QImage(QString::fromStdString(sheetPath)).size(),
+              QSize(pSheet->Layout().nWidth, pSheet->Layout().nHeight));
     ASSERT_TRUE(pSheet->ExportTiles(folder.toStdString(), strError)) << strError;
     EXPECT_EQ(QDir(folder).entryList({"*.png"}).size(), 4);
     EXPECT_TRUE(QFileInfo(folder + "/2-mask-sobel_formula-sum.png").exists())
@@ -103,8 +104,8 @@ TEST(SweepWindow, MasksTimesFormulasMakeASheetWhoseTilesAreTheSingleRuns)
 
     // The CLI's sweep of the same settings writes the same sheet.
     const QString cliSheet = QString::fromStdString(TempPath("cli-sheet.png"));
-    ASSERT_EQ(QProcess::execute(CORVALA_CLI_PATH, {"sweep", "edge-detect", QString::fromStdString(f.strPath),
-                                                   "--mask", "sobel,prewitt", "--formula", "and,sum", "-o", cliSheet}),
+    ASSERT_EQ(QProcess::execute(CORVALA_CLI_PATH, {"sweep", "edge-detect", QString::fromStdString(f.strPath), "--mask",
+                                                   "sobel,prewitt", "--formula", "and,sum", "-o", cliSheet}),
               0);
     const QImage window(QString::fromStdString(sheetPath)), cli(cliSheet);
     ASSERT_EQ(window.size(), cli.size());

@@ -32,11 +32,11 @@ TEST(CompareModes, DifferenceIsPerChannelScaledSoTheLargestIsWhite)
         int x, y;
         COLORREF expected;
     } const cases[] = {
-        {0, 0, RGB(0, 0, 0)},                   // equal
-        {1, 0, RGB(64, 6, 0)},                  // |10| -> 63.75 rounds to 64; |1| -> 6.4 -> 6
-        {2, 0, RGB(128, 13, 0)},                // |20| -> 127.5 rounds up; |2| -> 12.75 -> 13
-        {0, 1, RGB(0, 0, 128)},                 // blue 70 vs 50
-        {2, 1, RGB(128, 13, 255)},              // blue 70 vs 110: the largest
+        {0, 0, RGB(0, 0, 0)},      // equal
+        {1, 0, RGB(64, 6, 0)},     // |10| -> 63.75 rounds to 64; |1| -> 6.4 -> 6
+        {2, 0, RGB(128, 13, 0)},   // |20| -> 127.5 rounds up; |2| -> 12.75 -> 13
+        {0, 1, RGB(0, 0, 128)},    // blue 70 vs 50
+        {2, 1, RGB(128, 13, 255)}, // blue 70 vs 110: the largest
     };
     for (const auto& c : cases)
         EXPECT_EQ(diff.picture.GetPixel(c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -106,7 +106,10 @@ TEST(CompareModes, TheDividerSitsWhereItsImageColumnIsDrawn)
         CZoom zoom;
         int nDevice;
     } const cases[] = {
-        {10, {1, 1}, 10}, {10, {3, 1}, 30}, {10, {1, 4}, 2}, {0, {2, 3}, 0},
+        {10, {1, 1}, 10},
+        {10, {3, 1}, 30},
+        {10, {1, 4}, 2},
+        {0, {2, 3}, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SplitDeviceX(pane, c.nSplitX, c.zoom), c.nDevice) << c.nSplitX;
@@ -127,10 +130,8 @@ TEST(CompareModes, TheHintSaysWhereTheResultIs)
         CPaneRect visible;
         const char* pszWhere; // "" for no hint
     } const cases[] = {
-        {{0, 0, 300, 300}, "result \u2192 right"},
-        {{0, 0, 401, 300}, ""},  // one column of it shows
-        {{0, 0, 400, 300}, "result \u2192 right"},
-        {{820, 0, 100, 100}, "result \u2190 left"},
+        {{0, 0, 300, 300}, "result \u2192 right"},     {{0, 0, 401, 300}, ""}, // one column of it shows
+        {{0, 0, 400, 300}, "result \u2192 right"},     {{820, 0, 100, 100}, "result \u2190 left"},
         {{400, 300, 100, 100}, "result \u2191 above"},
     };
     for (const auto& c : cases) {
@@ -150,9 +151,9 @@ TEST(CompareModes, TypedZoomPercentages)
         const char* pszText;
         std::optional<CZoom> zoom;
     } const cases[] = {
-        {"150", CZoom{3, 2}},     {"150 %", CZoom{3, 2}}, {" 12.5% ", CZoom{1, 8}}, {"6.25", std::nullopt},
-        {"6.3", CZoom{63, 1000}}, {"3200", CZoom{32, 1}}, {"3201", std::nullopt},   {"6", std::nullopt},
-        {"", std::nullopt},       {"abc", std::nullopt},  {"100%%", std::nullopt},  {"-50", std::nullopt},
+        {"150", CZoom{3, 2}},     {"150 %", CZoom{3, 2}},    {" 12.5% ", CZoom{1, 8}}, {"6.25", std::nullopt},
+        {"6.3", CZoom{63, 1000}}, {"3200", CZoom{32, 1}},    {"3201", std::nullopt},   {"6", std::nullopt},
+        {"", std::nullopt},       {"abc", std::nullopt},     {"100%%", std::nullopt},  {"-50", std::nullopt},
         {"0", std::nullopt},      {"50,5", CZoom{101, 200}},
     };
     for (const auto& c : cases) {

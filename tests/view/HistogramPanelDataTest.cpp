@@ -77,14 +77,14 @@ TEST(HistogramPanelData, CountsOfAPhotoEqualAPlainCountAndTheStatisticsFollow)
 
 TEST(HistogramPanelData, CountsEveryPixelOfEveryChannel)
 {
-    const CRaster picture = MakeRaster({{RGB(0, 10, 255), RGB(255, 255, 255), RGB(1, 2, 3)},
-                                        {RGB(0, 10, 255), RGB(100, 0, 0), RGB(0, 0, 0)}});
+    const CRaster picture = MakeRaster(
+        {{RGB(0, 10, 255), RGB(255, 255, 255), RGB(1, 2, 3)}, {RGB(0, 10, 255), RGB(100, 0, 0), RGB(0, 0, 0)}});
     const CPanelHistograms h = CountPanelHistograms(picture);
     EXPECT_EQ(h.nPixels, 6);
-    EXPECT_EQ(h.channels[kPanelRed][0], 3);     // red 0 at (0,0), (0,1), (2,1): the edges count too
+    EXPECT_EQ(h.channels[kPanelRed][0], 3); // red 0 at (0,0), (0,1), (2,1): the edges count too
     EXPECT_EQ(h.channels[kPanelBlue][255], 3);
     EXPECT_EQ(h.channels[kPanelLuminance][255], 1);
-    EXPECT_EQ(h.channels[kPanelLuminance][30], 1); // 0.299*100 = 29.9 rounds to 30
+    EXPECT_EQ(h.channels[kPanelLuminance][30], 1);  // 0.299*100 = 29.9 rounds to 30
     EXPECT_EQ(PanelLuminance(RGB(0, 10, 255)), 35); // 5.87 + 29.07 = 34.94
     // Only the rows asked for: a result's extra rows are not part of its picture.
     EXPECT_EQ(CountPanelHistograms(picture, 1).nPixels, 3);

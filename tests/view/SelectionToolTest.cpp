@@ -41,11 +41,11 @@ TEST(SelectionTool, KeptSelectionsAreClippedAndEmptyOnesRefused)
         int w, h;
         std::optional<CCropRect> expected;
     } const cases[] = {
-        {{5, 2, 11, 6}, 40, 20, CCropRect{5, 2, 11, 6}},     // inside
-        {{0, 0, 40, 20}, 40, 20, CCropRect{0, 0, 40, 20}},   // touching every edge
+        {{5, 2, 11, 6}, 40, 20, CCropRect{5, 2, 11, 6}},       // inside
+        {{0, 0, 40, 20}, 40, 20, CCropRect{0, 0, 40, 20}},     // touching every edge
         {{30, 10, 20, 20}, 40, 20, CCropRect{30, 10, 10, 10}}, // clipped
-        {{40, 0, 5, 5}, 40, 20, std::nullopt},              // wholly outside
-        {{3, 3, 0, 4}, 40, 20, std::nullopt},               // empty
+        {{40, 0, 5, 5}, 40, 20, std::nullopt},                 // wholly outside
+        {{3, 3, 0, 4}, 40, 20, std::nullopt},                  // empty
     };
     for (const auto& c : cases) {
         std::string strError;
