@@ -1,7 +1,8 @@
 // The compare views in the window: what each shows where on screen, Space, the divider, the
-// difference's scale in the readout, the corner hint, and View > Zoom to....
+// difference's scale in the readout, the corner hint, View > Zoom to..., and the result label's tooltip.
 #include "GuiTestSupport.h"
 
+#include "app/StatusPane.h"
 #include "platform/qt/RasterImage.h"
 #include "res/Resource.h"
 #include "view/CompareModes.h"
@@ -154,4 +155,25 @@ TEST(CompareView, ZoomToTakesATypedPercentage)
     f.frame->OnCmdMsg(ID_VIEW_ZOOM_TO);
     EXPECT_EQ(view.Zoom(), kZoomActual);
     EXPECT_NE(f.frame->StatusPaneText(0).indexOf("percentage"), -1);
+}
+
+TEST(CompareView, ACutResultLabelShowsWholeAsATooltip)
+{
+    CCompareFixture f(40, 20);
+    auto paneShowing = [&f](const QString& text) -> CStatusPane* {
+        for (CStatusPane* pPane : f.frame->findChildren<CStatusPane*>())
+            if (pPane->Text() == text)
+                return pPane;
+        return nullptr;
+    };
+    f.View().ResultChanged("Edge Detect: Sobel");
+    CStatusPane* pPane = paneShowing("Edge Detect: Sobel");
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(pPane->toolTip(), ""); // whole already
+    const std::string strLong = "Genetic: population 40, generations 30, crossover 60 %, mutation 5 %, threshold 40, "
+                                "random seed 123456, mask Sobel, formula Summation, output Monochrome";
+    f.View().ResultChanged(strLong);
+    pPane = paneShowing(QString::fromStdString(strLong));
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(pPane->toolTip().toStdString(), strLong);
 }
