@@ -48,3 +48,24 @@ TEST(HistogramPanel, ShowsTheImageAndTheResultAndFollowsANewResult)
     f.frame->OnCmdMsg(ID_VIEW_HISTOGRAM_PANEL);
     EXPECT_TRUE(pPanel->isHidden());
 }
+
+TEST(HistogramPanel, ALargePictureIsCountedOffTheWindowsThreadAndWhole)
+{
+    CFrameFixture f;
+    // Above a megapixel the panel counts on its own thread.
+    const std::string path = TempPath("panel-large.bmp");
+    WriteBmp24(path, 1300, 900, [](int x, int y) { return RGB(x % 256, y % 256, (x + y) % 7); });
+    ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(path)));
+    f.frame->OnCmdMsg(ID_VIEW_HISTOGRAM_PANEL);
+    CHistogramPanel* pPanel = f.View().HistogramPanel();
+    ASSERT_NE(pPanel, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !pPanel->IsCounting() && pPanel->ImageCounts(); }));
+    EXPECT_EQ(pPanel->ImageCounts()->nPixels, 1300 * 900);
+    // Red runs 0..255 five times across and then 0..19: 5 * 900 pixels of each value, 6 * 900 below 20.
+    EXPECT_EQ(pPanel->ImageCounts()->channels[kPanelRed][19], 6 * 900);
+    EXPECT_EQ(pPanel->ImageCounts()->channels[kPanelRed][20], 5 * 900);
+    std::int64_t nBlue = 0;
+    for (int v = 0; v < 7; ++v)
+        nBlue += pPanel->ImageCounts()->channels[kPanelBlue][v];
+    EXPECT_EQ(nBlue, 1300 * 900);
+}
