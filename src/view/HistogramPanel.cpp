@@ -90,9 +90,14 @@ private:
             dc.drawLine(x, plot.bottom(), x, plot.bottom() + 3);
             dc.drawText(QRect(x - 20, plot.bottom() + 3, 40, metrics.height()), Qt::AlignCenter, QString::number(v));
         }
+        int nLastLabel = plot.bottom() + metrics.height();
         for (std::int64_t n : CountAxisTicks(nLargest, bLog)) {
             const int y = int(yOf(n));
             dc.drawLine(plot.left() - 3, y, plot.left(), y);
+            // A short plot has room for fewer labels than ticks: the ones that would overlap go.
+            if (nLastLabel - y < metrics.height())
+                continue;
+            nLastLabel = y;
             dc.drawText(QRect(area.left(), y - metrics.height() / 2, nLeft - 5, metrics.height()),
                         Qt::AlignRight | Qt::AlignVCenter, QString::number(n));
         }
