@@ -90,26 +90,37 @@ void Write(const py::object& path, const py::object& image)
     WritePicture(strPath, picture);
 }
 
-py::array Run(const std::string& strCommand, const py::object& image, const py::dict& options,
+// The (h, w) int32 label plane of a labelled run.
+py::array_t<std::int32_t> LabelArray(const std::vector<std::int32_t>& labels, int nWidth, int nHeight)
+{
+    py::array_t<std::int32_t> array({py::ssize_t(nHeight), py::ssize_t(nWidth)});
+    std::copy(labels.begin(), labels.end(), array.mutable_data());
+    return array;
+}
+
+py::array Run(const std::string& strCommand, const py::object& image, const py::dict& keywords,
               const py::object& threads, const py::object& plain)
 {
     const CCommandInfo* pCommand = FindCommandByCliName(strCommand);
     if (!pCommand || !pCommand->pfnRun)
         throw py::value_error("unknown command '" + EscapeControlCharacters(strCommand) +
                               "' (corvala.commands() lists them)");
+    py::dict options = keywords.attr("copy")();
+    const bool bLabels = TakeLabelsKeyword(*pCommand, options);
     const CCommandParams params = ParseRunKeywords(*pCommand, options);
     const int nThreads = ParseThreadsKeyword(threads);
     const bool bPlain = ParsePlainKeyword(plain);
     py::array keepAlive;
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     CRaster result;
+    std::vector<std::int32_t> labels;
     CInterruptWatch interrupt;
     try {
         py::gil_scoped_release release;
         // The command runs on this thread, which is where the plain switch is read.
         const CPlainCodeScope plainScope(bPlain);
         const CThreadCountScope threadScope(nThreads);
-        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result);
+        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result, bLabels ? &labels : nullptr);
     } catch (const CRefusedError&) {
         if (!interrupt.End())
             throw;
@@ -117,6 +128,8 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     }
     if (interrupt.End())
         RaiseKeyboardInterrupt();
+    if (bLabels)
+        return LabelArray(labels, view.nWidth, view.nHeight);
     const int nRows = std::min(ShownRowsOf(*pCommand, view.nHeight), result.Height());
     py::array_t<std::uint8_t> picture = NewImageArray(nRows, result.Width());
     std::uint8_t* pOut = picture.mutable_data();

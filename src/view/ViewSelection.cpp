@@ -7,11 +7,13 @@
 #include "platform/qt/QtMessageBox.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "segmentation/RegionDlg.h"
 #include "view/CorvalaView.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 void CCorvalaView::BuildSelectionCommands()
@@ -141,9 +143,26 @@ void CCorvalaView::OnCropToSelection()
                        LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // A step of the history like any other. The recipe core has no crop step yet, so the recipe names
+    // it ("crop" with its rectangle) and a replay refuses it clearly rather than leaving it out.
+    const std::string strRect = std::to_string(selection->nX) + "," + std::to_string(selection->nY) + "," +
+                                std::to_string(selection->nWidth) + "," + std::to_string(selection->nHeight);
+    CHistoryEntry entry;
+    entry.steps = ImageRecipe().steps;
+    entry.steps.push_back(CRecipeStep{"crop", {{"rect", strRect}}});
+    entry.strLabel = "Crop to Selection " + strRect;
+    m_history.resize(std::size_t(std::max(0, HistoryLevel())));
+    m_doc.ReplaceImage(hImage);
+    m_history.push_back(std::move(entry));
     // The result belongs to the old size: it goes, as after opening a file.
     m_selection.reset();
-    m_doc.ReplaceImage(hImage);
-    OnInitialUpdate();
+    m_bmpResult.Destroy();
+    m_bmpSpare.Destroy();
+    m_resultRun.reset();
+    m_lastClicked.reset();
+    RememberClickedPixel(std::nullopt);
+    OnUpdate();
+    ResultChanged();
     emit DocumentImageReplaced();
+    emit HistoryChanged();
 }

@@ -179,6 +179,14 @@ void CCorvalaView::UseSweepRun(const CSheetWindow& sheet, std::size_t nRun)
         m_bmpSpare = std::move(m_bmpResult);
         m_bmpResult = picture.picture;
         m_nExtraHeight = std::max(0, picture.nShownRows - m_nImageHeight);
+        // Recorded as a command's run, so that its recipe, Repeat and Use Result as Image follow it.
+        CCommandRunRecord record;
+        record.nCommandId = chosen.pCommand->nId;
+        record.params = chosen.params;
+        record.bClockSeed = false;
+        record.imageSteps = ImageRecipe().steps;
+        m_resultRun = record;
+        m_lastRun = record;
         ResultChanged(::ResultLabel(chosen.pCommand->nId, chosen.params));
     };
     if (sheet.IsWholeImage()) {

@@ -93,6 +93,11 @@ TEST(SelectionView, CropToSelectionIsOneUndoableStepThatTheCliRepeats)
     EXPECT_EQ(h, 6);
     EXPECT_FALSE(view.Selection());
     EXPECT_TRUE(f.doc.IsModified());
+    // A step of the History; its recipe names the crop, which a replay refuses rather than leaves out.
+    ASSERT_EQ(view.History().size(), 1u);
+    EXPECT_EQ(view.History().back().strLabel, "Crop to Selection 5,2,11,6");
+    ASSERT_EQ(view.ImageRecipe().steps.size(), 1u);
+    EXPECT_EQ(view.ImageRecipe().steps[0], (CRecipeStep{"crop", {{"rect", "5,2,11,6"}}}));
 
     // Then a command: the same picture as the CLI's crop, then run.
     f.frame->OnCmdMsg(ID_INVERT_COLOURS);

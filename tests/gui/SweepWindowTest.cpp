@@ -81,6 +81,11 @@ TEST(SweepWindow, MasksTimesFormulasMakeASheetWhoseTilesAreTheSingleRuns)
     pSheet->ClickAt(middle);
     EXPECT_EQ(view.m_bmpResult, pSheet->Results().pictures[2].picture);
     EXPECT_EQ(f.frame->ResultLabelText().toStdString(), pSheet->Runs()[2].strLabel);
+    // Its recipe is exactly that run's.
+    const auto recipe = view.ResultRecipe();
+    ASSERT_TRUE(recipe);
+    ASSERT_EQ(recipe->steps.size(), 1u);
+    EXPECT_EQ(recipe->steps[0], pSheet->Runs()[2].step);
     // The gap between tiles is no tile.
     EXPECT_EQ(pSheet->ReadoutAt({1, 1}), "");
 

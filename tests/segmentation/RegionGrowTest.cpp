@@ -1,12 +1,17 @@
+#include "SegmentationPhotos.h"
 #include "platform/MemoryBudget.h"
+#include "platform/PlainCode.h"
 #include "segmentation/RegionGrow.h"
 #include "segmentation/SegmentationCommands.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -242,4 +247,104 @@ TEST(RegionGrow, DistanceTestWithoutTheRootAgreesWithTheRoot)
         ASSERT_EQ(RegionDistanceRejects(s), std::sqrt(s) >= 75.0f) << s;
     for (const float f : {0.0f, 1.0f, 5624.0f, 5625.0f, 5626.0f, 195075.0f})
         EXPECT_EQ(RegionDistanceRejects(f), std::sqrt(f) >= 75.0f) << f;
+}
+
+namespace {
+std::pair<CRaster, std::int64_t> GrowForm(const CRaster& source, int x, int y, bool bPlain)
+{
+    const CPlainCodeScope scope(bPlain);
+    std::int64_t n = 0;
+    CRaster result = Grow(source, x, y, &n);
+    return {std::move(result), n};
+}
+
+// The seeds every comparison tries: the corners a seed may take, the middle, and the borders.
+std::vector<std::pair<int, int>> SeedsOf(int w, int h)
+{
+    return {{1, 1}, {w - 1, h - 1}, {w - 1, 1}, {1, h - 1}, {std::max(1, w / 2), std::max(1, h / 2)}, {w - 1, std::max(1, h / 3)}};
+}
+
+void ExpectFormsAgree(const CRaster& source, const std::string& strWhat)
+{
+    for (auto [x, y] : SeedsOf(source.Width(), source.Height())) {
+        const auto [fast, nFast] = GrowForm(source, x, y, false);
+        const auto [plain, nPlain] = GrowForm(source, x, y, true);
+        ASSERT_EQ(fast, plain) << strWhat << " seed " << x << "," << y;
+        ASSERT_EQ(nFast, nPlain) << strWhat << " seed " << x << "," << y;
+    }
+}
+} // namespace
+
+TEST(RegionGrow, FastAndPlainAgreeOnOddSizes)
+{
+    std::mt19937 random(41);
+    const std::pair<int, int> sizes[] = {{2, 2}, {2, 9}, {9, 2}, {63, 65}, {65, 63}, {129, 7}, {301, 203}};
+    for (auto [w, h] : sizes)
+        for (int nNoise : {1, 40, 120}) {
+            CRaster source;
+            source.Create(w, h);
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y) {
+                    const auto channel = [&](int base) { return unsigned(std::clamp(base + int(random() % nNoise), 0, 255)); };
+                    source.SetPixel(x, y, RGB(channel(x * 2 % 200), channel(100 + y % 90), channel(200 - (x + y) % 150)));
+                }
+            ExpectFormsAgree(source, std::to_string(w) + "x" + std::to_string(h) + " noise " + std::to_string(nNoise));
+        }
+}
+
+TEST(RegionGrow, FastAndPlainAgreeOnThePhotos)
+{
+    const auto photos = LoadPhotos();
+    if (photos.empty())
+        GTEST_SKIP() << "the photos are not there";
+    for (const auto& [name, photo] : photos)
+        ExpectFormsAgree(photo, name);
+}
+
+// Regions of one pixel, of the whole image and from seeds on the border, each against the nested
+// visits and with its size.
+TEST(RegionGrow, OnePixelWholeImageAndBorderSeeds)
+{
+    // A checkerboard of black and white around a grey seed: the window's mean is near the seed,
+    // whose neighbours are all far from it.
+    CRaster board;
+    board.Create(15, 11);
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 11; ++y)
+            board.SetPixel(x, y, (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    board.SetPixel(7, 5, RGB(120, 120, 120));
+    const CRaster uniform = MakeUniform(23, 17, RGB(200, 30, 90));
+    // Left half dark, right half light: a seed on the right border grows the right half only.
+    CRaster halves = MakeUniform(20, 12, RGB(20, 20, 20));
+    halves.FillSolidRect(10, 0, 10, 12, RGB(220, 220, 220));
+    struct Case {
+        const char* pszName;
+        const CRaster& source;
+        int x, y;
+        std::int64_t nExpected;
+    } cases[] = {
+        {"one pixel", board, 7, 5, 1},
+        {"whole from the corner", uniform, 1, 1, 23 * 17},
+        {"whole from the far corner", uniform, 22, 16, 23 * 17},
+        {"whole from the right border", uniform, 22, 8, 23 * 17},
+        {"whole from the bottom border", uniform, 11, 16, 23 * 17},
+        {"right half from its border", halves, 19, 6, 10 * 12},
+        {"left half from the top border", halves, 3, 1, 10 * 12},
+    };
+    for (const Case& c : cases) {
+        for (const bool bPlain : {false, true}) {
+            const auto [result, n] = GrowForm(c.source, c.x, c.y, bPlain);
+            EXPECT_EQ(n, c.nExpected) << c.pszName << (bPlain ? " plain" : " fast");
+            CReferenceGrower reference(c.source);
+            EXPECT_EQ(result, reference.Run(c.source, c.x, c.y)) << c.pszName << (bPlain ? " plain" : " fast");
+        }
+    }
+    // The lone joined pixel shows the window's mean, everything else its own colour.
+    const auto [result, n] = GrowForm(board, 7, 5, false);
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 11; ++y)
+            if (x != 7 || y != 5) {
+                ASSERT_EQ(result.GetPixel(x, y), board.GetPixel(x, y)) << x << "," << y;
+            }
+    EXPECT_NE(result.GetPixel(7, 5), board.GetPixel(7, 5));
 }

@@ -1,4 +1,7 @@
+#include "SegmentationPhotos.h"
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
+#include "platform/PlainCode.h"
 #include "segmentation/SegmentationCommands.h"
 #include "segmentation/SplitMerge.h"
 #include "support/TestSupport.h"
@@ -6,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -301,4 +306,59 @@ TEST(SplitMerge, CommandShowsItsTextAndRefusesWhatDoesNotFit)
     SetMemoryBudgetForTesting(std::nullopt);
     EXPECT_FALSE(status.bOk);
     EXPECT_EQ(status.strMessage, "Not enough memory to run split and merge on a 10 x 10 image.");
+}
+
+namespace {
+// Both forms through the switch the commands read.
+std::pair<CRaster, CSplitMergeOutcome> SplitMergeForm(const CRaster& source, bool bPlain)
+{
+    const CPlainCodeScope scope(bPlain);
+    CSplitMergeOutcome outcome;
+    CRaster result = SplitMerge(source, outcome);
+    return {std::move(result), outcome};
+}
+
+// On several thread counts: the quarters of large blocks merge apart only where no split block on
+// their edges merges across it.
+void ExpectFormsAgree(const CRaster& source, const std::string& strWhat)
+{
+    const auto [plain, plainOutcome] = SplitMergeForm(source, true);
+    for (const int nThreads : {1, 3, 8}) {
+        const CThreadCountScope threads(nThreads);
+        const auto [fast, fastOutcome] = SplitMergeForm(source, false);
+        ASSERT_EQ(fast, plain) << strWhat << ", " << nThreads << " threads";
+        EXPECT_EQ(fastOutcome.nLeaves, plainOutcome.nLeaves) << strWhat;
+        EXPECT_EQ(fastOutcome.nRegions, plainOutcome.nRegions) << strWhat;
+    }
+}
+} // namespace
+
+// Odd sizes, where quarters differ by a pixel and tiles and the parallel blocks meet at uneven
+// places, and the sizes around a tile (4096 pixels) and a parallel block (65536).
+TEST(SplitMerge, FastAndPlainAgreeOnOddSizes)
+{
+    std::mt19937 random(31);
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {3, 3}, {63, 65}, {64, 64}, {65, 63}, {257, 3},
+                                         {3, 257}, {255, 257}, {256, 256}, {513, 129}, {1000, 1}, {1, 1000}, {777, 555}};
+    for (auto [w, h] : sizes)
+        for (int nNoise : {8, 40, 256}) {
+            CRaster source;
+            source.Create(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int patch = (x / 13 + 3 * (y / 11)) % 5;
+                    const auto channel = [&](int base) { return unsigned((base + int(random() % nNoise)) % 256); };
+                    source.SetPixel(x, y, RGB(channel(patch * 50), channel(220 - patch * 40), channel(patch * 23)));
+                }
+            ExpectFormsAgree(source, std::to_string(w) + "x" + std::to_string(h) + " noise " + std::to_string(nNoise));
+        }
+}
+
+TEST(SplitMerge, FastAndPlainAgreeOnThePhotos)
+{
+    const auto photos = LoadPhotos();
+    if (photos.empty())
+        GTEST_SKIP() << "the photos are not there";
+    for (const auto& [name, photo] : photos)
+        ExpectFormsAgree(photo, name);
 }
