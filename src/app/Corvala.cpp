@@ -78,6 +78,9 @@ bool CCorvalaApp::InitInstance(const CCommandLineInfo& info)
     m_pDocument = std::make_unique<CCorvalaDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     m_pMainFrame->GetActiveView()->RestoreKeptSettings();
+    // The splash's time is over: a message about the file must not open behind it.
+    if (!info.strFileName.isEmpty())
+        splash.CloseSplash();
     const bool bProcessed = info.strFileName.isEmpty() ? (m_pMainFrame->OnFileNew(), true)
                                                        : m_pMainFrame->OpenDocumentFile(info.strFileName);
     if (!bProcessed) {

@@ -32,6 +32,7 @@ and Python's corvala.run_recipe run again, giving the same picture byte for byte
 becomes the image, so that Undo takes them back one by one. A recipe that names an unknown command or a
 value out of range is refused with the reason before any work.</dd>
 <dt><b>Properties</b></dt><dd>Shows the image's size in pixels, its type and its number of pixels.</dd>
+<dt><b>Print...</b> (Ctrl+P)</dt><dd>Prints the image and the result as the view places them, at 100 %.</dd>
 <dt><b>Exit</b></dt><dd>Ends the program. Exit, New and Open ask "Save changes?" before a changed image is
 lost: Save goes through Save Image As, Discard drops the changes, Cancel goes back.</dd>
 </dl>
@@ -82,6 +83,20 @@ to spare, as older versions did.</dd>
 <dt><b>History</b></dt><dd>Shows or hides the History panel, which lists the opened file and every step since,
 random seeds included; it shows by itself from the second step on. Clicking a line shows that step's image,
 as Undo and Redo would; the later steps stay until a new step is made.</dd>
+<dt><b>Zoom to...</b></dt><dd>Zooms to a percentage you type, from 6.3 to 3200.</dd>
+<dt><b>Compare</b>: <b>Side by Side</b>, <b>Toggle</b> (Space), <b>Difference</b>, <b>Split</b></dt><dd>How image
+and result are compared: in two panes side by side; in one pane that Space flips between them; as their
+difference per channel, scaled so that the largest is white (the scale shows in the status bar); or split
+by a divider you drag, the image left of it and the result right of it. When the result lies outside the
+visible part, a hint in the corner says where; Ctrl+0 brings both in.</dd>
+<dt><b>Histogram Panel</b></dt><dd>A panel beside the picture with the red, green, blue and luminance
+histograms of the image and the result, of every pixel, with a log switch and their statistics.</dd>
+</dl>
+
+<h3>Image</h3>
+<dl>
+<dt><b>Crop to Selection</b></dt><dd>Drag with the left button to select a rectangle (its place and size show
+in the status bar; Esc or a click clears it). This makes it the image; Undo takes it back.</dd>
 </dl>
 
 <h3>Histogram</h3>
@@ -125,6 +140,14 @@ regions over ten levels and fills every region with its mean value.</dd>
 region of similar colour from it, painted with the region's mean colour.</dd>
 <dt><b>SplitandMerge</b></dt><dd>Splits the image into quadrants until each is uniform enough, merges
 neighbouring regions of similar colour and fills every region with its mean colour.</dd>
+</dl>
+
+<h3>Tools</h3>
+<dl>
+<dt><b>Compare Settings...</b></dt><dd>Runs a command with several values of its options (every combination,
+at most 64 runs), on the image or on the selection only, and shows the pictures as a labelled contact sheet
+in a window of its own. Clicking a tile makes it the result; File &gt; Export Sheet... saves the sheet as PNG
+and each tile into a folder.</dd>
 </dl>
 
 <h3>Help</h3>

@@ -116,7 +116,7 @@ void CMainFrame::OnCreate()
     connect(m_pCancelButton, &QPushButton::clicked, this, &CMainFrame::CancelCommand);
     m_pResultPane = new CStatusPane(m_wndStatusBar);
     m_pZoomPane = new CStatusPane(m_wndStatusBar);
-    m_pZoomPane->SetFixedWidthFor("3200%");
+    m_pZoomPane->SetFixedWidthFor("3200 %");
     m_wndStatusBar->addWidget(m_pMessagePane, 1);
     m_wndStatusBar->addPermanentWidget(m_pCancelButton);
     m_wndStatusBar->addPermanentWidget(m_pResultPane);
@@ -456,8 +456,11 @@ void CMainFrame::SetResultLabel(const QString& strLabel)
     // A long label is cut in the pane; the whole of it is one hover away.
     m_pResultPane->setToolTip(strLabel);
     m_pResultPane->SetFixedWidthFor(strLabel);
-    if (m_pResultPane->width() > kWidest)
+    const bool bCut = m_pResultPane->width() > kWidest;
+    if (bCut)
         m_pResultPane->setFixedWidth(kWidest);
+    // A label cut with "..." can be read whole by pointing at it.
+    m_pResultPane->setToolTip(bCut ? strLabel : QString());
     m_pResultPane->setVisible(!strLabel.isEmpty());
 }
 

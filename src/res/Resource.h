@@ -47,6 +47,16 @@ enum : int {
     ID_FLIP_VERTICALLY = 32824,
     ID_FILE_SAVE_IMAGE_AS = 32825,
 
+    // Comparing image and result, typed zoom, printing from the File menu
+    ID_VIEW_ZOOM_TO = 32860,
+    ID_VIEW_COMPARE_SIDE_BY_SIDE = 32861,
+    ID_VIEW_COMPARE_TOGGLE = 32862,
+    ID_VIEW_COMPARE_DIFFERENCE = 32863,
+    ID_VIEW_COMPARE_SPLIT = 32864,
+    ID_IMAGE_CROP_TO_SELECTION = 32865,
+    ID_TOOLS_COMPARE_SETTINGS = 32866,
+    ID_VIEW_HISTOGRAM_PANEL = 32867,
+
     // Zoom, placement and chaining
     ID_VIEW_ZOOM_IN = 32830,
     ID_VIEW_ZOOM_OUT = 32831,

@@ -35,6 +35,9 @@ CCorvalaView::CCorvalaView(CCorvalaDoc& doc, QWidget* pParent) : QWidget(pParent
     BuildCommandMap();
     BuildViewCommands();
     BuildSettingsCommands();
+    BuildCompareCommands();
+    BuildSelectionCommands();
+    BuildSweepCommands();
     OnUpdate();
 }
 

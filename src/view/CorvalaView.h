@@ -8,6 +8,8 @@
 #include "command/RecipeFile.h"
 #include "platform/Raster.h"
 #include "res/Resource.h"
+#include "view/CompareModes.h"
+#include "view/SelectionTool.h"
 #include "view/ViewLayout.h"
 
 #include <QCursor>
@@ -63,6 +65,10 @@ struct CHistoryEntry {
     std::vector<CRecipeStep> steps;
     std::string strLabel;
 };
+class CHistogramPanel;
+class CSheetWindow;
+class CSweepDialog;
+struct CSweepRequest;
 struct CCommandInfo;
 struct CCommandRun;
 
@@ -204,6 +210,43 @@ public:
 
     QSize sizeHint() const override;
 
+    // Comparing in one pane (Toggle, Difference, Split) or two (Side by Side), and View > Zoom to...
+    const CCompareState& Compare() const { return m_compare; }
+    void SetCompareMode(ECompareMode eMode);
+    // Toggle: the one pane shows the image instead of the result, or back; enters Toggle first.
+    void FlipToggle();
+    void SetSplitColumn(int nSplitX);
+    // The largest difference the Difference pane is scaled by (0 when it has none).
+    int DifferenceLargest() const { return m_difference.nLargest; }
+    // The corner hint when the result lies outside the visible part ("" otherwise).
+    std::string ResultHintText() const;
+    void OnZoomTo();
+
+    // The rectangle dragged on a pane, in image pixels (ViewSelection.cpp); Esc or a click clears it.
+    std::optional<CCropRect> Selection() const;
+    void SetSelection(std::optional<CCropRect> selection);
+    // Image > Crop to Selection: the selection becomes the image, one step that Undo takes back.
+    void OnCropToSelection();
+
+    // Tools > Compare Settings... (ViewSweep.cpp): the non-modal dialog, the sweep on the worker and
+    // the sheet window it opens. StartSweep checks every run first (false with the reason); the runs
+    // report their percentage through onProgress and their end through onEnd ("" when done).
+    void OnCompareSettings();
+    bool StartSweep(const CSweepRequest& request, bool bOnSelection, std::function<void(int nPercent)> onProgress,
+                    std::function<void(const std::string& strMessage)> onEnd, std::string& strError);
+    CSweepDialog* CompareSettingsDialog() const { return m_pSweepDialog; }
+    CSheetWindow* LastSheetWindow() const;
+    // A tile of the sheet becomes the result, as if its run had been run alone (for a selection's
+    // sheet it is run on the whole image, through the worker).
+    void UseSweepRun(const CSheetWindow& sheet, std::size_t nRun);
+
+    // View > Histogram Panel (ViewHistogramPanel.cpp): a dock of the frame, made on first use.
+    void OnHistogramPanel();
+    CHistogramPanel* HistogramPanel() const { return m_pHistogramPanel; }
+    // The image as painted, and a count of its changes, for the panel.
+    std::shared_ptr<const CRaster> DocumentPicture() const { return m_pDocument; }
+    int DocumentSerial() const { return m_nDocumentSerial; }
+
 signals:
     // A paint of the view ended; nResultSerial counts the results shown so far.
     void Painted(int nResultSerial);
@@ -236,6 +279,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
 
 private:
     // Returns the path written, "" when nothing was.
@@ -306,4 +353,44 @@ private:
     std::optional<CCommandRunRecord> m_lastRun;
     std::deque<CResolvedStep> m_pendingSteps; // a recipe's steps still to run
     bool m_bApplyingRecipe = false;           // the running command is a recipe's step
+
+    // Comparing (ViewCompare.cpp).
+    void BuildCompareCommands();
+    // Draws the one pane of Toggle, Difference or Split; false in Side by Side.
+    bool DrawComparePane(QPainter& dc, const QRect& exposed, const CViewLayout& layout, double dRatio) const;
+    void DrawResultHint(QPainter& dc) const;
+    // Repaints on scrolling, so that the corner hint follows (once the view is in its scroll area).
+    void FollowScrolling();
+    // Pane 0 goes back to the idle text when the pointer leaves the panes.
+    void ClearReadout();
+    bool StartSplitDrag(QPointF point);
+    bool DragSplit(QPointF point);
+    std::string CompareReadoutSuffix() const;
+    const CDifferencePicture& CurrentDifference() const;
+    CCompareState m_compare;
+    mutable CDifferencePicture m_difference;
+    mutable int m_nDifferenceResultSerial = -1;
+    mutable int m_nDifferenceDocumentSerial = -1;
+    mutable CPaneCache m_differenceCache;
+    bool m_bDraggingSplit = false;
+    bool m_bReadoutShown = false;
+    bool m_bFollowsScrolling = false;
+
+    // Selecting (ViewSelection.cpp).
+    void BuildSelectionCommands();
+    void BeginSelection(QPointF point);
+    // True while the left button drags a selection: the status bar then shows the rectangle.
+    bool DragSelection(QPointF point);
+    void EndSelection();
+    void DrawSelection(QPainter& dc, const CViewLayout& layout, double dRatio) const;
+    std::optional<CCropRect> m_selection;
+    std::optional<CImagePoint> m_selectionAnchor;
+    QPointF m_selectionPress;
+    bool m_bSelectionDragged = false;
+
+    // Comparing settings (ViewSweep.cpp).
+    void BuildSweepCommands();
+    CSweepDialog* m_pSweepDialog = nullptr;  // a child window, made on first use
+    QObject* m_pLastSheet = nullptr;         // cleared when that window goes
+    CHistogramPanel* m_pHistogramPanel = nullptr;
 };

@@ -46,7 +46,8 @@ int CCorvalaView::VisibleWidth() const
     // would keep a layout that a scroll bar of the previous zoom forced.
     const QSize room = pArea->maximumViewportSize();
     const double dRatio = DeviceRatio();
-    const CViewLayout wide = LayoutPanes(Content(), m_zoom, ToDevice(room.width(), dRatio));
+    const CViewLayout wide =
+        LayoutPanes(CompareLayoutContent(Content(), m_compare.eMode), m_zoom, ToDevice(room.width(), dRatio));
     if (ToLogical(wide.nContentHeight, dRatio) <= room.height())
         return room.width();
     return std::max(0, room.width() - pArea->verticalScrollBar()->sizeHint().width());
@@ -69,7 +70,7 @@ CViewContent CCorvalaView::Content() const
 
 CViewLayout CCorvalaView::Layout() const
 {
-    return LayoutPanes(Content(), m_zoom, ToDevice(VisibleWidth(), DeviceRatio()));
+    return LayoutPanes(CompareLayoutContent(Content(), m_compare.eMode), m_zoom, ToDevice(VisibleWidth(), DeviceRatio()));
 }
 
 QPoint CCorvalaView::ResultOrigin() const
@@ -91,7 +92,8 @@ void CCorvalaView::UpdateLayout()
 {
     if (m_eZoomMode != EZoomMode::Fixed) {
         const QSize room = ViewportSize();
-        m_zoom = FitZoom(Content(), ToDevice(room.width(), DeviceRatio()), ToDevice(room.height(), DeviceRatio()));
+        m_zoom = FitZoom(CompareLayoutContent(Content(), m_compare.eMode), ToDevice(room.width(), DeviceRatio()),
+                         ToDevice(room.height(), DeviceRatio()));
         if (m_eZoomMode == EZoomMode::Shrink && kZoomActual < m_zoom)
             m_zoom = kZoomActual;
     }
@@ -162,15 +164,20 @@ void CCorvalaView::OnDraw(QPainter& dc, const QRect& exposed) const
     dc.fillRect(exposed, Qt::white);
     const CViewLayout layout = Layout();
     const double dRatio = DeviceRatio();
-    DrawPane(dc, exposed, layout.image, *m_pDocument, m_nImageHeight, m_zoom, dRatio, &m_imageCache,
-             m_nDocumentSerial);
-    if (layout.ePlacement != EPlacement::ImageOnly)
-        DrawPane(dc, exposed, layout.result, m_bmpResult, Content().nResultRows, m_zoom, dRatio, &m_resultCache,
-                 m_nResultSerial);
+    if (!DrawComparePane(dc, exposed, layout, dRatio)) {
+        DrawPane(dc, exposed, layout.image, *m_pDocument, m_nImageHeight, m_zoom, dRatio, &m_imageCache,
+                 m_nDocumentSerial);
+        if (layout.ePlacement != EPlacement::ImageOnly)
+            DrawPane(dc, exposed, layout.result, m_bmpResult, Content().nResultRows, m_zoom, dRatio, &m_resultCache,
+                     m_nResultSerial);
+    }
+    DrawSelection(dc, layout, dRatio);
+    DrawResultHint(dc);
 }
 
 void CCorvalaView::paintEvent(QPaintEvent* pEvent)
 {
+    FollowScrolling();
     {
         QPainter painter(this);
         OnDraw(painter, pEvent->rect());
@@ -242,6 +249,7 @@ void CCorvalaView::OnInitialUpdate()
     m_strRecipeInput = m_doc.GetPathName();
     m_lastClicked.reset();
     RememberClickedPixel(std::nullopt);
+    m_selection.reset();
     emit ResultLabelChanged({});
     DocumentImageChanged();
     // Until the user zooms, the picture shows at 100 % or smaller, so that image and result stay whole.
@@ -346,14 +354,21 @@ std::string CCorvalaView::ReadoutAt(QPointF point) const
         image = m_pDocument->GetPixel(pixel->x, pixel->y);
     if (pixel->y < content.nResultRows)
         result = m_bmpResult.GetPixel(pixel->x, pixel->y);
-    return FormatPixelReadout(pixel->x, pixel->y, image, result);
+    return FormatPixelReadout(pixel->x, pixel->y, image, result) + CompareReadoutSuffix();
 }
 
 void CCorvalaView::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    const std::string text = ReadoutAt(pEvent->position());
-    if (text.empty())
+    if (DragSplit(pEvent->position()))
         return;
+    if ((pEvent->buttons() & Qt::LeftButton) && DragSelection(pEvent->position()))
+        return;
+    const std::string text = ReadoutAt(pEvent->position());
+    if (text.empty()) {
+        ClearReadout();
+        return;
+    }
+    m_bReadoutShown = true;
     emit StatusText(text);
     QWidget::mouseMoveEvent(pEvent);
 }
@@ -362,7 +377,7 @@ void CCorvalaView::mousePressEvent(QMouseEvent* pEvent)
 {
     if (pEvent->button() == Qt::RightButton) {
         OnEditCopy();
-    } else if (pEvent->button() == Qt::LeftButton) {
+    } else if (pEvent->button() == Qt::LeftButton && !StartSplitDrag(pEvent->position())) {
         const double dRatio = DeviceRatio();
         const auto pixel = PixelAt(Layout(), Content(), m_zoom, DevicePixel(pEvent->position().x(), dRatio),
                                    DevicePixel(pEvent->position().y(), dRatio));
@@ -370,6 +385,7 @@ void CCorvalaView::mousePressEvent(QMouseEvent* pEvent)
             m_lastClicked = QPoint(pixel->x, pixel->y);
             RememberClickedPixel(m_lastClicked);
         }
+        BeginSelection(pEvent->position());
     }
     QWidget::mousePressEvent(pEvent);
 }

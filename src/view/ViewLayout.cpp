@@ -49,11 +49,15 @@ CZoom ZoomOut(CZoom zoom)
 
 std::string ZoomText(CZoom zoom)
 {
+    // Rounded from the exact fraction, half up, so that 6.25 % reads the same on every machine.
+    const std::int64_t nTenths = (2000 * zoom.nNum + zoom.nDen) / (2 * zoom.nDen);
     char text[32];
-    if ((100 * zoom.nNum) % zoom.nDen == 0)
-        std::snprintf(text, sizeof text, "%lld%%", static_cast<long long>(100 * zoom.nNum / zoom.nDen));
+    if (nTenths < 100)
+        std::snprintf(text, sizeof text, "%lld.%lld %%", static_cast<long long>(nTenths / 10),
+                      static_cast<long long>(nTenths % 10));
     else
-        std::snprintf(text, sizeof text, "%.3g%%", 100.0 * double(zoom.nNum) / double(zoom.nDen));
+        std::snprintf(text, sizeof text, "%lld %%",
+                      static_cast<long long>((200 * zoom.nNum + zoom.nDen) / (2 * zoom.nDen)));
     return text;
 }
 

@@ -22,7 +22,7 @@ inline constexpr CZoom kZoomActual{1, 1};
 // (below) the zoom, which need not be a step itself; the end step stays.
 CZoom ZoomIn(CZoom zoom);
 CZoom ZoomOut(CZoom zoom);
-// "25%", "33.3%", "6.25%", "3200%".
+// Whole percentages, one decimal below 10 %: "25 %", "33 %", "6.3 %", "3200 %".
 std::string ZoomText(CZoom zoom);
 
 // Device pixels that show n image pixels (at least 1 for a positive n). Rounded down, so that every

@@ -54,8 +54,8 @@ std::string Pane0(const CMainFrame& frame) { return frame.StatusPaneText(0).toSt
 TEST(MainFrame, MenusFollowTheResourceWithUndoRedoCutAndRecentGreyed)
 {
     CFrameFixture f;
-    const QStringList expected = {"&File", "&Edit", "&View", "&Histogram", "Pre-Processing",
-                                  "&Genetic Optimisation", "&Segmentation", "&Help"};
+    const QStringList expected = {"&File", "&Edit", "&View", "&Image", "&Histogram", "Pre-Processing",
+                                  "&Genetic Optimisation", "&Segmentation", "&Tools", "&Help"};
     QStringList titles;
     for (QAction* pAction : f.frame->menuBar()->actions())
         titles << pAction->text();

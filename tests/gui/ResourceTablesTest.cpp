@@ -32,7 +32,8 @@ TEST(ResourceTables, MainMenuItemsAndIds)
 {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"&File", "57600 &New\tCtrl+N | 57601 &Open...\tCtrl+O | - | 57604 Save &Result As...\tCtrl+Shift+S | "
-                  "32825 Save &Image As... | - | 32842 Save Re&cipe... | 32843 &Apply Recipe... | - | 57616 Recent File | - | 32821 Properties | - | 57665 E&xit"},
+                  "32825 Save &Image As... | - | 32842 Save Re&cipe... | 32843 &Apply Recipe... | - | 57616 Recent File | - | "
+                  "32821 Properties | 57607 &Print... | - | 57665 E&xit"},
         {"&Edit", "102 &Edge Detect\tCtrl+E | 113 &Prototyping\tCtrl+P | - | 57643 &Undo\tCtrl+Z | "
                   "57644 &Redo\tCtrl+Y | 32835 Use Result as &Image | 32844 Repeat &Last Command\tCtrl+R | - | "
                   "57635 Cu&t\tCtrl+X | 57634 &Copy\tCtrl+C | 32840 Copy Command Li&ne | 32841 Copy P&ython | "
@@ -40,9 +41,13 @@ TEST(ResourceTables, MainMenuItemsAndIds)
                   "&Output type\tShift+C: [112 &Colour | 111 &Monochrome] | "
                   "&Formula type\tShift+F: [106 Difference-&AND | 107 Difference-&OR | 108 &Summation] | - | "
                   "110 &Mask...\tCtrl+F | - | Resolution\tShift+R: [32771 &Low | 32772 &Medium | 32773 &High]"},
-        {"&View", "59392 &Tool Bar | 59393 &Status bar | - | 32830 Zoom &In\tCtrl++, Ctrl+=, Ctrl+Wheel | "
-                  "32831 Zoom &Out\tCtrl+-, Ctrl+Wheel | 32832 &Actual Size\tCtrl+1 | 32833 &Fit to Window\tCtrl+0 | - | "
-                  "32834 Result O&ver Image | - | 32845 &History"},
+        {"&View", "59392 &Tool Bar | 59393 &Status bar | - | "
+                  "&Compare: [32861 &Side by Side | 32862 &Toggle\tSpace | 32863 &Difference | 32864 S&plit] | "
+                  "32867 &Histogram Panel | - | "
+                  "32830 Zoom &In\tCtrl++, Ctrl+=, Ctrl+Wheel | "
+                  "32831 Zoom &Out\tCtrl+-, Ctrl+Wheel | 32832 &Actual Size\tCtrl+1 | 32860 &Zoom to... | "
+                  "32833 &Fit to Window\tCtrl+0 | - | 32834 Result O&ver Image | - | 32845 &History"},
+        {"&Image", "32865 &Crop to Selection"},
         {"&Histogram", "32781 &Red | 32782 &Green | 32783 &Blue | 32784 &RGB"},
         {"Pre-Processing", "32785 &ColortoGrey | 32803 &Robert operator | 32809 &Convolution | 32804 &Median Filter | "
                            "32805 &Ne Averaging | 32806 &Low Pass Filter | 32807 High Pass Filter | "
@@ -50,6 +55,7 @@ TEST(ResourceTables, MainMenuItemsAndIds)
                            "32813 Edge Linking | Fliping: [32823 Horizontally | 32824 Vertically]"},
         {"&Genetic Optimisation", "32789 &Gene"},
         {"&Segmentation", "32814 &Watershed | 32818 &Regiongrow | 32819 SplitandMerge"},
+        {"&Tools", "32866 &Compare Settings..."},
         {"&Help", "57664 &About VESTRAKO | 57667 &Help Contents"},
     };
     const std::vector<CMenuItem>& menu = MainMenu();

@@ -178,9 +178,16 @@ TEST(View, MousePositionAndValuesOnlyInsideThePicture)
     CCorvalaView& view = f.View();
     MoveMouse(view, {199, 99});
     EXPECT_EQ(f.frame->StatusPaneText(0), "X=199,Y=99 ; image 200,30,40");
+    // Leaving the picture clears the readout back to the idle text.
     MoveMouse(view, {200, 10});
+    EXPECT_EQ(f.frame->StatusPaneText(0).toStdString(), f.frame->m_strMessage);
+    MoveMouse(view, {0, 0});
     MoveMouse(view, {10, 100});
-    EXPECT_EQ(f.frame->StatusPaneText(0), "X=199,Y=99 ; image 200,30,40");
+    EXPECT_EQ(f.frame->StatusPaneText(0).toStdString(), f.frame->m_strMessage);
+    QEvent leave(QEvent::Leave);
+    MoveMouse(view, {0, 0});
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_EQ(f.frame->StatusPaneText(0).toStdString(), f.frame->m_strMessage);
     MoveMouse(view, {0, 0});
     EXPECT_EQ(f.frame->StatusPaneText(0), "X=0,Y=0 ; image 200,30,40");
 }

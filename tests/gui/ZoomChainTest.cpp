@@ -87,9 +87,9 @@ TEST(ZoomChain, ReadoutOverTheImageAndTheResultAtEveryZoom)
         QPointF at;
         int x, y;
     } const cases[] = {
-        {kZoomActual, "100%", {5, 3}, 5, 3},  {kZoomActual, "100%", {39.5, 19.5}, 39, 19},
-        {{3, 1}, "300%", {16, 10}, 5, 3},     {{3, 1}, "300%", {119, 59}, 39, 19},
-        {{1, 4}, "25%", {1, 0}, 4, 0},        {{1, 4}, "25%", {9.5, 4.5}, 36, 16},
+        {kZoomActual, "100 %", {5, 3}, 5, 3},  {kZoomActual, "100 %", {39.5, 19.5}, 39, 19},
+        {{3, 1}, "300 %", {16, 10}, 5, 3},     {{3, 1}, "300 %", {119, 59}, 39, 19},
+        {{1, 4}, "25 %", {1, 0}, 4, 0},        {{1, 4}, "25 %", {9.5, 4.5}, 36, 16},
     };
     for (const auto& c : cases) {
         view.ZoomAbout(c.zoom, {});
@@ -98,9 +98,9 @@ TEST(ZoomChain, ReadoutOverTheImageAndTheResultAtEveryZoom)
         // The result pane maps to the same image coordinates.
         EXPECT_EQ(f.ReadoutAt(c.at + QPointF(view.ResultOrigin())), Readout(c.x, c.y)) << c.pszPane;
     }
-    // Outside both panes nothing is written.
-    const std::string before = f.ReadoutAt({5, 3});
-    EXPECT_EQ(f.ReadoutAt({5, 300}), before);
+    // Outside both panes the readout clears to the idle text, so no stale pixel stays on show.
+    EXPECT_EQ(f.ReadoutAt({5, 3}).rfind("X=", 0), 0u);
+    EXPECT_EQ(f.ReadoutAt({5, 300}), f.frame->m_strMessage);
 
     // A left click remembers the pixel for the seed dialog; a new document forgets it.
     view.ZoomAbout({3, 1}, {});
@@ -143,7 +143,7 @@ TEST(ZoomChain, ZoomKeysStepFitAndReturnToActualSize)
     f.Key(Qt::Key_1);
     EXPECT_EQ(view.Zoom(), kZoomActual);
     EXPECT_EQ(view.ZoomMode(), CCorvalaView::EZoomMode::Fixed);
-    EXPECT_EQ(f.frame->ZoomText(), "100%");
+    EXPECT_EQ(f.frame->ZoomText(), "100 %");
 }
 
 // Regression: the scroll bars of a larger zoom narrowed the viewport, so a fit that put the panes side

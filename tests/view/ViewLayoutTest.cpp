@@ -29,16 +29,31 @@ constexpr CViewContent kWithResult{200, 100, 100, false};
 std::uint32_t Argb(COLORREF c) { return 0xFF000000u | GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
 } // namespace
 
+TEST(ViewLayout, ZoomTextIsWholePercentsAndOneDecimalBelowTen)
+{
+    // Fitted zooms are fractions of the view's size: they once read "1.84e+03%".
+    struct {
+        CZoom zoom;
+        const char* pszText;
+    } const cases[] = {
+        {{1234, 67}, "1842 %"}, {{18, 1}, "1800 %"}, {{1, 10}, "10 %"},  {{399, 4000}, "10 %"}, // 9.975 rounds up
+        {{99, 1000}, "9.9 %"},  {{1, 16}, "6.3 %"},  {{1, 15}, "6.7 %"}, {{1000, 2001}, "50 %"},
+        {{201, 400}, "50 %"},   {{203, 400}, "51 %"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomText(c.zoom), c.pszText) << c.zoom.nNum << "/" << c.zoom.nDen;
+}
+
 TEST(ViewLayout, ZoomStepsRunFromASixteenthToThirtyTwoTimes)
 {
     struct {
         CZoom zoom, in, out;
         const char* pszText;
     } const cases[] = {
-        {{1, 1}, {3, 2}, {2, 3}, "100%"},      {{1, 4}, {1, 3}, {1, 6}, "25%"},
-        {{1, 3}, {1, 2}, {1, 4}, "33.3%"},     {{1, 5}, {1, 4}, {1, 6}, "20%"}, // a fitted zoom between steps
-        {{1, 16}, {1, 12}, {1, 16}, "6.25%"},   {{32, 1}, {32, 1}, {24, 1}, "3200%"},
-        {{2, 3}, {1, 1}, {1, 2}, "66.7%"},
+        {{1, 1}, {3, 2}, {2, 3}, "100 %"},      {{1, 4}, {1, 3}, {1, 6}, "25 %"},
+        {{1, 3}, {1, 2}, {1, 4}, "33 %"},       {{1, 5}, {1, 4}, {1, 6}, "20 %"}, // a fitted zoom between steps
+        {{1, 16}, {1, 12}, {1, 16}, "6.3 %"},   {{32, 1}, {32, 1}, {24, 1}, "3200 %"},
+        {{2, 3}, {1, 1}, {1, 2}, "67 %"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZoomIn(c.zoom), c.in) << c.pszText;
