@@ -92,7 +92,8 @@ std::uint64_t StepsMemoryBytes(const std::vector<CResolvedStep>& steps, int w, i
 {
     std::uint64_t nMost = 0;
     for (const CResolvedStep& step : steps)
-        nMost = std::max(nMost, FileMemoryBytes(*step.pCommand, step.params, w, h));
+        nMost = std::max(nMost, step.pCommand ? FileMemoryBytes(*step.pCommand, step.params, w, h)
+                                              : std::uint64_t(w) * std::uint64_t(h) * 2 * sizeof(COLORREF));
     return std::min(nMost, MemoryBudgetBytes());
 }
 
@@ -110,7 +111,7 @@ EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem&
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
     // A result its format cannot hold is refused before the work.
-    const int nLastExtra = steps.empty() ? 0 : std::max(0, steps.back().pCommand->nExtraHeight);
+    const int nLastExtra = steps.empty() || !steps.back().pCommand ? 0 : std::max(0, steps.back().pCommand->nExtraHeight);
     if (const auto refusal = CheckEncodable(eFormat, nWidth, nHeight + nLastExtra)) {
         strReason = *refusal;
         return EBatchOutcome::Failed;
@@ -236,7 +237,7 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
 
 int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CBatchOptions& options)
 {
-    return RunBatch({{{&command, params}}, {true}, params.nRandomSeed, command.pszCliName ? command.pszCliName : ""},
+    return RunBatch({{{&command, params, std::nullopt}}, {true}, params.nRandomSeed, command.pszCliName ? command.pszCliName : ""},
                     options);
 }
 
@@ -249,7 +250,7 @@ int CliBatchRecipe(const CBatchOptions& options)
     work.nFirstSeed = options.strRandomSeed.empty() ? ClockSeed() : std::uint32_t(std::stoul(options.strRandomSeed));
     bool bDrawn = false;
     for (std::size_t i = 0; i < work.steps.size(); ++i) {
-        const bool bReads = CommandReadsOption(*work.steps[i].pCommand, kRandomSeedOption);
+        const bool bReads = work.steps[i].pCommand && CommandReadsOption(*work.steps[i].pCommand, kRandomSeedOption);
         work.seededByPosition.push_back(bReads && !StepGivesRandomSeed(recipe.steps[i]));
         bDrawn = bDrawn || (work.seededByPosition.back() && options.strRandomSeed.empty());
     }

@@ -113,7 +113,8 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     if (!LoadCliRecipe(strRecipe, recipe, steps))
         return kExitUsage;
     for (std::size_t i = 0; i < steps.size(); ++i)
-        if (CommandReadsOption(*steps[i].pCommand, kRandomSeedOption) && !StepGivesRandomSeed(recipe.steps[i]))
+        if (steps[i].pCommand && CommandReadsOption(*steps[i].pCommand, kRandomSeedOption) &&
+            !StepGivesRandomSeed(recipe.steps[i]))
             ReportDrawnSeed(steps[i].params.nRandomSeed);
     // The last step's size is known only after the others ran; the path is checked before any work.
     if (strOutput != kStandardStream)
@@ -132,7 +133,7 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     const CFrameOutcome outcome = RunRecipe(steps, doc, progress, result, nShownRows, [&](std::size_t i, std::size_t n) {
         if (n > 1)
             progress.SetStatusPaneText("Step " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " +
-                                       steps[i].pCommand->pszCliName);
+                                       (steps[i].pCommand ? steps[i].pCommand->pszCliName : kCropStepName));
     });
     const std::string strShown = outcome.strMessage.empty() ? capture->Text("\n") : outcome.strMessage;
     capture.reset();

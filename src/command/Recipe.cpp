@@ -22,6 +22,22 @@ bool ResolveRecipe(const CRecipe& recipe, std::vector<CResolvedStep>& steps, std
     }
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
         const CRecipeStep& step = recipe.steps[i];
+        if (step.strCommand == kCropStepName) {
+            std::string strWhy;
+            std::optional<CCropRect> rect;
+            if (step.options.size() != 1 || step.options[0].first != "rect")
+                strWhy = "a crop takes one option, rect X,Y,W,H";
+            else
+                rect = ParseCropRect(step.options[0].second, strWhy);
+            if (!rect) {
+                strError = StepName(i, step.strCommand) + ": " + strWhy;
+                return false;
+            }
+            CResolvedStep resolved;
+            resolved.crop = rect;
+            steps.push_back(resolved);
+            continue;
+        }
         const CCommandInfo* pCommand = FindCommandByCliName(step.strCommand);
         if (!pCommand || !pCommand->pfnRun) {
             strError = StepName(i, step.strCommand) + ": unknown command '" + step.strCommand +
@@ -33,7 +49,7 @@ bool ResolveRecipe(const CRecipe& recipe, std::vector<CResolvedStep>& steps, std
             strError = StepName(i, step.strCommand) + ": " + parsed.strError;
             return false;
         }
-        steps.push_back({pCommand, *parsed.params});
+        steps.push_back({pCommand, *parsed.params, std::nullopt});
     }
     return true;
 }
@@ -54,6 +70,28 @@ CFrameOutcome RunRecipe(const std::vector<CResolvedStep>& steps, const CCorvalaD
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (onStepStart)
             onStepStart(i, steps.size());
+        if (steps[i].crop) {
+            int nWidth = 0, nHeight = 0;
+            GetImageSize(*pSource, nWidth, nHeight);
+            CRaster source;
+            std::string strWhy;
+            const auto rect = ClipCropRect(*steps[i].crop, nWidth, nHeight, strWhy);
+            if (rect && !PaintDocument(*pSource, source))
+                strWhy = "Not enough memory to crop the image.";
+            if (!rect || !source.Width() || !CropRaster(source, nHeight, *rect, result, strWhy))
+                return {EFrameResult::Refused, StepName(i, kCropStepName) + ": " +
+                                                   (strWhy.empty() ? "Not enough memory to crop the image." : strWhy)};
+            nShownRows = result.Height();
+            if (i + 1 == steps.size())
+                return {};
+            const HDIB hNext = DibFromRaster(result, result.Height());
+            if (!hNext)
+                return {EFrameResult::Refused, StepName(i, kCropStepName) +
+                                                   ": Not enough memory to make the result the next step's image."};
+            chained.AttachImage(hNext);
+            pSource = &chained;
+            continue;
+        }
         int nExtraHeight = 0;
         CFrameOutcome outcome =
             RunImageCommand(*steps[i].pCommand, *pSource, steps[i].params, progress, result, nExtraHeight);

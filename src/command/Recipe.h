@@ -4,18 +4,25 @@
 // image's width and height of the result, its border included). The window, the CLI, Python and the
 // Dask example all run recipes through this, so a recipe gives the same bytes everywhere.
 #include "command/CommandTable.h"
+#include "command/Crop.h"
 #include "command/ProcessingFrame.h"
 #include "command/RecipeFile.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-// A step whose command and options were checked: what the frame runs.
+// A step whose command and options were checked: what the frame runs, or a crop (the window's Crop to
+// Selection, `corvala-cli crop`), whose picture has the rectangle's size; pCommand is null for it.
 struct CResolvedStep {
     const CCommandInfo* pCommand = nullptr;
     CCommandParams params;
+    std::optional<CCropRect> crop;
 };
+
+// The name a crop step has in a recipe, and its one option: "rect" = "X,Y,W,H".
+inline constexpr const char* kCropStepName = "crop";
 
 // Checks every step: a command that exists and makes a picture, options it reads, values in range.
 // False with the CLI's own message, naming the step ("step 2 (genetic): --population takes ...").

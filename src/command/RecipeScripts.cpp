@@ -1,6 +1,7 @@
 #include "command/RecipeScripts.h"
 
 #include "command/CommandOptions.h"
+#include "command/Recipe.h"
 
 #include <algorithm>
 #include <cctype>
@@ -132,6 +133,9 @@ std::string RecipeCommandLine(const CRecipe& recipe, const std::string& strInput
     const std::string strFiles = FileArgument(strInput) + " " + FileArgument(strOutput);
     if (recipe.steps.empty())
         return "corvala-cli convert " + strFiles + "\n";
+    if (recipe.steps.size() == 1 && recipe.steps.front().strCommand == kCropStepName &&
+        recipe.steps.front().options.size() == 1)
+        return "corvala-cli crop " + ShellQuoted(recipe.steps.front().options[0].second) + " " + strFiles + "\n";
     if (recipe.steps.size() == 1) {
         const CRecipeStep& step = recipe.steps.front();
         std::string line = "corvala-cli run ";
@@ -160,7 +164,7 @@ std::string RecipePython(const CRecipe& recipe, const std::string& strInput, con
 {
     std::string text = "import corvala\n\nimage = corvala.read(";
     text.append(PythonLiteral(strInput)).append(")\n");
-    if (recipe.steps.size() == 1)
+    if (recipe.steps.size() == 1 && recipe.steps.front().strCommand != kCropStepName)
         text += "picture = " + PythonRunCall(recipe.steps.front()) + "\n";
     else if (recipe.steps.empty())
         text += "picture = image\n";

@@ -227,6 +227,9 @@ public:
     void SetSelection(std::optional<CCropRect> selection);
     // Image > Crop to Selection: the selection becomes the image, one step that Undo takes back.
     void OnCropToSelection();
+    // Makes the part of the image in the rectangle the image, one step of the history; false after
+    // telling the user why not.
+    bool CropImageTo(const CCropRect& rect);
 
     // Tools > Compare Settings... (ViewSweep.cpp): the non-modal dialog, the sweep on the worker and
     // the sheet window it opens. StartSweep checks every run first (false with the reason); the runs

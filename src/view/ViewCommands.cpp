@@ -221,6 +221,14 @@ void CCorvalaView::RunNextRecipeStep()
         return;
     const CResolvedStep next = m_pendingSteps.front();
     m_pendingSteps.pop_front();
+    if (next.crop) {
+        // A crop needs no worker: it is done at once and the recipe goes on.
+        if (CropImageTo(*next.crop))
+            RunNextRecipeStep();
+        else
+            m_pendingSteps.clear();
+        return;
+    }
     m_bApplyingRecipe = RunCommandWith(*next.pCommand, next.params, false);
     if (!m_bApplyingRecipe)
         m_pendingSteps.clear();

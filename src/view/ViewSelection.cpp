@@ -130,6 +130,12 @@ void CCorvalaView::OnCropToSelection()
     const auto selection = Selection();
     if (!selection || IsCommandRunning())
         return;
+    CropImageTo(*selection);
+}
+
+bool CCorvalaView::CropImageTo(const CCropRect& rect)
+{
+    const auto selection = std::optional<CCropRect>(rect);
     CRaster cropped;
     std::string strError;
     HDIB hImage = nullptr;
@@ -141,10 +147,9 @@ void CCorvalaView::OnCropToSelection()
         CMessageBoxOwner owner(this);
         ShowMessageBox(strError.empty() ? "Not enough memory to crop the image." : strError,
                        LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
-    // A step of the history like any other. The recipe core has no crop step yet, so the recipe names
-    // it ("crop" with its rectangle) and a replay refuses it clearly rather than leaving it out.
+    // A step of the history like any other; recipes replay it ("crop" with its rectangle).
     const std::string strRect = std::to_string(selection->nX) + "," + std::to_string(selection->nY) + "," +
                                 std::to_string(selection->nWidth) + "," + std::to_string(selection->nHeight);
     CHistoryEntry entry;
@@ -165,4 +170,5 @@ void CCorvalaView::OnCropToSelection()
     ResultChanged();
     emit DocumentImageReplaced();
     emit HistoryChanged();
+    return true;
 }

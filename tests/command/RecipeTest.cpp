@@ -1,6 +1,7 @@
 // Running recipes: every step checked before any work, each step on the image-sized part of the one
 // before (as "Use Result as Image" takes it), the last one as the view shows it.
 #include "command/CommandOptions.h"
+#include "command/Crop.h"
 #include "command/Recipe.h"
 #include "dib/Myfile.h"
 #include "platform/MessageBox.h"
@@ -135,4 +136,38 @@ TEST(Recipe, ARefusingStepEndsTheRunAndNamesItself)
     const CFrameOutcome outcome = RunRecipe(steps, doc, progress, result, nShownRows);
     EXPECT_EQ(outcome.eResult, EFrameResult::Refused);
     EXPECT_EQ(outcome.strMessage.rfind("step 2 (region-grow): ", 0), 0u) << outcome.strMessage;
+}
+
+// A crop (the window's Crop to Selection) is a step too: the picture cut to the rectangle, clipped
+// to the image, and the next step runs on it.
+TEST(Recipe, CropStepsCutThePictureForTheStepsAfterThem)
+{
+    const CRaster picture = Picture();
+    std::vector<CResolvedStep> steps;
+    std::string strError;
+    ASSERT_TRUE(ResolveRecipe({"", {{"crop", {{"rect", "2,1,8,20"}}}, {"invert", {}}}}, steps, strError)) << strError;
+    CCorvalaDoc doc;
+    Attach(doc, picture, 9);
+    CNullProgress progress;
+    CRaster result;
+    int nShownRows = 0;
+    ASSERT_EQ(RunRecipe(steps, doc, progress, result, nShownRows).eResult, EFrameResult::Done);
+
+    CRaster cropped;
+    ASSERT_TRUE(CropRaster(picture, 9, {2, 1, 8, 8}, cropped, strError)) << strError;
+    int nShown = 0;
+    const CRaster expected = RunOne("invert", {}, cropped, 8, nShown);
+    ASSERT_EQ(result.Width(), 8);
+    ASSERT_EQ(nShownRows, 8);
+    for (int y = 0; y < nShownRows; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(result.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
+
+    for (const CRecipe& bad : {CRecipe{"", {{"crop", {}}}}, CRecipe{"", {{"crop", {{"rect", "1,1,0,3"}}}}},
+                               CRecipe{"", {{"crop", {{"rect", "1,1,2,2"}, {"seed", "1,1"}}}}}}) {
+        EXPECT_FALSE(ResolveRecipe(bad, steps, strError));
+        EXPECT_EQ(strError.rfind("step 1 (crop): ", 0), 0u) << strError;
+    }
+    ASSERT_TRUE(ResolveRecipe({"", {{"crop", {{"rect", "40,40,2,2"}}}}}, steps, strError));
+    EXPECT_EQ(RunRecipe(steps, doc, progress, result, nShownRows).eResult, EFrameResult::Refused);
 }
