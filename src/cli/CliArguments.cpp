@@ -238,6 +238,8 @@ bool ApplyBatchThreads(int nToolThreads, CCliRequest& request, std::ostream& err
     }
     if (nThreads == 0)
         nThreads = nToolThreads;
+    if (std::string strNote; nThreads > 0 && (nThreads = CapThreadsAtCores(nThreads, strNote), !strNote.empty()))
+        err << "corvala-cli: " << strNote << "\n";
     return true;
 }
 
@@ -427,6 +429,10 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
             err << "corvala-cli: " << strError << "\n";
             return kExitUsage;
         }
+        std::string strNote;
+        nThreads = CapThreadsAtCores(nThreads, strNote);
+        if (!strNote.empty())
+            err << "corvala-cli: " << strNote << "\n";
         SetDefaultThreadCount(nThreads);
     }
     if (bPlain)

@@ -157,6 +157,24 @@ TEST_F(CliEndToEnd, ThreadsOptionTakesAPositiveCount)
     EXPECT_FALSE(fs::exists(m_dir / "bad.bmp"));
 }
 
+// More threads than cores run as many as the cores, said once on stderr; the thread pool's own
+// warning never reaches it.
+TEST_F(CliEndToEnd, ThreadsAboveTheCoresAreCappedWithANote)
+{
+    WriteBmp24(m_dir / "wide.bmp", 300, 200, [](int x, int y) { return CRgb{(x * 7) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF}; });
+    ASSERT_EQ(RunCli("run watershed " + Path("wide.bmp") + " " + Path("one.bmp") + " --threads 1").nExit, 0);
+    for (const std::string& args : {"--threads 4096 run watershed " + Path("wide.bmp") + " " + Path("many.bmp"),
+                                    "batch watershed --threads 4096 -o " + Path("out") + " " + Path("wide.bmp")}) {
+        SCOPED_TRACE(args);
+        const CRunResult run = RunCli(args, true);
+        EXPECT_EQ(run.nExit, 0);
+        EXPECT_NE(run.strOut.find("--threads 4096 is more than the "), std::string::npos) << run.strOut;
+        EXPECT_EQ(run.strOut.find("TBB"), std::string::npos) << run.strOut;
+    }
+    std::ifstream one(m_dir / "one.bmp", std::ios::binary), many(m_dir / "many.bmp", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), std::string(std::istreambuf_iterator<char>(many), {}));
+}
+
 TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
 {
     WriteBmp24(m_dir / "photo.bmp", 300, 200,
