@@ -19,7 +19,10 @@
 
 namespace {
 // Opens the input; the document has already told the user what went wrong when it returns false.
-bool OpenInput(CCorvalaDoc& doc, const std::string& strInput) { return OpenCliInput(doc, strInput); }
+bool OpenInput(CCorvalaDoc& doc, const std::string& strInput, int& nFailureExit)
+{
+    return OpenCliInput(doc, strInput, &nFailureExit);
+}
 
 int ReportCancelled()
 {
@@ -44,8 +47,8 @@ int CheckOutput(int nWidth, int nRows, const std::string& strOutput, EImageForma
 int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat)
 {
     CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
+    if (int nExit = kExitBadInput; !OpenInput(doc, strInput, nExit))
+        return nExit;
     int w = 0, h = 0;
     GetImageSize(doc, w, h);
     if (const int nExit = CheckOutput(w, h, strOutput, eFormat); nExit != kExitOk)
@@ -62,8 +65,8 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
            const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe)
 {
     CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
+    if (int nExit = kExitBadInput; !OpenInput(doc, strInput, nExit))
+        return nExit;
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
     const int nSavedRows = nHeight + std::max(0, command.nExtraHeight);

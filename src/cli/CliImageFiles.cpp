@@ -1,4 +1,5 @@
 #include "cli/CliImageFiles.h"
+#include "platform/MessageBox.h"
 
 #include "cli/CancelSignal.h"
 
@@ -57,18 +58,44 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& strError)
     }
 }
 
-bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput)
+namespace {
+bool OpenIntoDocument(CCorvalaDoc& doc, const std::string& strInput)
 {
     if (strInput != kStandardStream)
         return doc.OnOpenDocument(strInput) && doc.GetImageHandle() != nullptr;
     std::vector<std::uint8_t> bytes;
     std::string strError;
     if (!ReadStandardInput(bytes, strError)) {
-        std::fprintf(stderr, "%s\n", strError.c_str());
+        ShowMessageBox(strError, "", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     doc.OnOpenBytes(bytes.data(), bytes.size(), strInput);
     return doc.GetImageHandle() != nullptr;
+}
+} // namespace
+
+bool IsSizeOrMemoryRefusal(const std::string& strMessage)
+{
+    return strMessage.find("too large to open") != std::string::npos ||
+           strMessage.find("too large to be an image") != std::string::npos ||
+           strMessage.find("Not enough memory") != std::string::npos;
+}
+
+bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput, int* pnFailureExit)
+{
+    std::string strShown;
+    bool bOpen = false;
+    {
+        // The messages are read for the exit code, then shown as they would have been.
+        const CMessageCapture capture;
+        bOpen = OpenIntoDocument(doc, strInput);
+        strShown = capture.Text();
+    }
+    if (!strShown.empty())
+        ShowMessageBox(strShown, "", MB_OK | MB_ICONEXCLAMATION);
+    if (!bOpen && pnFailureExit)
+        *pnFailureExit = IsSizeOrMemoryRefusal(strShown) ? kExitRefused : kExitBadInput;
+    return bOpen;
 }
 
 int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput, EImageFormat eFormat)

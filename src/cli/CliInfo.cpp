@@ -178,7 +178,9 @@ int CliInfo(const std::vector<std::string>& inputs, bool bJson)
         if (!j) {
             std::fprintf(stderr, "%s: %s\n", EscapeControlCharacters(strInput).c_str(),
                          strError.empty() ? "Error reading DIB section." : strError.c_str());
-            nExit = kExitBadInput;
+            // Several inputs: a refusal for size or memory outranks a bad file.
+            if (nExit != kExitRefused)
+                nExit = IsSizeOrMemoryRefusal(strError) ? kExitRefused : kExitBadInput;
             continue;
         }
         if (bJson) {
