@@ -23,7 +23,8 @@ CCommandStatus NotEnoughMemory(const char* pszCommand, const CRaster& source)
 CCommandStatus RunWatershed(const CRaster& source, const CCommandParams&, CRaster& result, CProgress& progress)
 {
     if (source.Width() < 2 || source.Height() < 2)
-        return CCommandStatus::Refused("The watershed needs an image at least 2 pixels wide and 2 pixels high.");
+        return CCommandStatus::Refused("The image is too small for the watershed (" + SizeText(source) +
+                                       " pixels): it needs an image at least 2 x 2 pixels.");
     const auto bytes = WatershedWorkingBytes(source.Width(), source.Height());
     if (!bytes || !FitsMemoryBudget(*bytes, 1))
         return NotEnoughMemory("the watershed", source);
@@ -32,6 +33,8 @@ CCommandStatus RunWatershed(const CRaster& source, const CCommandParams&, CRaste
 
 CCommandStatus RunRegionGrow(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress)
 {
+    if (const auto refusal = RegionGrowSizeRefusal(source.Width(), source.Height()))
+        return CCommandStatus::Refused(*refusal);
     if (const auto rejection = CheckSeed(params.nSeedX, params.nSeedY, source.Width(), source.Height()))
         return CCommandStatus::Refused(rejection->strCommandText);
     if (!FitsMemoryBudget(std::uint64_t(source.Width()) * std::uint64_t(source.Height()),
