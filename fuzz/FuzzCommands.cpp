@@ -1,11 +1,13 @@
 // A fuzzed BMP read and then image commands run on it (its top-left 64 x 64 at most) with options
 // taken from the input's first bytes: no command may crash, read outside a raster or hang, whatever
-// the picture and the settings. Two commands per input, chosen by the input, keep the runs quick
+// the picture and the settings, and each runs twice, fast and plain, which must give the same
+// picture, status and message. Two commands per input, chosen by the input, keep the runs quick
 // enough for the fuzzer to reach every command often.
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
 #include "platform/MessageBox.h"
 #include "platform/Parallel.h"
+#include "platform/PlainCode.h"
 #include "command/CommandTable.h"
 
 #include <algorithm>
@@ -57,6 +59,24 @@ CCommandParams ParamsFrom(COptionBytes& bytes, int w, int h)
     return params;
 }
 
+struct CRun {
+    CRaster result;
+    CCommandStatus status;
+};
+
+// Into a result that is not black, so that a pixel one version writes and the other leaves shows.
+CRun RunCommand(const CCommandInfo& command, const CRaster& source, const CCommandParams& params, bool bPlain)
+{
+    const CPlainCodeScope scope(bPlain);
+    CRun run;
+    if (!run.result.Create(source.Width(), source.Height() + command.nExtraResultRows))
+        std::abort();
+    run.result.FillSolidRect(0, 0, run.result.Width(), run.result.Height(), RGB(9, 200, 77));
+    CNullProgress progress;
+    run.status = command.pfnRun(source, params, run.result, progress);
+    return run;
+}
+
 struct CSilence {
     CSilence()
     {
@@ -86,18 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
 
     COptionBytes options(pData, kOptionBytes);
     const CCommandParams params = ParamsFrom(options, w, h);
-    CNullProgress progress;
     const auto table = CommandTable();
     for (int k = 0; k < kCommandsPerInput; ++k) {
         const CCommandInfo& command = table[std::size_t(options.Next()) % table.size()];
         if (!command.pfnRun)
             continue;
-        CRaster result;
-        if (!result.Create(w, h + command.nExtraResultRows))
-            std::abort();
-        const CCommandStatus status = command.pfnRun(source, params, result, progress);
+        const CRun fast = RunCommand(command, source, params, false);
         // A refusal must say why.
-        if (!status.bOk && !status.bCancelled && status.strMessage.empty())
+        if (!fast.status.bOk && !fast.status.bCancelled && fast.status.strMessage.empty())
+            std::abort();
+        const CRun plain = RunCommand(command, source, params, true);
+        if (fast.status.bOk != plain.status.bOk || fast.status.strMessage != plain.status.strMessage)
+            std::abort();
+        if (fast.status.bOk && !(fast.result == plain.result))
             std::abort();
     }
     return 0;

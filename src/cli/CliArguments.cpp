@@ -306,6 +306,8 @@ bool ApplyBatchThreads(int nToolThreads, CCliRequest& request, std::ostream& err
     }
     if (nThreads == 0)
         nThreads = nToolThreads;
+    if (std::string strNote; nThreads > 0 && (nThreads = CapThreadsAtCores(nThreads, strNote), !strNote.empty()))
+        err << "corvala-cli: " << strNote << "\n";
     return true;
 }
 
@@ -547,6 +549,10 @@ std::optional<int> ParseOrOutline(int argc, const char* const* argv, CCliRequest
             err << "corvala-cli: " << strError << "\n";
             return kExitUsage;
         }
+        std::string strNote;
+        nThreads = CapThreadsAtCores(nThreads, strNote);
+        if (!strNote.empty())
+            err << "corvala-cli: " << strNote << "\n";
         SetDefaultThreadCount(nThreads);
     }
     if (bPlain)

@@ -7,6 +7,7 @@
 #include "cli/CliMessage.h"
 #include "cli/CliPicture.h"
 #include "cli/CliRecipe.h"
+#include "cli/HeaderSize.h"
 #include "command/CommandOptions.h"
 #include "platform/Random.h"
 #include "cli/TerminalProgress.h"
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -75,31 +77,63 @@ std::uint64_t FileMemoryBytes(const CCommandInfo& command, const CCommandParams&
     return bytes && *bytes <= UINT64_MAX - encoding ? *bytes + encoding : MemoryBudgetBytes();
 }
 
+// A file's share of the budget, held while it runs; none until Take succeeds.
 class CMemoryHold {
 public:
-    CMemoryHold(CMemoryShare& share, std::uint64_t nBytes) : m_share(share), m_nBytes(nBytes) {}
-    ~CMemoryHold() { m_share.Release(m_nBytes); }
+    explicit CMemoryHold(CMemoryShare& share) : m_share(share) {}
+    ~CMemoryHold()
+    {
+        if (m_bTaken)
+            m_share.Release(m_nBytes);
+    }
     CMemoryHold(const CMemoryHold&) = delete;
     CMemoryHold& operator=(const CMemoryHold&) = delete;
 
+    bool Taken() const { return m_bTaken; }
+    void Drop()
+    {
+        if (m_bTaken)
+            m_share.Release(m_nBytes);
+        m_bTaken = false;
+    }
+    // Waits for room; false when the batch is cancelled meanwhile.
+    bool Take(std::uint64_t nBytes)
+    {
+        if (!m_share.Acquire(nBytes, [] { return g_nInterrupts.load() >= 2; }))
+            return false;
+        m_nBytes = nBytes;
+        m_bTaken = true;
+        return true;
+    }
+
 private:
     CMemoryShare& m_share;
-    std::uint64_t m_nBytes;
+    std::uint64_t m_nBytes = 0;
+    bool m_bTaken = false;
 };
 
-// The most any step needs, each estimated on the input's size.
+// The decoded image, which the document keeps while the command runs (what a decoder holds beside
+// it is freed before the command starts, and is less than the command's working memory).
+constexpr std::uint64_t kDecodeBytesPerPixel = 4;
+
+// The most any step needs, each estimated on the input's size, with the decode's own memory.
 std::uint64_t StepsMemoryBytes(const std::vector<CResolvedStep>& steps, int w, int h)
 {
     std::uint64_t nMost = 0;
     for (const CResolvedStep& step : steps)
         nMost = std::max(nMost, step.pCommand ? FileMemoryBytes(*step.pCommand, step.params, w, h)
                                               : std::uint64_t(w) * std::uint64_t(h) * 2 * sizeof(COLORREF));
-    return std::min(nMost, MemoryBudgetBytes());
+    const std::uint64_t decode = std::uint64_t(w) * std::uint64_t(h) * kDecodeBytesPerPixel;
+    return std::min(nMost <= UINT64_MAX - decode ? nMost + decode : UINT64_MAX, MemoryBudgetBytes());
 }
 
-// One file through the steps (a command is one step); Done, or Failed with the reason in strReason.
-EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem& item, EImageFormat eFormat,
-                      const CEncodeOptions& encode, CMemoryShare& memory, std::string& strReason)
+// What the decoders and the commands say when the memory they would need is not there.
+bool IsMemoryRefusal(const std::string& strReason) { return strReason.find("Not enough memory") != std::string::npos; }
+
+// One attempt at a file with the share `hold` has taken, or, when it has none, the share its size
+// asks for once it is open.
+EBatchOutcome RunFileOnce(const std::vector<CResolvedStep>& steps, const CBatchItem& item, EImageFormat eFormat,
+                          const CEncodeOptions& encode, CMemoryHold& hold, std::string& strReason)
 {
     // Messages shown while a file runs are its failure's reason, not lines on stderr amid the others.
     const CMessageCapture capture;
@@ -116,12 +150,10 @@ EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem&
         strReason = *refusal;
         return EBatchOutcome::Failed;
     }
-    const std::uint64_t nNeed = StepsMemoryBytes(steps, nWidth, nHeight);
-    if (!memory.Acquire(nNeed, [] { return g_nInterrupts.load() >= 2; })) {
+    if (!hold.Taken() && !hold.Take(StepsMemoryBytes(steps, nWidth, nHeight))) {
         strReason = "Cancelled.";
         return EBatchOutcome::Failed;
     }
-    const CMemoryHold hold(memory, nNeed);
     CBatchFileProgress progress;
     CRaster result;
     int nShownRows = 0;
@@ -140,6 +172,31 @@ EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem&
     if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, nShownRows, encode))
         return EBatchOutcome::Failed;
     return EBatchOutcome::Done;
+}
+
+// One file through the steps (a command is one step); Done, or Failed with the reason in strReason.
+// The share is taken before the decode, from the headers, so that files waiting for room hold no
+// pixels; a file whose headers say nothing takes it once open. One refused for memory beside the
+// others (the estimates are estimates) waits to run alone before it fails.
+EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem& item, EImageFormat eFormat,
+                      const CEncodeOptions& encode, CMemoryShare& memory, std::string& strReason)
+{
+    CMemoryHold hold(memory);
+    const std::optional<CHeaderSize> header = ReadHeaderSize(item.strInput);
+    if (header && !hold.Take(StepsMemoryBytes(steps, header->nWidth, header->nHeight))) {
+        strReason = "Cancelled.";
+        return EBatchOutcome::Failed;
+    }
+    const EBatchOutcome eOutcome = RunFileOnce(steps, item, eFormat, encode, hold, strReason);
+    if (eOutcome != EBatchOutcome::Failed || !IsMemoryRefusal(strReason))
+        return eOutcome;
+    hold.Drop();
+    if (!hold.Take(UINT64_MAX)) {
+        strReason = "Cancelled.";
+        return EBatchOutcome::Failed;
+    }
+    strReason.clear();
+    return RunFileOnce(steps, item, eFormat, encode, hold, strReason);
 }
 
 bool MakeOutputFolder(const std::string& strFolder)

@@ -20,7 +20,10 @@
 
 namespace {
 // Opens the input; the document has already told the user what went wrong when it returns false.
-bool OpenInput(CCorvalaDoc& doc, const std::string& strInput) { return OpenCliInput(doc, strInput); }
+bool OpenInput(CCorvalaDoc& doc, const std::string& strInput, int& nFailureExit)
+{
+    return OpenCliInput(doc, strInput, &nFailureExit);
+}
 
 int ReportCancelled()
 {
@@ -46,8 +49,8 @@ int CliConvert(const std::string& strInput, const std::string& strOutput, EImage
                const CEncodeOptions& encode)
 {
     CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
+    if (int nExit = kExitBadInput; !OpenInput(doc, strInput, nExit))
+        return nExit;
     int w = 0, h = 0;
     GetImageSize(doc, w, h);
     if (const int nExit = CheckOutput(w, h, strOutput, eFormat); nExit != kExitOk)
@@ -67,8 +70,8 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     CCorvalaDoc doc;
     {
         const CVerboseTimer timer("reading " + strInput);
-        if (!OpenInput(doc, strInput))
-            return kExitBadInput;
+        if (int nExit = kExitBadInput; !OpenInput(doc, strInput, nExit))
+            return nExit;
     }
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);

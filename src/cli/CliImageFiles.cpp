@@ -1,4 +1,5 @@
 #include "cli/CliImageFiles.h"
+#include "platform/MessageBox.h"
 
 #include "cli/CancelSignal.h"
 
@@ -84,7 +85,8 @@ bool ReadInputStream(int nDescriptor, const std::string& strInput, std::vector<s
     }
 }
 
-bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput)
+namespace {
+bool OpenIntoDocument(CCorvalaDoc& doc, const std::string& strInput)
 {
     const int nDescriptor = InputStreamDescriptor(strInput);
     if (nDescriptor < 0)
@@ -92,11 +94,36 @@ bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput)
     std::vector<std::uint8_t> bytes;
     std::string strError;
     if (!ReadInputStream(nDescriptor, strInput, bytes, strError)) {
-        PrintCliMessage(strError);
+        ShowMessageBox(strError, "", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     doc.OnOpenBytes(bytes.data(), bytes.size(), strInput);
     return doc.GetImageHandle() != nullptr;
+}
+} // namespace
+
+bool IsSizeOrMemoryRefusal(const std::string& strMessage)
+{
+    return strMessage.find("too large to open") != std::string::npos ||
+           strMessage.find("too large to be an image") != std::string::npos ||
+           strMessage.find("Not enough memory") != std::string::npos;
+}
+
+bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput, int* pnFailureExit)
+{
+    std::string strShown;
+    bool bOpen = false;
+    {
+        // The messages are read for the exit code, then shown as they would have been.
+        const CMessageCapture capture;
+        bOpen = OpenIntoDocument(doc, strInput);
+        strShown = capture.Text();
+    }
+    if (!strShown.empty())
+        ShowMessageBox(strShown, "", MB_OK | MB_ICONEXCLAMATION);
+    if (!bOpen && pnFailureExit)
+        *pnFailureExit = IsSizeOrMemoryRefusal(strShown) ? kExitRefused : kExitBadInput;
+    return bOpen;
 }
 
 int SaveCliOutput(const CRaster& raster, int nRows, const std::string& strOutput, EImageFormat eFormat,

@@ -27,8 +27,11 @@ bool ReadInputStream(int nDescriptor, const std::string& strInput, std::vector<s
                      std::string& strError);
 
 // Opens strInput into the document ("-": standard input, read up to the largest file the pixel limit
-// allows, MaxBmpFileBytes()). False when the document holds no image; the user has been told why.
-bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput);
+// allows, MaxBmpFileBytes()). False when the document holds no image; the user has been told why,
+// and *pnFailureExit says how to exit: 3 for an image refused for its size or for memory, else 2.
+bool OpenCliInput(CCorvalaDoc& doc, const std::string& strInput, int* pnFailureExit = nullptr);
+// A message refusing an image for its size (the pixel limit) or for the memory it would need.
+bool IsSizeOrMemoryRefusal(const std::string& strMessage);
 
 // Writes the raster's top nRows rows to strOutput ("-": standard output) in eFormat. Returns the exit
 // code; the reason for a failure is on stderr.

@@ -178,7 +178,9 @@ int CliInfo(const std::vector<std::string>& inputs, bool bJson)
         const auto j = DescribeInput(strInput, strError);
         if (!j) {
             PrintCliMessage(strInput + ": " + (strError.empty() ? "Error reading DIB section." : strError));
-            nExit = kExitBadInput;
+            // Several inputs: a refusal for size or memory outranks a bad file.
+            if (nExit != kExitRefused)
+                nExit = IsSizeOrMemoryRefusal(strError) ? kExitRefused : kExitBadInput;
             continue;
         }
         if (bJson) {

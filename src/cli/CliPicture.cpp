@@ -6,8 +6,8 @@
 int OpenAndPaint(const std::string& strInput, CRaster& source)
 {
     CCorvalaDoc doc;
-    if (!OpenCliInput(doc, strInput))
-        return kExitBadInput;
+    if (int nExit = kExitBadInput; !OpenCliInput(doc, strInput, &nExit))
+        return nExit;
     if (!PaintDocument(doc, source)) {
         ShowCommandRefusal("Not enough memory to decode this image.");
         return kExitRefused;

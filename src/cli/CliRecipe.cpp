@@ -123,8 +123,8 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
             return kExitRefused;
         }
     CCorvalaDoc doc;
-    if (!OpenCliInput(doc, strInput))
-        return kExitBadInput;
+    if (int nExit = kExitBadInput; !OpenCliInput(doc, strInput, &nExit))
+        return nExit;
     CTerminalProgress progress(ProgressShown());
     CRaster result;
     int nShownRows = 0;

@@ -48,8 +48,8 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
             return kExitRefused;
         }
     CCorvalaDoc doc;
-    if (!OpenCliInput(doc, strInput))
-        return kExitBadInput;
+    if (int nExit = kExitBadInput; !OpenCliInput(doc, strInput, &nExit))
+        return nExit;
     if (!sweep.strTilesDir.empty() && !MakeTilesFolder(sweep.strTilesDir))
         return kExitRefused;
 

@@ -46,6 +46,9 @@ std::optional<std::uint64_t> PrototypingRunWorkingBytes(int w, int h, const CCom
 
 std::optional<std::uint64_t> WatershedRunWorkingBytes(int w, int h, const CCommandParams&)
 {
+    // Too small a picture needs nothing: the command refuses it for its size, not for memory.
+    if (w < 2 || h < 2)
+        return 0;
     return WatershedWorkingBytes(w, h);
 }
 

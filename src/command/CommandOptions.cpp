@@ -5,6 +5,7 @@
 #include "genetic/GeneticLimits.h"
 #include "histogram/HistogramCounts.h"
 #include "platform/EscapedText.h"
+#include "platform/Parallel.h"
 #include "platform/Random.h"
 #include "res/Menus.h"
 
@@ -401,4 +402,15 @@ bool CheckThreadsOption(int nThreads, std::string& strError)
         return true;
     strError = "--threads must be a number of threads from 1 to " + std::to_string(kMostThreads);
     return false;
+}
+
+int CapThreadsAtCores(int nThreads, std::string& strNote)
+{
+    const int nCores = HardwareThreadCount();
+    strNote.clear();
+    if (nThreads <= nCores)
+        return nThreads;
+    strNote = "--threads " + std::to_string(nThreads) + " is more than the " + std::to_string(nCores) +
+              " cores; " + std::to_string(nCores) + " threads run";
+    return nCores;
 }

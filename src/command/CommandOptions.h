@@ -94,3 +94,6 @@ std::string OptionKeyword(const COptionDescriptor& option);
 bool ParseHistogramKind(const std::string& strText, char& cKind, std::string& strError);
 // --threads: 1 to the most CORVALA_THREADS accepts.
 bool CheckThreadsOption(int nThreads, std::string& strError);
+// More threads than cores only wait for each other: the count capped at the cores, with the note
+// to show when it was above them ("" otherwise).
+int CapThreadsAtCores(int nThreads, std::string& strNote);

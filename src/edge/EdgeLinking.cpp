@@ -53,7 +53,8 @@ CCommandStatus RunEdgeLinking(const CRaster& source, const CCommandParams&, CRas
 {
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
-        return CCommandStatus::Refused("Edge linking needs an image at least 2 pixels wide and 2 pixels high.");
+        return CCommandStatus::Refused("The image is too small for edge linking (" + std::to_string(w) + " x " +
+                                       std::to_string(h) + " pixels): it needs an image at least 2 x 2 pixels.");
     if (!FitsMemoryBudget(std::uint64_t(w) * std::uint64_t(h), kEdgeLinkingBytesPerPixel))
         return CCommandStatus::Refused("Not enough memory to run edge linking on a " + std::to_string(w) + " x " +
                                        std::to_string(h) + " image.");

@@ -51,6 +51,8 @@ tbb::task_arena& ArenaFor(int nThreads)
 {
     static std::mutex mutex;
     static auto* pArenas = new std::map<int, std::unique_ptr<tbb::task_arena>>; // never destroyed
+    // More threads than cores would only wait, and the pool warns on stderr when asked for them.
+    nThreads = std::min(nThreads, HardwareThreadCount());
     const std::lock_guard lock(mutex);
     std::unique_ptr<tbb::task_arena>& pArena = (*pArenas)[nThreads];
     if (!pArena)

@@ -116,6 +116,11 @@ void CRegionDlg::OnOK()
 
 bool AskSeedPixel(CCommandParams& params, int nWidth, int nHeight)
 {
+    // No seed could pass: say so once instead of asking for one.
+    if (const auto refusal = RegionGrowSizeRefusal(nWidth, nHeight)) {
+        ShowMessageBox(*refusal, "Error in Region Growing.", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     for (;;) {
         CRegionDlg dlg(QApplication::activeWindow());
         // Cancel ends the command: otherwise it would give (0, 0), which is always refused, and an

@@ -30,6 +30,15 @@ float LeastRejectedSquaredDistance()
 
 bool RegionDistanceRejects(float fSquaredDistance) { return fSquaredDistance >= LeastRejectedSquaredDistance(); }
 
+std::optional<std::string> RegionGrowSizeRefusal(int nWidth, int nHeight)
+{
+    if (nWidth >= 2 && nHeight >= 2)
+        return std::nullopt;
+    return "The image is too small for region growing (" + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
+           " pixels): the seed pixel's X and Y start at 1 and stay below the width and the height, so it needs "
+           "an image at least 2 x 2 pixels.";
+}
+
 std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
 {
     const std::string strRange = "\nChoose a seed pixel X,Y with X from 1 to " + std::to_string(nWidth - 1) +

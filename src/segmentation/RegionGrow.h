@@ -16,6 +16,9 @@ struct CSeedRejection {
     unsigned nType = 0;
 };
 
+// An image 1 pixel wide or high has no seed CheckSeed accepts: the refusal saying so, or nullopt.
+std::optional<std::string> RegionGrowSizeRefusal(int nWidth, int nHeight);
+
 // The first failing seed test for a w x h image (outside the image, negative, zero), or nullopt for
 // a seed with 1 <= x < w and 1 <= y < h.
 std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight);

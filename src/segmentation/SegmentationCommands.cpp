@@ -29,7 +29,8 @@ std::uint64_t LabelPlaneBytes(const CRaster& source, int nPlanes)
 CCommandStatus RunWatershedInto(const CRaster& source, CRaster& result, CProgress& progress, CRegionLabelPlane* pLabels)
 {
     if (source.Width() < 2 || source.Height() < 2)
-        return CCommandStatus::Refused("The watershed needs an image at least 2 pixels wide and 2 pixels high.");
+        return CCommandStatus::Refused("The image is too small for the watershed (" + SizeText(source) +
+                                       " pixels): it needs an image at least 2 x 2 pixels.");
     const auto bytes = WatershedWorkingBytes(source.Width(), source.Height());
     const std::uint64_t nLabelBytes =
         pLabels ? LabelPlaneBytes(source, 1) + CRegionIntersection::WorkingBytes(source.Width(), source.Height()) : 0;
@@ -41,6 +42,8 @@ CCommandStatus RunWatershedInto(const CRaster& source, CRaster& result, CProgres
 CCommandStatus RunRegionGrowInto(const CRaster& source, const CCommandParams& params, CRaster& result,
                                  CProgress& progress, CRegionLabelPlane* pLabels)
 {
+    if (const auto refusal = RegionGrowSizeRefusal(source.Width(), source.Height()))
+        return CCommandStatus::Refused(*refusal);
     if (const auto rejection = CheckSeed(params.nSeedX, params.nSeedY, source.Width(), source.Height()))
         return CCommandStatus::Refused(rejection->strCommandText);
     if (!FitsMemoryBudget(std::uint64_t(source.Width()) * std::uint64_t(source.Height()),

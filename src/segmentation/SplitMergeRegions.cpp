@@ -93,8 +93,8 @@ std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCan
     const auto [x0, x1, y0, y1] = block;
     const int mx = quarters[2].x0, my = quarters[0].y1;
     if (mx > 0)
-        nMerges += MergeAlongLine(state, y1 - y0, [&](int i) {
-            return std::pair{labels(mx, y0 + i), labels(mx - 1, y0 + i)};
+        nMerges += MergeAlongLine(state, y1 - y0, [&labels, mx, top = y0](int i) {
+            return std::pair{labels(mx, top + i), labels(mx - 1, top + i)};
         });
     if (my > 0) {
         const std::int32_t *pBelow = labels.Row(my) + x0, *pAbove = labels.Row(my - 1) + x0;

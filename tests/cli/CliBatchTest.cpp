@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -62,6 +63,28 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& stdoutPath)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// The same under an address-space limit (ulimit -v), set in the child before it starts the CLI.
+pid_t SpawnWithAddressLimit(const std::vector<std::string>& args, const fs::path& stdoutPath, rlim_t nBytes)
+{
+    std::vector<std::string> all{CORVALA_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const rlimit limit{nBytes, nBytes};
+    const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_WRONLY);
+    if (setrlimit(RLIMIT_AS, &limit) != 0 || out < 0 || null < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+        dup2(null, STDERR_FILENO) < 0)
+        _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
 }
 
 int Wait(pid_t pid)
@@ -145,6 +168,29 @@ TEST_F(CliBatch, SeedsFollowTheSortedInputOrderWhateverTheJobCount)
         EXPECT_EQ(Slurp(m_dir / "one" / name), Slurp(m_dir / "ref.bmp"));
         EXPECT_EQ(Slurp(m_dir / "three" / name), Slurp(m_dir / "ref.bmp"));
     }
+}
+
+// More files at once than the address space holds: each takes its share before it decodes, so the
+// ones that wait hold no pixels and every file runs in its turn.
+TEST_F(CliBatch, FilesWaitForRoomUnderAnAddressSpaceLimit)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+    constexpr int kFiles = 30;
+    WriteBmp(m_dir / "big.bmp", 1000, 1000, 1);
+    ASSERT_EQ(Run({"convert", P("big.bmp"), P("big.png")}).nExit, 0);
+    fs::remove(m_dir / "big.bmp");
+    for (int i = 0; i < kFiles; ++i) {
+        std::string strName(1, 'p');
+        strName.append(std::to_string(i)).append(".png");
+        fs::copy_file(m_dir / "big.png", m_dir / "in" / strName);
+    }
+    const pid_t pid = SpawnWithAddressLimit({"batch", "watershed", "-o", P("out"), P("in"), "-j", std::to_string(kFiles)},
+                                            m_dir / "batch.txt", rlim_t(800000) * 1024);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_NE(Slurp(m_dir / "batch.txt").find("30 done, 0 skipped, 0 failed"), std::string::npos) << Slurp(m_dir / "batch.txt");
+    EXPECT_EQ(Names(m_dir / "out").size(), std::size_t(kFiles));
 }
 
 TEST_F(CliBatch, InterruptStopsAfterTheRunningFilesAndLeavesOnlyWholeResults)

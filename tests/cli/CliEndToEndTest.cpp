@@ -157,6 +157,64 @@ TEST_F(CliEndToEnd, ThreadsOptionTakesAPositiveCount)
     EXPECT_FALSE(fs::exists(m_dir / "bad.bmp"));
 }
 
+// More threads than cores run as many as the cores, said once on stderr; the thread pool's own
+// warning never reaches it.
+TEST_F(CliEndToEnd, ThreadsAboveTheCoresAreCappedWithANote)
+{
+    WriteBmp24(m_dir / "wide.bmp", 300, 200, [](int x, int y) { return CRgb{(x * 7) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF}; });
+    ASSERT_EQ(RunCli("run watershed " + Path("wide.bmp") + " " + Path("one.bmp") + " --threads 1").nExit, 0);
+    for (const std::string& args : {"--threads 4096 run watershed " + Path("wide.bmp") + " " + Path("many.bmp"),
+                                    "batch watershed --threads 4096 -o " + Path("out") + " " + Path("wide.bmp")}) {
+        SCOPED_TRACE(args);
+        const CRunResult run = RunCli(args, true);
+        EXPECT_EQ(run.nExit, 0);
+        EXPECT_NE(run.strOut.find("--threads 4096 is more than the "), std::string::npos) << run.strOut;
+        EXPECT_EQ(run.strOut.find("TBB"), std::string::npos) << run.strOut;
+    }
+    std::ifstream one(m_dir / "one.bmp", std::ios::binary), many(m_dir / "many.bmp", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), std::string(std::istreambuf_iterator<char>(many), {}));
+}
+
+// The command's own refusal reaches the user, not the memory estimate's: a picture with no room for
+// the command is too small, whatever the route.
+TEST_F(CliEndToEnd, PicturesTooSmallForACommandAreSaidToBe)
+{
+    for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}}) {
+        const std::string name = std::to_string(w) + "x" + std::to_string(h) + ".bmp";
+        WriteBmp24(m_dir / name, w, h, [](int x, int y) { return CRgb{x * 20, y * 20, 99}; });
+        for (const char* pszCommand : {"watershed", "region-grow", "edge-linking"}) {
+            SCOPED_TRACE(std::string(pszCommand) + " on " + name);
+            const CRunResult run = RunCli(std::string("run ") + pszCommand + " " + Path(name.c_str()) + " " + Path("out.bmp"), true);
+            EXPECT_EQ(run.nExit, 3);
+            EXPECT_NE(run.strOut.find("is too small for"), std::string::npos) << run.strOut;
+            EXPECT_EQ(run.strOut.find("memory"), std::string::npos) << run.strOut;
+            EXPECT_EQ(run.strOut.find("from 1 to 0"), std::string::npos) << run.strOut;
+        }
+    }
+}
+
+// An image refused for its size exits 3, like one refused for memory; a file that is no image exits 2.
+TEST_F(CliEndToEnd, ImagesRefusedForTheirSizeExit3)
+{
+    WriteBmp24(m_dir / "wide.bmp", 40, 30, [](int x, int y) { return CRgb{x, y, 9}; });
+    ASSERT_EQ(RunCli("convert " + Path("wide.bmp") + " " + Path("wide.png")).nExit, 0);
+    for (const char* pszInput : {"wide.bmp", "wide.png"}) {
+        SCOPED_TRACE(pszInput);
+        for (const std::string& args : {"run invert --max-pixels 100 " + Path(pszInput) + " " + Path("out.bmp"),
+                                        "info --max-pixels 100 " + Path(pszInput),
+                                        "run median --max-pixels 100 " + Path(pszInput) + " " + Path("out.bmp"),
+                                        "run invert --max-pixels 100 - " + Path("out.bmp") + " < " + Path(pszInput)}) {
+            const CRunResult run = RunCli(args, true);
+            EXPECT_EQ(run.nExit, 3) << args << ": " << run.strOut;
+            EXPECT_NE(run.strOut.find("too large"), std::string::npos) << args << ": " << run.strOut;
+        }
+    }
+    std::ofstream(m_dir / "notes.txt") << "hello\n";
+    const CRunResult text = RunCli("run invert " + Path("notes.txt") + " " + Path("out.bmp"), true);
+    EXPECT_EQ(text.nExit, 2);
+    EXPECT_NE(text.strOut.find("not an image format this program reads (BMP, PNG"), std::string::npos) << text.strOut;
+}
+
 TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
 {
     WriteBmp24(m_dir / "photo.bmp", 300, 200,
@@ -207,13 +265,13 @@ TEST_F(CliEndToEnd, InterruptedRecipeLeavesNoOutputAndExits130)
 TEST_F(CliEndToEnd, MaxPixelsLowersTheLimit)
 {
     const CRunResult refused = RunCli("info " + Path("in.bmp") + " --max-pixels 11", true);
-    EXPECT_EQ(refused.nExit, 2);
+    EXPECT_EQ(refused.nExit, 3);
     EXPECT_NE(refused.strOut.find("too large to open: 4 x 3"), std::string::npos) << refused.strOut;
     EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 12").nExit, 0);
-    EXPECT_EQ(RunCli("run invert " + Path("in.bmp") + " " + Path("out.bmp") + " --max-pixels 11").nExit, 2);
+    EXPECT_EQ(RunCli("run invert " + Path("in.bmp") + " " + Path("out.bmp") + " --max-pixels 11").nExit, 3);
     // Every format the program reads has the same limit.
     ASSERT_EQ(RunCli("convert " + Path("in.bmp") + " " + Path("in.png")).nExit, 0);
-    EXPECT_EQ(RunCli("info " + Path("in.png") + " --max-pixels 11").nExit, 2);
+    EXPECT_EQ(RunCli("info " + Path("in.png") + " --max-pixels 11").nExit, 3);
     EXPECT_EQ(RunCli("info " + Path("in.png") + " --max-pixels 12").nExit, 0);
     fs::remove(m_dir / "in.png");
     EXPECT_EQ(RunCli("info " + Path("in.bmp") + " --max-pixels 0").nExit, 1);

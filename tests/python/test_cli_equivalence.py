@@ -128,7 +128,9 @@ def test_every_bmp_of_the_suite_reads_as_the_cli_converts_it(cli, photos_dir, tm
         try:
             picture = corvala.read(path)
         except (OSError, corvala.Refused) as error:
-            assert done.returncode == (2 if isinstance(error, OSError) else 3), path
+            # An image refused for its size or for memory exits 3, like a refusing command.
+            refused = isinstance(error, corvala.Refused) or "too large" in str(error) or "Not enough memory" in str(error)
+            assert done.returncode == (3 if refused else 2), path
             assert done.stderr.startswith("corvala-cli: " + str(error).splitlines()[0]), path
             continue
         assert done.returncode == 0, path

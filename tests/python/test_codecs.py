@@ -169,7 +169,8 @@ def test_damaged_files_give_one_clean_message(cli, fmt, tmp_path):
         if result.returncode == 0:
             assert result.stderr == "", (name, result.stderr)
             continue
-        assert result.returncode == 2, (name, result.stderr)
+        # A damaged size field may ask for more pixels than the limit: a refusal for size, exit 3.
+        assert result.returncode == (3 if "too large to open" in result.stderr else 2), (name, result.stderr)
         first, *rest = result.stderr.splitlines()
         assert first.startswith(tuple("corvala-cli: " + m for m in OUR_MESSAGES)), (name, result.stderr)
         assert not rest and not any(w in result.stderr for w in ("libpng", "TIFFFillStrip", "Corrupt JPEG")), (
@@ -259,14 +260,14 @@ def test_unknown_format_names_the_formats_read(cli, tmp_path):
 def test_size_refusals_of_a_png_say_what_is_wrong(cli, tmp_path):
     path = save(fixture_image(), tmp_path / "f.png", "png")
     result = cli("convert", "--max-pixels", "20", path, tmp_path / "out.bmp")
-    assert result.returncode == 2
+    assert result.returncode == 3
     assert "too large to open: 7 x 5 pixels (35 pixels, the limit is 20)" in result.stderr
     assert "DIB section" not in result.stderr and "not a BMP" not in result.stderr
     # One side past the limit: libpng's own side limit must not speak first.
     tall = tmp_path / "tall.png"
     Image.new("RGB", (1, 30)).save(tall)
     result = cli("info", "--max-pixels", "20", tall)
-    assert result.returncode == 2
+    assert result.returncode == 3
     assert "too large to open: 1 x 30 pixels (30 pixels, the limit is 20)" in result.stderr
 
 
@@ -278,7 +279,7 @@ def test_gif_logical_screen_counts_against_the_pixel_limit(cli, tmp_path):
     path.write_bytes(gif)
     before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     result = cli("convert", "--max-pixels", "1000000", path, tmp_path / "out.bmp")
-    assert result.returncode == 2
+    assert result.returncode == 3
     assert "16000 x 16000 pixels (256000000 pixels, the limit is 1000000)" in result.stderr
     assert resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss < max(before, 1) + 100_000  # KiB
 

@@ -155,7 +155,8 @@ TEST(EdgeLinking, RefusesImagesUnder2PixelsAndImagesThatDoNotFit)
         CRecordingProgress progress;
         const CCommandStatus status = RunEdgeLinking(MakeUniform(w, h, 0), CCommandParams{}, result, progress);
         EXPECT_FALSE(status.bOk);
-        EXPECT_EQ(status.strMessage, "Edge linking needs an image at least 2 pixels wide and 2 pixels high.");
+        EXPECT_EQ(status.strMessage, "The image is too small for edge linking (" + std::to_string(w) + " x " +
+                                         std::to_string(h) + " pixels): it needs an image at least 2 x 2 pixels.");
     }
     CRaster result;
     result.Create(2, 2);

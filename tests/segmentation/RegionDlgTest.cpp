@@ -155,7 +155,7 @@ TEST(RegionDlg, CancelEndsTheCommand)
     {
         CSeedAnswers answers({Cancel()});
         CCommandParams params;
-        EXPECT_FALSE(AskSeedPixel(params, 1, 1)); // no seed could pass on a 1 x 1 image
+        EXPECT_FALSE(AskSeedPixel(params, 2, 2));
         EXPECT_EQ(answers.nShown, 1);
         EXPECT_EQ(params.nSeedX, 1);
     }
@@ -167,6 +167,23 @@ TEST(RegionDlg, CancelEndsTheCommand)
     }
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].strText, "Zeros are illegal coordinates");
+}
+
+// No seed passes on an image 1 pixel wide or high: it is said once, without asking for one.
+TEST(RegionDlg, ImagesTooSmallForASeedAreSaidToBeWithoutTheDialog)
+{
+    EnsureApplication();
+    for (auto [w, h] : {std::pair{1, 1}, {1, 7}, {7, 1}}) {
+        CMessageBoxRecorder recorder;
+        CSeedAnswers answers({Cancel()});
+        CCommandParams params;
+        EXPECT_FALSE(AskSeedPixel(params, w, h));
+        EXPECT_EQ(answers.nShown, 0);
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_NE(recorder.messages[0].strText.find("too small for region growing"), std::string::npos);
+        EXPECT_EQ(recorder.messages[0].strText.find("from 1 to 0"), std::string::npos);
+        EXPECT_EQ(recorder.messages[0].strCaption, "Error in Region Growing.");
+    }
 }
 
 TEST(RegionDlg, TextThatIsNoIntegerKeepsTheDialogOpen)

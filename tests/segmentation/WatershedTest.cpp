@@ -264,7 +264,8 @@ TEST(Watershed, RefusesImagesUnder2PixelsAndImagesThatDoNotFit)
         CRecordingProgress progress;
         const CCommandStatus status = RunWatershed(MakeUniform(w, h, 0), CCommandParams{}, result, progress);
         EXPECT_FALSE(status.bOk);
-        EXPECT_EQ(status.strMessage, "The watershed needs an image at least 2 pixels wide and 2 pixels high.");
+        EXPECT_EQ(status.strMessage, "The image is too small for the watershed (" + std::to_string(w) + " x " +
+                                         std::to_string(h) + " pixels): it needs an image at least 2 x 2 pixels.");
         EXPECT_TRUE(progress.texts.empty());
     }
     CRecordingProgress progress;
