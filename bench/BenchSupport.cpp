@@ -25,8 +25,15 @@ CRaster MakePhotoLikeRaster(int nWidth, int nHeight)
             int g = int(128 + 90 * std::cos(4.0 * v - 3.0 * u));
             int b = int(100 + 80 * u * v);
             const double dx = u - 0.5, dy = v - 0.5;
-            if (dx * dx + dy * dy < 0.04) { r = 230; g = 40; b = 30; }
-            if (((x / 256) + (y / 256)) % 5 == 0) { r /= 2; g /= 2; }
+            if (dx * dx + dy * dy < 0.04) {
+                r = 230;
+                g = 40;
+                b = 30;
+            }
+            if (((x / 256) + (y / 256)) % 5 == 0) {
+                r /= 2;
+                g /= 2;
+            }
             const int noise = (random.rand() % 9) - 4;
             auto clamp = [](int c) { return c < 0 ? 0 : c > 255 ? 255 : c; };
             row[x] = RGB(unsigned(clamp(r + noise)), unsigned(clamp(g + noise)), unsigned(clamp(b + noise)));
@@ -34,7 +41,6 @@ CRaster MakePhotoLikeRaster(int nWidth, int nHeight)
     }
     return raster;
 }
-
 
 CRaster MakePhotoMosaicRaster(int nWidth, int nHeight)
 {

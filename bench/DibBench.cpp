@@ -47,10 +47,7 @@ HDIB MakeDib(int nBitCount)
     return hDib;
 }
 
-void SetPixelCounter(benchmark::State& state)
-{
-    ReportTimePerPixel(state, double(kSize) * kSize);
-}
+void SetPixelCounter(benchmark::State& state) { ReportTimePerPixel(state, double(kSize) * kSize); }
 
 void BM_DibPaint(benchmark::State& state)
 {

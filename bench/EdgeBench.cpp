@@ -38,7 +38,10 @@ CCommandParams WithFormula(int nFormula, bool bColour)
     return params;
 }
 
-void BM_EdgeDetect(benchmark::State& state) { RunCommand(state, RunEdgeDetect, WithFormula(int(state.range(0)), false)); }
+void BM_EdgeDetect(benchmark::State& state)
+{
+    RunCommand(state, RunEdgeDetect, WithFormula(int(state.range(0)), false));
+}
 void BM_EdgeDetectColour(benchmark::State& state) { RunCommand(state, RunEdgeDetect, WithFormula(2, true)); }
 void BM_RobertOperator(benchmark::State& state) { RunCommand(state, RunRobertOperator, {}); }
 void BM_Convolution(benchmark::State& state) { RunCommand(state, RunConvolution, {}); }

@@ -56,7 +56,7 @@ void BM_ReadAndDecode(benchmark::State& state)
 void BM_EncodeAndWrite(benchmark::State& state)
 {
     const std::string strPath = ScratchPath("write");
-    Photo();   // made once, outside the timing, whichever benchmark runs first
+    Photo(); // made once, outside the timing, whichever benchmark runs first
     for (auto _ : state) {
         std::string strError;
         if (!SaveRasterAsBmp(Photo(), strPath, strError)) {

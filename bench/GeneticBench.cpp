@@ -51,10 +51,7 @@ CPopulation InitialPopulation()
     return population;
 }
 
-void SetPixelsPerIteration(benchmark::State& state, double dPixels)
-{
-    ReportTimePerPixel(state, dPixels);
-}
+void SetPixelsPerIteration(benchmark::State& state, double dPixels) { ReportTimePerPixel(state, dPixels); }
 
 // The next-simpler initial maps: each row's responses straight into the grids' columns, no blocks.
 void BuildInitialPopulationByRows(const CRaster& source, const float (&fMask)[9], const std::vector<int>& thresholds,

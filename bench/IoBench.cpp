@@ -64,11 +64,14 @@ const std::vector<std::uint8_t>& EncodedGif()
     if (!bytes.empty())
         return bytes;
     int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, [](GifFileType* g, const GifByteType* p, int n) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(g->UserData);
-        out->insert(out->end(), p, p + n);
-        return n;
-    }, &error);
+    GifFileType* gif = EGifOpen(
+        &bytes,
+        [](GifFileType* g, const GifByteType* p, int n) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(g->UserData);
+            out->insert(out->end(), p, p + n);
+            return n;
+        },
+        &error);
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i)
         colours[i] = {GifByteType((i >> 5) * 36), GifByteType(((i >> 2) & 7) * 36), GifByteType((i & 3) * 85)};
@@ -79,7 +82,8 @@ const std::vector<std::uint8_t>& EncodedGif()
     for (int y = 0; y < kSize; ++y) {
         int x = 0;
         for (COLORREF c : Picture().row(y))
-            line[std::size_t(x++)] = GifPixelType((GetRValue(c) >> 5) << 5 | (GetGValue(c) >> 5) << 2 | GetBValue(c) >> 6);
+            line[std::size_t(x++)] =
+                GifPixelType((GetRValue(c) >> 5) << 5 | (GetGValue(c) >> 5) << 2 | GetBValue(c) >> 6);
         EGifPutLine(gif, line.data(), kSize);
     }
     EGifCloseFile(gif, &error);

@@ -27,10 +27,15 @@ std::size_t EncodeBanded(const CRaster& raster)
 {
     // The raster's red, green, blue and unused bytes are read in place.
     const CPngPicture picture{reinterpret_cast<const std::uint8_t*>(raster.data()),
-                              std::ptrdiff_t(raster.Width()) * 4, raster.Width(), raster.Height(), 3, 4};
+                              std::ptrdiff_t(raster.Width()) * 4,
+                              raster.Width(),
+                              raster.Height(),
+                              3,
+                              4};
     std::size_t nBytes = 0;
     std::string strError;
-    EncodePngBands(picture, [&](const std::uint8_t*, std::size_t n) { return nBytes += n, true; }, strError);
+    EncodePngBands(
+        picture, [&](const std::uint8_t*, std::size_t n) { return nBytes += n, true; }, strError);
     return nBytes;
 }
 

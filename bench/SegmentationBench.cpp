@@ -5,9 +5,9 @@
 #include "edge/EdgeLinking.h"
 #include "platform/Parallel.h"
 #include "platform/PlainCode.h"
+#include "segmentation/PlaneOps.h"
 #include "segmentation/RegionGrow.h"
 #include "segmentation/SplitMerge.h"
-#include "segmentation/PlaneOps.h"
 #include "segmentation/Watershed.h"
 #include "segmentation/WatershedPlain.h"
 
@@ -176,7 +176,8 @@ void BM_RegionGrowUniform(benchmark::State& state)
     source.Create(kSize, kSize);
     source.FillSolidRect(0, 0, kSize, kSize, RGB(90, 140, 60));
     source.FillSolidRect(kSize / 4, kSize / 4, kSize / 2, kSize / 2, RGB(240, 20, 200));
-    RunCommand(state, source, [&](const CRaster& s, CRaster& r) { benchmark::DoNotOptimize(RegionGrow(s, 10, 10, r)); });
+    RunCommand(state, source,
+               [&](const CRaster& s, CRaster& r) { benchmark::DoNotOptimize(RegionGrow(s, 10, 10, r)); });
 }
 
 // From (1, 1) on the photos: a small region, whose cost should be little more than a copy.
@@ -215,8 +216,18 @@ void BM_CopyPicture(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Watershed)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WatershedChannelPass)->ArgName("counting")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_WatershedStage)->ArgNames({"stage", "plain"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WatershedChannelPass)
+    ->ArgName("counting")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_WatershedStage)
+    ->ArgNames({"stage", "plain"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SplitAndMergePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);

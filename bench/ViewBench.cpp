@@ -140,15 +140,20 @@ void PaintOnly(benchmark::State& state, bool bActualSize)
 } // namespace
 
 BENCHMARK_CAPTURE(CommandToPaintedResult, InvertColours_Fitted, ID_INVERT_COLOURS, false)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(CommandToPaintedResult, NeAveraging_Fitted, ID_NE_AVERAGING, false)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(CommandToPaintedResult, InvertColours_ActualSize, ID_INVERT_COLOURS, true)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(CommandToPaintedResult, NeAveraging_ActualSize, ID_NE_AVERAGING, true)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(FirstCommandAfterOpen, InvertColours_Fitted, ID_INVERT_COLOURS)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(PaintOnly, Fitted, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PaintOnly, ActualSize, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,12 +3,12 @@
 // the picture and the settings, and each runs twice, fast and plain, which must give the same
 // picture, status and message. Two commands per input, chosen by the input, keep the runs quick
 // enough for the fuzzer to reach every command often.
+#include "command/CommandTable.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
 #include "platform/MessageBox.h"
 #include "platform/Parallel.h"
 #include "platform/PlainCode.h"
-#include "command/CommandTable.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -33,8 +33,8 @@ void ThrowUnlessDone(const CFrameOutcome& outcome, const CMessageCapture& captur
         throw CRefusedError("Cancelled.");
     if (outcome.eResult != EFrameResult::Done)
         throw CRefusedError(!outcome.strMessage.empty() ? outcome.strMessage
-                            : !capture.Text().empty() ? capture.Text()
-                                                      : "The command did not run.");
+                            : !capture.Text().empty()   ? capture.Text()
+                                                        : "The command did not run.");
 }
 } // namespace
 

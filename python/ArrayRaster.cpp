@@ -59,8 +59,7 @@ void GreyRowToRaster(const std::uint8_t* in, py::ssize_t nPixelStride, COLORREF*
 }
 
 // The readers' compositing of a transparent pixel over white, channel by channel.
-void RgbaRowToRaster(const std::uint8_t* in, py::ssize_t nPixelStride, py::ssize_t nChannelStride, COLORREF* out,
-                     int n)
+void RgbaRowToRaster(const std::uint8_t* in, py::ssize_t nPixelStride, py::ssize_t nChannelStride, COLORREF* out, int n)
 {
     for (int x = 0; x < n; ++x, in += nPixelStride) {
         const unsigned a = in[3 * nChannelStride];
@@ -100,7 +99,8 @@ CImageArrayView CheckImageArray(const py::handle& image, py::array& keepAlive)
     keepAlive = py::reinterpret_borrow<py::array>(image);
     const py::dtype dtype = keepAlive.dtype();
     if (dtype.kind() != 'u' || dtype.itemsize() != 1)
-        throw py::type_error("image must have dtype uint8, not " + std::string(py::str(static_cast<const py::handle&>(dtype))) +
+        throw py::type_error("image must have dtype uint8, not " +
+                             std::string(py::str(static_cast<const py::handle&>(dtype))) +
                              " (convert with image.astype(numpy.uint8) if its values are 0..255)");
     const py::ssize_t nDims = keepAlive.ndim();
     const py::ssize_t nChannels = nDims == 2 ? 1 : nDims == 3 ? keepAlive.shape(2) : 0;

@@ -22,8 +22,8 @@ std::string FileSystemText(const py::object& path)
 }
 
 py::list PlanBatchForPython(const std::vector<py::object>& inputs, const py::object& outputDir,
-                            const py::object& command, const std::string& strFormat, bool bRecursive,
-                            bool bOverwrite, const py::object& recipe)
+                            const py::object& command, const std::string& strFormat, bool bRecursive, bool bOverwrite,
+                            const py::object& recipe)
 {
     if (command.is_none() == recipe.is_none())
         throw py::type_error("plan_batch takes a command or a recipe");
@@ -65,10 +65,11 @@ py::list PlanBatchForPython(const std::vector<py::object>& inputs, const py::obj
 
 void RegisterBatchPlan(py::module_& module)
 {
-    module.def("plan_batch", &PlanBatchForPython, py::arg("inputs"), py::arg("output_dir"),
-               py::arg("command") = py::none(), py::kw_only(), py::arg("format") = "bmp", py::arg("recursive") = false,
-               py::arg("overwrite") = false, py::arg("recipe") = py::none(),
-               R"(plan_batch(inputs, output_dir, command=None, *, format="bmp", recursive=False, overwrite=False, recipe=None) -> list
+    module.def(
+        "plan_batch", &PlanBatchForPython, py::arg("inputs"), py::arg("output_dir"), py::arg("command") = py::none(),
+        py::kw_only(), py::arg("format") = "bmp", py::arg("recursive") = false, py::arg("overwrite") = false,
+        py::arg("recipe") = py::none(),
+        R"(plan_batch(inputs, output_dir, command=None, *, format="bmp", recursive=False, overwrite=False, recipe=None) -> list
 
 What corvala-cli batch would do with these inputs, decided before anything runs: a list, in sorted
 input order, of (input, output, step, reason) with step "run", "skip" (the output exists and

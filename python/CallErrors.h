@@ -9,8 +9,7 @@
 struct CFileError : std::runtime_error {
     CFileError(const std::string& strMessage, int nErrnoOfCall = 0, std::string strPathOfCall = {})
         : std::runtime_error(strMessage), nErrno(nErrnoOfCall), strPath(std::move(strPathOfCall))
-    {
-    }
+    {}
     int nErrno;
     std::string strPath;
 };

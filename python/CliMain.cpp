@@ -38,8 +38,8 @@ int CliRunMain(const std::vector<std::string>& args)
     } else {
         SetImagePixelLimit(request.nMaxPixels);
         py::gil_scoped_release release;
-        nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat, {},
-                       request.encode);
+        nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat,
+                       {}, request.encode);
     }
     std::cout.flush();
     return nExit;

@@ -2,9 +2,9 @@
 
 #include "command/CommandHelp.h"
 #include "command/CommandOptions.h"
+#include "command/CommandTable.h"
 #include "command/LabelledCommands.h"
 #include "command/ResultLabel.h"
-#include "command/CommandTable.h"
 #include "res/Menus.h"
 
 #include <algorithm>
@@ -15,11 +15,16 @@ namespace {
 const char* KindName(EOptionKind eKind)
 {
     switch (eKind) {
-    case EOptionKind::Choice: return "choice";
-    case EOptionKind::Integer: return "integer";
-    case EOptionKind::Flag: return "flag";
-    case EOptionKind::Point: return "point";
-    case EOptionKind::Mask: return "mask";
+    case EOptionKind::Choice:
+        return "choice";
+    case EOptionKind::Integer:
+        return "integer";
+    case EOptionKind::Flag:
+        return "flag";
+    case EOptionKind::Point:
+        return "point";
+    case EOptionKind::Mask:
+        return "mask";
     }
     return "";
 }

@@ -4,15 +4,15 @@
 #include "ArrayRaster.h"
 #include "BatchPlanBinding.h"
 #include "CallErrors.h"
+#include "CliMain.h"
+#include "CommandTableExport.h"
 #include "Interrupt.h"
 #include "PathArgument.h"
 #include "PictureFiles.h"
-#include "io/ImageFormats.h"
 #include "RecipeBinding.h"
-#include "CliMain.h"
-#include "CommandTableExport.h"
 #include "RunOptions.h"
 #include "SweepBinding.h"
+#include "io/ImageFormats.h"
 
 #include "command/CommandHelp.h"
 #include "command/CommandOptions.h"
@@ -203,7 +203,8 @@ PYBIND11_MODULE(_corvala, m)
             const py::object exception =
                 error.nErrno != 0
                     ? py::reinterpret_borrow<py::object>(PyExc_OSError)(
-                          error.nErrno, error.what(), py::reinterpret_steal<py::object>(PyUnicode_DecodeFSDefault(error.strPath.c_str())))
+                          error.nErrno, error.what(),
+                          py::reinterpret_steal<py::object>(PyUnicode_DecodeFSDefault(error.strPath.c_str())))
                     : py::reinterpret_borrow<py::object>(PyExc_OSError)(error.what());
             PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
         }
@@ -233,8 +234,7 @@ lossless); quality=1..100 sets the JPEG quality, or makes WebP lossy at that qua
 The file is replaced atomically: a failure leaves the old file as it was. Raises ValueError for an
 extension no writer handles, OSError (the subclass its errno names) when the file cannot be written.)");
 
-    m.def("_run", &Run, py::arg("command"), py::arg("image"), py::arg("options"), py::arg("threads"),
-          py::arg("plain"),
+    m.def("_run", &Run, py::arg("command"), py::arg("image"), py::arg("options"), py::arg("threads"), py::arg("plain"),
           "_run(command, image, options, threads, plain): run() with its keywords in a dict (corvala.run "
           "is the documented form).");
 

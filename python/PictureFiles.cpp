@@ -57,9 +57,8 @@ bool IsGreyPalette(const CCorvalaDoc& doc)
     const CPalette* pPalette = doc.GetImagePalette();
     if (!info || info->nBitCount > 8 || !pPalette || pPalette->Entries().empty())
         return false;
-    return std::all_of(pPalette->Entries().begin(), pPalette->Entries().end(), [](const PALETTEENTRY& e) {
-        return e.peRed == e.peGreen && e.peGreen == e.peBlue;
-    });
+    return std::all_of(pPalette->Entries().begin(), pPalette->Entries().end(),
+                       [](const PALETTEENTRY& e) { return e.peRed == e.peGreen && e.peGreen == e.peBlue; });
 }
 } // namespace
 
@@ -69,7 +68,8 @@ void ReadPicture(const std::string& strPath, CRaster& picture, bool& bGreyFile)
     CCorvalaDoc doc;
     if (!doc.OnOpenDocument(strPath) || !doc.GetImageHandle()) {
         const std::string strMessages = capture.Text();
-        throw CFileError(strMessages.empty() ? "Cannot read " + strPath + "." : strMessages, ReadErrno(strPath), strPath);
+        throw CFileError(strMessages.empty() ? "Cannot read " + strPath + "." : strMessages, ReadErrno(strPath),
+                         strPath);
     }
     bGreyFile = IsGreyPalette(doc);
     if (!PaintDocument(doc, picture))

@@ -110,7 +110,10 @@ py::array Run(const std::vector<CStepTuple>& steps, const py::object& image, con
 }
 
 // A text that holds file names' bytes, as Python's str of them (undecodable bytes kept as os.fsdecode keeps them).
-py::object FileSystemText(const std::string& text) { return py::module_::import("os").attr("fsdecode")(py::bytes(text)); }
+py::object FileSystemText(const std::string& text)
+{
+    return py::module_::import("os").attr("fsdecode")(py::bytes(text));
+}
 
 py::object CommandLine(const std::vector<CStepTuple>& steps, const py::object& input, const py::object& output)
 {
@@ -131,10 +134,12 @@ void RegisterRecipe(py::module_& m)
     m.def("_recipe_load", &Load, py::arg("path"), "A recipe file as _recipe_from_json gives it.");
     m.def("_recipe_save", &Save, py::arg("path"), py::arg("input"), py::arg("steps"),
           "Writes the recipe file atomically.");
-    m.def("_recipe_to_json", [](const std::string& strInput, const std::vector<CStepTuple>& steps) {
-              return RecipeToJson(RecipeOf(strInput, steps));
-          },
-          py::arg("input"), py::arg("steps"), "The recipe's file form.");
+    m.def(
+        "_recipe_to_json",
+        [](const std::string& strInput, const std::vector<CStepTuple>& steps) {
+            return RecipeToJson(RecipeOf(strInput, steps));
+        },
+        py::arg("input"), py::arg("steps"), "The recipe's file form.");
     m.def("_run_recipe", &Run, py::arg("steps"), py::arg("image"), py::arg("threads"), py::arg("plain"),
           "Checks the steps (ValueError with corvala-cli's message) and runs them on the image.");
     m.def("_recipe_command_line", &CommandLine, py::arg("steps"), py::arg("input"), py::arg("output"),

@@ -75,8 +75,8 @@ CSweepRequest SweepRequestOf(const CCommandInfo& command, const py::dict& lists,
         const COptionDescriptor* option = FindCommandOption(strName);
         if (!option || !CommandReadsOption(command, *option) || strKeyword != OptionKeyword(*option))
             throw py::type_error(std::string(command.pszCliName) + " takes no keyword '" +
-                                 EscapeControlCharacters(strKeyword) + "' (its keywords: " + RunKeywordNames(command, false) +
-                                 ")");
+                                 EscapeControlCharacters(strKeyword) +
+                                 "' (its keywords: " + RunKeywordNames(command, false) + ")");
         keep.push_back(py::reinterpret_borrow<py::object>(value));
         CSweepAxis& axis = request.axes.emplace_back();
         axis.strOption = option->pszName;
@@ -173,8 +173,8 @@ py::list Sweep(const std::string& strCommand, const py::object& image, const py:
     py::list list;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const CSweepResult& result = results.pictures[i];
-        list.append(py::make_tuple(OptionsDict(runs[i]), ArrayFromRaster(result.picture, result.nShownRows),
-                                   runs[i].strShort));
+        list.append(
+            py::make_tuple(OptionsDict(runs[i]), ArrayFromRaster(result.picture, result.nShownRows), runs[i].strShort));
     }
     return list;
 }

@@ -84,7 +84,10 @@ std::function<void(const cv::Mat&, cv::Mat&, int, int)> PointBand(PeerFn op)
     };
 }
 
-CPeer Filter(std::string strName, PeerFn op, int nHalo = 1) { return {std::move(strName), op, nHalo, HaloBand(op, nHalo)}; }
+CPeer Filter(std::string strName, PeerFn op, int nHalo = 1)
+{
+    return {std::move(strName), op, nHalo, HaloBand(op, nHalo)};
+}
 CPeer Point(std::string strName, PeerFn op) { return {std::move(strName), op, 0, PointBand(op)}; }
 CPeer Whole(std::string strName, PeerFn op) { return {std::move(strName), op, 0, {}}; }
 
@@ -123,46 +126,56 @@ std::vector<CRow> Rows()
     const auto median = [](const cv::Mat& s, cv::Mat& r) { cv::medianBlur(s, r, 3); };
     return {
         {"invert", "bgr", Point("bitwise_not", [](const cv::Mat& s, cv::Mat& r) { cv::bitwise_not(s, r); })},
-        {"colour-to-grey", "bgr", Point("cvtColor to grey and back to 3 channels", [](const cv::Mat& s, cv::Mat& r) {
-             cv::Mat grey;
-             cv::cvtColor(s, grey, cv::COLOR_BGR2GRAY);
-             cv::cvtColor(grey, r, cv::COLOR_GRAY2BGR);
-         })},
+        {"colour-to-grey", "bgr",
+         Point("cvtColor to grey and back to 3 channels",
+               [](const cv::Mat& s, cv::Mat& r) {
+                   cv::Mat grey;
+                   cv::cvtColor(s, grey, cv::COLOR_BGR2GRAY);
+                   cv::cvtColor(grey, r, cv::COLOR_GRAY2BGR);
+               })},
         {"median", "bgr", Filter("medianBlur 3, three channels", median)},
         {"low-pass", "blue", Filter("medianBlur 3, blue channel", median)},
         {"high-pass", "red", Filter("medianBlur 3, red channel", median)},
         {"average", "bgr", Filter("blur 3x3", [](const cv::Mat& s, cv::Mat& r) { cv::blur(s, r, cv::Size(3, 3)); })},
-        {"convolution", "bgr", Filter("GaussianBlur 3x3", [](const cv::Mat& s, cv::Mat& r) {
-             cv::GaussianBlur(s, r, cv::Size(3, 3), 0);
-         })},
+        {"convolution", "bgr",
+         Filter("GaussianBlur 3x3", [](const cv::Mat& s, cv::Mat& r) { cv::GaussianBlur(s, r, cv::Size(3, 3), 0); })},
         {"erosion", "bgr", Filter("erode 3x3", [](const cv::Mat& s, cv::Mat& r) { cv::erode(s, r, cv::Mat()); })},
         {"dilation", "bgr", Filter("dilate 3x3", [](const cv::Mat& s, cv::Mat& r) { cv::dilate(s, r, cv::Mat()); })},
         {"edge-detect", "bgr", Filter("filter2D mask, threshold", EdgeFilter)},
         {"roberts", "bgr", Filter("grey, Roberts filter2D x2, threshold", RobertsCross)},
         {"edge-linking", "bgr", Filter("GaussianBlur, Sobel x and y, magnitude", SobelMagnitude, 2)},
-        {"flip-horizontal", "bgr", {"flip top to bottom", [](const cv::Mat& s, cv::Mat& r) { cv::flip(s, r, 0); }, 0,
-                                    [](const cv::Mat& s, cv::Mat& r, int y0, int y1) {
-                                        cv::Mat out = r.rowRange(s.rows - y1, s.rows - y0);
-                                        cv::flip(s.rowRange(y0, y1), out, 0);
-                                    }}},
+        {"flip-horizontal",
+         "bgr",
+         {"flip top to bottom", [](const cv::Mat& s, cv::Mat& r) { cv::flip(s, r, 0); }, 0,
+          [](const cv::Mat& s, cv::Mat& r, int y0, int y1) {
+              cv::Mat out = r.rowRange(s.rows - y1, s.rows - y0);
+              cv::flip(s.rowRange(y0, y1), out, 0);
+          }}},
         {"flip-vertical", "bgr", Point("flip left to right", [](const cv::Mat& s, cv::Mat& r) { cv::flip(s, r, 1); })},
-        {"zoom", "bgr", {"resize the top-left quarter 2x, nearest", [](const cv::Mat& s, cv::Mat& r) {
-                             cv::resize(s(cv::Rect(0, 0, s.cols / 2, s.rows / 2)), r, s.size(), 0, 0, cv::INTER_NEAREST);
-                         }, 0,
-                         [](const cv::Mat& s, cv::Mat& r, int y0, int y1) {
-                             cv::Mat out = r.rowRange(y0, y1);
-                             cv::resize(s(cv::Rect(0, y0 / 2, s.cols / 2, (y1 - y0) / 2)), out, out.size(), 0, 0,
-                                        cv::INTER_NEAREST);
-                         }}},
-        {"region-grow", "bgr", Whole("floodFill from (1, 1), fixed range 43", [](const cv::Mat& s, cv::Mat& r) {
-             s.copyTo(r);
-             cv::floodFill(r, cv::Point(1, 1), cv::Scalar(255, 0, 0), nullptr, cv::Scalar::all(43), cv::Scalar::all(43),
-                           4 | cv::FLOODFILL_FIXED_RANGE);
-         })},
-        {"split-merge", "bgr", Whole("integral image with squares (a lower bound)", [](const cv::Mat& s, cv::Mat& r) {
-             cv::Mat squares;
-             cv::integral(s, r, squares, CV_32S, CV_64F);
-         })},
+        {"zoom",
+         "bgr",
+         {"resize the top-left quarter 2x, nearest",
+          [](const cv::Mat& s, cv::Mat& r) {
+              cv::resize(s(cv::Rect(0, 0, s.cols / 2, s.rows / 2)), r, s.size(), 0, 0, cv::INTER_NEAREST);
+          },
+          0,
+          [](const cv::Mat& s, cv::Mat& r, int y0, int y1) {
+              cv::Mat out = r.rowRange(y0, y1);
+              cv::resize(s(cv::Rect(0, y0 / 2, s.cols / 2, (y1 - y0) / 2)), out, out.size(), 0, 0, cv::INTER_NEAREST);
+          }}},
+        {"region-grow", "bgr",
+         Whole("floodFill from (1, 1), fixed range 43",
+               [](const cv::Mat& s, cv::Mat& r) {
+                   s.copyTo(r);
+                   cv::floodFill(r, cv::Point(1, 1), cv::Scalar(255, 0, 0), nullptr, cv::Scalar::all(43),
+                                 cv::Scalar::all(43), 4 | cv::FLOODFILL_FIXED_RANGE);
+               })},
+        {"split-merge", "bgr",
+         Whole("integral image with squares (a lower bound)",
+               [](const cv::Mat& s, cv::Mat& r) {
+                   cv::Mat squares;
+                   cv::integral(s, r, squares, CV_32S, CV_64F);
+               })},
         {"watershed", "bgr", {}},
     };
 }
@@ -227,7 +240,8 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_nsPerPixel[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations) / kPixels * 1e9;
+                m_nsPerPixel[run.run_name.function_name] =
+                    run.real_accumulated_time / double(run.iterations) / kPixels * 1e9;
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -242,14 +256,17 @@ void Register(const std::vector<CRow>& rows)
         if (!pCommand || !pCommand->pfnRun)
             continue;
         benchmark::RegisterBenchmark((std::string("corvala/") + row.pszCommand).c_str(), RunCorvala, *pCommand)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         if (!row.peer.whole)
             continue;
         benchmark::RegisterBenchmark((std::string("own/") + row.pszCommand).c_str(), RunPeer, row, false)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         if (row.peer.band)
             benchmark::RegisterBenchmark((std::string("banded/") + row.pszCommand).c_str(), RunPeer, row, true)
-                ->Unit(benchmark::kMillisecond)->UseRealTime();
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
 }
 
@@ -274,8 +291,8 @@ std::string Ratio(const std::map<std::string, double>& m, const std::string& a, 
 void PrintTable(const std::vector<CRow>& rows, const std::map<std::string, double> (&measures)[2], int nCores)
 {
     std::printf("\nns per pixel on a %d x %d photo mosaic; ratio = Corvala / peer (own call, banded)\n", kSide, kSide);
-    std::printf("%-16s %-8s %9s %9s %9s %9s %9s  %s\n", "command", "threads", "Corvala", "own", "banded", "ratio", "ratio",
-                "peer");
+    std::printf("%-16s %-8s %9s %9s %9s %9s %9s  %s\n", "command", "threads", "Corvala", "own", "banded", "ratio",
+                "ratio", "peer");
     for (const CRow& row : rows)
         for (int i = 0; i < 2; ++i) {
             const std::map<std::string, double>& m = measures[i];
@@ -283,7 +300,8 @@ void PrintTable(const std::vector<CRow>& rows, const std::map<std::string, doubl
                               b = std::string("banded/") + row.pszCommand;
             std::printf("%-16s %-8d %s %s %s %s %s  %s\n", i == 0 ? row.pszCommand : "", i == 0 ? 1 : nCores,
                         Cell(m, c).c_str(), Cell(m, o).c_str(), Cell(m, b).c_str(), Ratio(m, c, o).c_str(),
-                        Ratio(m, c, b).c_str(), i == 0 ? (row.peer.whole ? row.peer.strName.c_str() : "(no peer)") : "");
+                        Ratio(m, c, b).c_str(),
+                        i == 0 ? (row.peer.whole ? row.peer.strName.c_str() : "(no peer)") : "");
         }
     std::printf("without a peer, not timed here: genetic, prototyping (see bench_genetic, bench_prototyping)\n");
 }

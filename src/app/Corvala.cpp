@@ -2,15 +2,15 @@
 
 #include "app/MainFrm.h"
 #include "app/Splasher.h"
-#include "io/ImageIo.h"
 #include "dib/CorvalaDoc.h"
+#include "io/ImageIo.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/UserSettings.h"
 #include "res/Resource.h"
 #include "res/ResourceImages.h"
-#include "view/CorvalaView.h"
 #include "res/StringTable.h"
+#include "view/CorvalaView.h"
 
 #include <QCommandLineParser>
 
@@ -41,7 +41,8 @@ bool CCorvalaApp::ParseCommandLine(CCommandLineInfo& info)
     parser.setApplicationDescription(tr("Workbench for classic image-processing algorithms on .bmp images."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("file", tr("The image to open (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM)."), "[file]");
+    parser.addPositionalArgument("file", tr("The image to open (BMP, PNG, JPEG, TIFF, WebP, GIF, PBM/PGM/PPM)."),
+                                 "[file]");
     const QCommandLineOption splash("splash-ms", tr("Show the splash screen for <ms> milliseconds (default 6500)."),
                                     "ms", QString::number(info.nSplashMilliseconds));
     parser.addOption(splash);

@@ -10,8 +10,8 @@ class CMainFrame;
 
 // What the command line asks for.
 struct CCommandLineInfo {
-    QString strFileName;                 // the image to open, or empty for a new document
-    int nSplashMilliseconds = 6500;      // how long the splash screen stays up
+    QString strFileName;            // the image to open, or empty for a new document
+    int nSplashMilliseconds = 6500; // how long the splash screen stays up
 };
 
 class CCorvalaApp : public QApplication {

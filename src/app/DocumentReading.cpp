@@ -46,10 +46,7 @@ bool CDocumentReading::Start(const std::string& strPath, ReadFn read)
     return true;
 }
 
-bool CDocumentReading::IsFinished() const
-{
-    return m_pJob && m_pJob->bFinished.load(std::memory_order_acquire);
-}
+bool CDocumentReading::IsFinished() const { return m_pJob && m_pJob->bFinished.load(std::memory_order_acquire); }
 
 CDocumentReading::COutcome CDocumentReading::Take()
 {

@@ -13,9 +13,9 @@ namespace {
 constexpr int kSeparator = 0;
 
 // Toolbar 128: command ids in button order, separators as 0; images are taken in order.
-constexpr std::array<int, 14> kMainToolBar = {ID_FILE_OPEN,     kSeparator, ID_EDGE_DETECT, kSeparator, ID_OUTPUT_TYPE,
-                                     kSeparator,       ID_INVERSE, kSeparator,     ID_HISTOGRAM_RGB, kSeparator,
-                                     ID_FORMULA_TYPE,  ID_MASK,    ID_WATERSHED,   ID_GENETIC};
+constexpr std::array<int, 14> kMainToolBar = {
+    ID_FILE_OPEN, kSeparator,       ID_EDGE_DETECT, kSeparator,      ID_OUTPUT_TYPE, kSeparator,   ID_INVERSE,
+    kSeparator,   ID_HISTOGRAM_RGB, kSeparator,     ID_FORMULA_TYPE, ID_MASK,        ID_WATERSHED, ID_GENETIC};
 } // namespace
 
 CEditToolBar::CEditToolBar(QWidget* pParent) : QToolBar(pParent)
@@ -28,8 +28,7 @@ CEditToolBar::CEditToolBar(QWidget* pParent) : QToolBar(pParent)
     setAllowedAreas(Qt::AllToolBarAreas);
 }
 
-bool CEditToolBar::LoadToolBar(int nResourceId, std::function<void(int)> onCommand,
-                               std::function<void(int)> onPrompt)
+bool CEditToolBar::LoadToolBar(int nResourceId, std::function<void(int)> onCommand, std::function<void(int)> onPrompt)
 {
     if (nResourceId != IDR_MAINFRAME)
         return false;
@@ -40,8 +39,8 @@ bool CEditToolBar::LoadToolBar(int nResourceId, std::function<void(int)> onComma
             addSeparator();
             continue;
         }
-        QAction* pAction = addAction(QIcon(QPixmap::fromImage(ToolbarImage(nImage++))),
-                                     QString::fromStdString(TooltipOf(nId)));
+        QAction* pAction =
+            addAction(QIcon(QPixmap::fromImage(ToolbarImage(nImage++))), QString::fromStdString(TooltipOf(nId)));
         pAction->setToolTip(QString::fromStdString(TooltipOf(nId)));
         connect(pAction, &QAction::triggered, this, [onCommand, nId] { onCommand(nId); });
         m_actions.insert(nId, pAction);

@@ -6,8 +6,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-CHistoryPanel::CHistoryPanel(CCorvalaView& view, QWidget* pParent)
-    : QDockWidget(tr("History"), pParent), m_view(view)
+CHistoryPanel::CHistoryPanel(CCorvalaView& view, QWidget* pParent) : QDockWidget(tr("History"), pParent), m_view(view)
 {
     setObjectName("HistoryPanel");
     m_pList = new QListWidget(this);

@@ -13,13 +13,13 @@
 #include "view/CommandWorker.h"
 #include "view/CorvalaView.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QCloseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>

@@ -3,6 +3,7 @@
 #include "app/EditToolBar.h"
 #include "app/HistoryPanel.h"
 #include "app/MainFrm.h"
+#include "command/CommandTable.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageFormats.h"
 #include "platform/MessageBox.h"
@@ -10,22 +11,21 @@
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
-#include "command/CommandTable.h"
 #include "view/CorvalaView.h"
 
 #include "app/StatusPane.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <array>
 #include <utility>
@@ -109,9 +109,8 @@ void CMainFrame::BuildMenus()
 void CMainFrame::BuildMenu(QMenu* pMenu, const CMenuItem& item)
 {
     connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
-    connect(pMenu, &QMenu::hovered, this, [this](QAction* pAction) {
-        OnSetMessageString(pAction->data().isValid() ? pAction->data().toInt() : 0);
-    });
+    connect(pMenu, &QMenu::hovered, this,
+            [this](QAction* pAction) { OnSetMessageString(pAction->data().isValid() ? pAction->data().toInt() : 0); });
     for (const CMenuItem& child : item.children) {
         if (!child.children.empty()) {
             BuildMenu(pMenu->addMenu(QString::fromStdString(child.strText)), child);
@@ -373,7 +372,4 @@ void CMainFrame::OnHelpFinder() { ShowHelpContents(this); }
 
 void CMainFrame::OnViewToolBar() { m_wndToolBar->setVisible(!m_wndToolBar->isVisibleTo(this)); }
 
-void CMainFrame::OnViewStatusBar()
-{
-    m_wndStatusBar->setVisible(!m_wndStatusBar->isVisibleTo(this));
-}
+void CMainFrame::OnViewStatusBar() { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisibleTo(this)); }

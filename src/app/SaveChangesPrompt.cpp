@@ -17,8 +17,11 @@ ESaveChoice AskSaveChanges(QWidget* pOwner, const QString& strName)
     box.setEscapeButton(QMessageBox::Cancel);
     RunModal(box);
     switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Save: return ESaveChoice::Save;
-    case QMessageBox::Discard: return ESaveChoice::Discard;
-    default: return ESaveChoice::Cancel;
+    case QMessageBox::Save:
+        return ESaveChoice::Save;
+    case QMessageBox::Discard:
+        return ESaveChoice::Discard;
+    default:
+        return ESaveChoice::Cancel;
     }
 }

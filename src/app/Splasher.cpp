@@ -13,10 +13,7 @@
 #include <QWindow>
 
 namespace {
-QImage LoadBitmapResource(int nBitmapId)
-{
-    return nBitmapId == IDB_SPLASH ? SplashPicture() : QImage();
-}
+QImage LoadBitmapResource(int nBitmapId) { return nBitmapId == IDB_SPLASH ? SplashPicture() : QImage(); }
 } // namespace
 
 CSplashWnd::CSplashWnd() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)

@@ -19,7 +19,7 @@ public:
 
     bool m_bOkToClose = false;
     QPixmap m_bmpSplash;
-    QList<QRgb> m_palSplash;   // the picture's colour table; Qt maps it to the display itself
+    QList<QRgb> m_palSplash; // the picture's colour table; Qt maps it to the display itself
     int m_nHeight = 0;
     int m_nWidth = 0;
 

@@ -32,7 +32,7 @@ std::string NotARegularFile(const fs::path& path)
         const fs::file_status target = fs::status(path, error);
         if (error)
             return error == std::errc::too_many_symbolic_link_levels ? "The link leads round in a loop."
-                                                                      : "The link leads to nothing.";
+                                                                     : "The link leads to nothing.";
         if (!fs::is_regular_file(target))
             return "The link leads to something that is not a regular file.";
         return {};
@@ -93,9 +93,10 @@ std::vector<CBatchItem> PlanBatch(const CBatchPlanRequest& request)
     std::sort(found.begin(), found.end(), [](const CFound& a, const CFound& b) { return a.strPath < b.strPath; });
     // One file named twice (d/b.png and ./d/b.png) is one input, in its first spelling.
     std::set<std::string> inputKeys;
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [&](const CFound& f) { return f.strPath != "-" && !inputKeys.insert(Key(f.strPath)).second; }),
-                found.end());
+    found.erase(
+        std::remove_if(found.begin(), found.end(),
+                       [&](const CFound& f) { return f.strPath != "-" && !inputKeys.insert(Key(f.strPath)).second; }),
+        found.end());
     std::set<std::string> claimed;
     std::vector<CBatchItem> items;
     for (const CFound& f : found) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 enum class EBatchStep {
-    Run,    // the command runs and writes the output
-    Skip,   // the output exists and --overwrite was not given
-    Fail,   // cannot run (missing input, an output that would replace an input or another file's)
+    Run,  // the command runs and writes the output
+    Skip, // the output exists and --overwrite was not given
+    Fail, // cannot run (missing input, an output that would replace an input or another file's)
 };
 
 struct CBatchItem {
@@ -21,8 +21,8 @@ struct CBatchItem {
 struct CBatchPlanRequest {
     std::vector<std::string> inputs; // files and folders as given
     std::string strOutputDir;
-    std::string strCommand;          // the command's CLI name, the middle part of every output name
-    std::string strExtension;        // the output format's extension
+    std::string strCommand;   // the command's CLI name, the middle part of every output name
+    std::string strExtension; // the output format's extension
     bool bRecursive = false;
     bool bOverwrite = false;
 };

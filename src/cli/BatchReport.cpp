@@ -53,8 +53,7 @@ std::string FormatTimeLeft(double fSeconds)
 CBatchReport::CBatchReport(std::size_t nTotal, bool bTerminal, std::FILE* pOut, std::FILE* pErr,
                            CBatchReportStyle style)
     : m_nTotal(nTotal), m_bTerminal(bTerminal && !style.bQuiet), m_style(style), m_pOut(pOut), m_pErr(pErr)
-{
-}
+{}
 
 void CBatchReport::Started(const std::string& strInput)
 {
@@ -183,7 +182,4 @@ void CBatchReport::DrawBar()
     std::fflush(m_pErr);
 }
 
-void CBatchReport::ClearBar()
-{
-    std::fprintf(m_pErr, "\r\033[K");
-}
+void CBatchReport::ClearBar() { std::fprintf(m_pErr, "\r\033[K"); }

@@ -5,9 +5,9 @@
 #include "command/CommandOptions.h"
 #include "command/CommandReference.h"
 #include "command/SweepSheet.h"
-#include "platform/Parallel.h"
 #include "platform/EscapedText.h"
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 #include "platform/PlainCode.h"
 #include "platform/Version.h"
 #include "res/Menus.h"
@@ -25,9 +25,10 @@ std::string CommandList()
     std::string text = "Commands for run and batch:\n";
     for (const CCommandInfo& command : CommandTable())
         if (command.pszCliName)
-            text += "  " + std::string(command.pszCliName) + std::string(18 - std::string(command.pszCliName).size(), ' ') +
-                    MenuPathOf(command.nId) + "\n";
-    text += "\nInputs: " + ReadableFormatNames() + " (type from the content); - is stdin.\n"
+            text += "  " + std::string(command.pszCliName) +
+                    std::string(18 - std::string(command.pszCliName).size(), ' ') + MenuPathOf(command.nId) + "\n";
+    text += "\nInputs: " + ReadableFormatNames() +
+            " (type from the content); - is stdin.\n"
             "Outputs: .bmp, .png, .tif, .jpg (quality 95), .webp (lossless) by extension or --format; - is\n"
             "stdout (BMP unless --format). --quality N sets the JPEG quality or writes lossy WebP.\n"
             "\nEach command takes only the options it reads: corvala-cli help COMMAND lists them.\n"
@@ -67,9 +68,9 @@ std::vector<COptionValue> GivenOptions(CLI::App& sub, const CRunTexts& texts)
     std::vector<COptionValue> values;
     for (const CLI::Option* pGiven : sub.parse_order())
         for (const COptionSlot& slot : texts.options)
-            if (slot.pCliOption == pGiven &&
-                std::none_of(values.begin(), values.end(),
-                             [&](const COptionValue& v) { return v.first == slot.pOption->pszName; }))
+            if (slot.pCliOption == pGiven && std::none_of(values.begin(), values.end(), [&](const COptionValue& v) {
+                    return v.first == slot.pOption->pszName;
+                }))
                 values.emplace_back(slot.pOption->pszName, slot.pOption->eKind == EOptionKind::Flag
                                                                ? (slot.bFlag ? "true" : "false")
                                                                : slot.strText);
@@ -161,8 +162,7 @@ void AddBatchOptions(CLI::App& sub, CCliRequest& request, CRunTexts& texts, std:
     // With --recipe there is no command: the first word is an input too.
     sub.add_option("command", texts.strCommand, "Image command (see the list below); none with --recipe")->required();
     sub.add_option("inputs", batch.inputs, "Image files, and folders whose image files are read");
-    sub.add_option("-o,--output-dir", batch.strOutputDir, "Folder for the results, named STEM.COMMAND.EXT")
-        ->required();
+    sub.add_option("-o,--output-dir", batch.strOutputDir, "Folder for the results, named STEM.COMMAND.EXT")->required();
     sub.add_option("--recipe", batch.strRecipe,
                    "Run a recipe's steps (a .corvala.json file) instead of a command; results STEM.RECIPE.EXT");
     sub.add_flag("-r,--recursive", batch.bRecursive, "Read folders' subfolders too");
@@ -193,7 +193,8 @@ bool ApplyBatchRecipeOptions(CLI::App& sub, const CRunTexts& texts, CCliRequest&
     batch.inputs.insert(batch.inputs.begin(), texts.strCommand);
     for (const COptionValue& value : GivenOptions(sub, texts)) {
         if (value.first != kRandomSeedOption.pszName) {
-            err << "corvala-cli: batch --recipe takes no --" << value.first << " (the recipe's steps give the options)\n";
+            err << "corvala-cli: batch --recipe takes no --" << value.first
+                << " (the recipe's steps give the options)\n";
             return false;
         }
         CCommandParams params;
@@ -212,8 +213,9 @@ bool ApplyBatchRecipeOptions(CLI::App& sub, const CRunTexts& texts, CCliRequest&
 // -q and -v, before or after the verb.
 void AddVerbosityOptions(CLI::App& app, bool& bQuiet, bool& bVerbose)
 {
-    CLI::Option* pQuiet = app.add_flag("-q,--quiet", bQuiet, "Say nothing but errors: no progress, no seed line, no "
-                                                             "batch lines or summary");
+    CLI::Option* pQuiet = app.add_flag("-q,--quiet", bQuiet,
+                                       "Say nothing but errors: no progress, no seed line, no "
+                                       "batch lines or summary");
     CLI::Option* pVerbose =
         app.add_flag("-v,--verbose", bVerbose, "Also say what runs: the command, its options, threads and times");
     pQuiet->excludes(pVerbose);
@@ -234,8 +236,9 @@ void AddHistogramOptions(CLI::App& sub, std::string& strKind, CCliRequest& reque
 
 void AddBatchJsonOption(CLI::App& sub, CCliRequest& request)
 {
-    sub.add_flag("--json", request.batch.bJson, "End with the summary as one JSON object: counts and every file's "
-                                                "outcome (instead of a line per file)");
+    sub.add_flag("--json", request.batch.bJson,
+                 "End with the summary as one JSON object: counts and every file's "
+                 "outcome (instead of a line per file)");
 }
 
 // --quality N for the verbs that write a picture; 0 when not given.
@@ -288,7 +291,8 @@ int PrintHelpTopic(const CLI::App& app, const std::string& strTopic, std::ostrea
     }
     const CCommandInfo* pCommand = FindCommandByCliName(strTopic);
     if (!pCommand) {
-        err << "corvala-cli: unknown command '" << EscapeControlCharacters(strTopic) << "' (corvala-cli list shows them)\n";
+        err << "corvala-cli: unknown command '" << EscapeControlCharacters(strTopic)
+            << "' (corvala-cli list shows them)\n";
         return kExitUsage;
     }
     out << CommandHelpText(*pCommand);
@@ -358,8 +362,9 @@ void AddSweepOptions(CLI::App& sub, CCliRequest& request, CSweepTexts& texts, st
     sub.add_option("input", request.strInput, kInputHelp)->required();
     sub.add_option("-o,--output", sweep.strSheet, "The contact sheet (its extension sets the format; - for stdout)")
         ->required();
-    sub.add_option("--tiles-dir", sweep.strTilesDir, "Also write each run's picture into this folder as PNG, named "
-                                                     "by its settings");
+    sub.add_option("--tiles-dir", sweep.strTilesDir,
+                   "Also write each run's picture into this folder as PNG, named "
+                   "by its settings");
     sub.add_option("--tile-width", sweep.nTileWidth,
                    "Width of a tile on the sheet in pixels, " + std::to_string(kMinTileWidth) + " to " +
                        std::to_string(kMaxTileWidth) + " (default " + std::to_string(kDefaultTileWidth) + ")")
@@ -371,10 +376,12 @@ void AddSweepOptions(CLI::App& sub, CCliRequest& request, CSweepTexts& texts, st
                                                   std::string(option->pszHelp) + " [" + CommandsReading(*option) +
                                                       "]: " + SweepListHelp(option->eKind)));
     }
-    sub.footer(CommandList() + "\nEach option takes a list of values; the sweep runs every combination, the first "
-                               "option given\nvarying slowest, at most " +
-               std::to_string(kMaxSweepRuns) + " runs. Example:\n  corvala-cli sweep edge-detect photo.jpg --mask "
-                                              "sobel,prewitt --formula and,or,sum -o sheet.png\n");
+    sub.footer(CommandList() +
+               "\nEach option takes a list of values; the sweep runs every combination, the first "
+               "option given\nvarying slowest, at most " +
+               std::to_string(kMaxSweepRuns) +
+               " runs. Example:\n  corvala-cli sweep edge-detect photo.jpg --mask "
+               "sobel,prewitt --formula and,or,sum -o sheet.png\n");
 }
 
 // The grid from the lists given, in the order given, checked run by run.
@@ -461,7 +468,8 @@ std::optional<int> ParseOrOutline(int argc, const char* const* argv, CCliRequest
                                   std::ostream& err, CCliOutline* pOutline)
 {
     CLI::App app{"corvala-cli: run Corvala's image commands on image files"};
-    app.set_version_flag("--version", std::string("corvala-cli ") + kCorvalaVersion + " (" + kCorvalaLicence + " licence)");
+    app.set_version_flag("--version",
+                         std::string("corvala-cli ") + kCorvalaVersion + " (" + kCorvalaLicence + " licence)");
     app.require_subcommand(1);
     app.footer(CommandList());
     // Options of the whole tool, accepted after the verb too.
@@ -470,7 +478,8 @@ std::optional<int> ParseOrOutline(int argc, const char* const* argv, CCliRequest
     CLI::Option* pThreads =
         app.add_option("--threads", nThreads, "Threads for each command (default: every core, or CORVALA_THREADS)");
     bool bPlain = false;
-    app.add_flag("--plain", bPlain, "Run the plain versions of the commands (the same pictures, slower; or CORVALA_PLAIN=1)");
+    app.add_flag("--plain", bPlain,
+                 "Run the plain versions of the commands (the same pictures, slower; or CORVALA_PLAIN=1)");
     bool bQuiet = false, bVerbose = false;
     AddVerbosityOptions(app, bQuiet, bVerbose);
 
@@ -523,7 +532,8 @@ std::optional<int> ParseOrOutline(int argc, const char* const* argv, CCliRequest
     AddInputLimitOption(*sweep, request);
     AddQualityOption(*sweep, request.encode.nQuality);
     std::string strCropRect;
-    CLI::App* crop = app.add_subcommand("crop", "Write the picture as shown, cut to a rectangle (clipped to the image)");
+    CLI::App* crop =
+        app.add_subcommand("crop", "Write the picture as shown, cut to a rectangle (clipped to the image)");
     crop->add_option("rect", strCropRect, "X,Y,W,H: the rectangle's top left corner (from 0) and its size")->required();
     crop->add_option("input", request.strInput, kInputHelp)->required();
     crop->add_option("output", request.strOutput, kOutputHelp)->required();
@@ -611,8 +621,8 @@ std::optional<int> ParseOrOutline(int argc, const char* const* argv, CCliRequest
                 << "' (corvala-cli list shows them)\n";
             return kExitUsage;
         }
-        const CParsedOptions parsed =
-            ParseCommandOptions(*request.pCommand, GivenOptions(request.eVerb == ECliVerb::Batch ? *batch : *run, texts));
+        const CParsedOptions parsed = ParseCommandOptions(
+            *request.pCommand, GivenOptions(request.eVerb == ECliVerb::Batch ? *batch : *run, texts));
         if (!parsed.params) {
             err << "corvala-cli: " << parsed.strError << "\n";
             return kExitUsage;

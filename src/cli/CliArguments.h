@@ -4,10 +4,10 @@
 #include "cli/CliBatch.h"
 #include "cli/CliMessage.h"
 #include "cli/CliSweep.h"
+#include "command/CommandTable.h"
 #include "command/Crop.h"
 #include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
-#include "command/CommandTable.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,20 +23,20 @@ struct CCliRequest {
     char cHistogramKind = 0;
     const CCommandInfo* pCommand = nullptr; // the run verb's command
     CCommandParams params;
-    std::uint64_t nMaxPixels = 0;           // --max-pixels: 0 keeps the default limit
-    bool bNoAutoOrient = false;             // --no-auto-orient: the stored pixel order
-    std::vector<std::string> infoInputs;    // info's and histogram's files
-    bool bJson = false;                     // info and histogram --json
+    std::uint64_t nMaxPixels = 0;                     // --max-pixels: 0 keeps the default limit
+    bool bNoAutoOrient = false;                       // --no-auto-orient: the stored pixel order
+    std::vector<std::string> infoInputs;              // info's and histogram's files
+    bool bJson = false;                               // info and histogram --json
     ECliVerbosity eVerbosity = ECliVerbosity::Normal; // -q, -v
-    CEncodeOptions encode;                  // --quality of convert, run, recipe and crop
-    EImageFormat eOutputFormat = EImageFormat::Bmp; // convert's and run's output
-    bool bMarkdown = false;                 // list --markdown
-    std::string strRecipe;                  // the recipe verb's recipe file
-    std::string strSaveRecipe;              // run --save-recipe: where the run's recipe goes
-    bool bSeedDrawn = false;                // run and batch: the command reads a seed and none was given
+    CEncodeOptions encode;                            // --quality of convert, run, recipe and crop
+    EImageFormat eOutputFormat = EImageFormat::Bmp;   // convert's and run's output
+    bool bMarkdown = false;                           // list --markdown
+    std::string strRecipe;                            // the recipe verb's recipe file
+    std::string strSaveRecipe;                        // run --save-recipe: where the run's recipe goes
+    bool bSeedDrawn = false;                          // run and batch: the command reads a seed and none was given
     CBatchOptions batch;
-    CCliSweep sweep;                        // the sweep verb's grid, sheet and tiles
-    CCropRect crop;                         // the crop verb's rectangle
+    CCliSweep sweep; // the sweep verb's grid, sheet and tiles
+    CCropRect crop;  // the crop verb's rectangle
 };
 
 // The verbs and options as the parser declares them: what the man page and the shell completions
@@ -47,7 +47,7 @@ struct CCliOptionOutline {
     bool bTakesValue = false;
     bool bPositional = false;
     bool bRequired = false;
-    bool bRepeated = false;         // several values ("input...")
+    bool bRepeated = false; // several values ("input...")
 };
 struct CCliVerbOutline {
     std::string strName, strHelp;

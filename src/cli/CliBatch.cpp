@@ -1,6 +1,5 @@
 #include "cli/CliBatch.h"
 
-#include "platform/MemoryShare.h"
 #include "cli/BatchPlan.h"
 #include "cli/BatchReport.h"
 #include "cli/CliCommands.h"
@@ -8,16 +7,17 @@
 #include "cli/CliPicture.h"
 #include "cli/CliRecipe.h"
 #include "cli/HeaderSize.h"
-#include "command/CommandOptions.h"
-#include "platform/Random.h"
 #include "cli/TerminalProgress.h"
+#include "command/CommandMemory.h"
+#include "command/CommandOptions.h"
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageEncode.h"
 #include "platform/MemoryBudget.h"
+#include "platform/MemoryShare.h"
 #include "platform/MessageBox.h"
 #include "platform/Parallel.h"
-#include "command/CommandMemory.h"
-#include "command/ProcessingFrame.h"
+#include "platform/Random.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,7 +66,10 @@ public:
     bool IsCancelRequested() const override { return g_nInterrupts.load() >= 2; }
 };
 
-std::string OrDefault(const std::string& strText, const char* pszDefault) { return strText.empty() ? pszDefault : strText; }
+std::string OrDefault(const std::string& strText, const char* pszDefault)
+{
+    return strText.empty() ? pszDefault : strText;
+}
 
 // What a file's command and the encoding of its result need beside the open image; the whole
 // budget (so that the file runs alone) when the estimate overflows.
@@ -145,7 +148,8 @@ EBatchOutcome RunFileOnce(const std::vector<CResolvedStep>& steps, const CBatchI
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
     // A result its format cannot hold is refused before the work.
-    const int nLastExtra = steps.empty() || !steps.back().pCommand ? 0 : std::max(0, steps.back().pCommand->nExtraHeight);
+    const int nLastExtra =
+        steps.empty() || !steps.back().pCommand ? 0 : std::max(0, steps.back().pCommand->nExtraHeight);
     if (const auto refusal = CheckEncodable(eFormat, nWidth, nHeight + nLastExtra)) {
         strReason = *refusal;
         return EBatchOutcome::Failed;
@@ -220,12 +224,9 @@ struct CBatchWork {
 
 int RunBatch(const CBatchWork& work, const CBatchOptions& options)
 {
-    CBatchPlanRequest planRequest{options.inputs,
-                                  options.strOutputDir,
-                                  work.strMiddleName,
-                                  ImageFormatExtension(options.eFormat),
-                                  options.bRecursive,
-                                  options.bOverwrite};
+    CBatchPlanRequest planRequest{options.inputs,     options.strOutputDir,
+                                  work.strMiddleName, ImageFormatExtension(options.eFormat),
+                                  options.bRecursive, options.bOverwrite};
     const std::vector<CBatchItem> items = PlanBatch(planRequest);
     if (items.empty()) {
         PrintCliMessage("no image files in the inputs given.");
@@ -294,8 +295,9 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
 
 int CliBatch(const CCommandInfo& command, const CCommandParams& params, const CBatchOptions& options)
 {
-    return RunBatch({{{&command, params, std::nullopt}}, {true}, params.nRandomSeed, command.pszCliName ? command.pszCliName : ""},
-                    options);
+    return RunBatch(
+        {{{&command, params, std::nullopt}}, {true}, params.nRandomSeed, command.pszCliName ? command.pszCliName : ""},
+        options);
 }
 
 int CliBatchRecipe(const CBatchOptions& options)

@@ -1,8 +1,8 @@
 #pragma once
 // corvala-cli batch: one command over many files, several files at once, with progress and a summary.
+#include "command/CommandTable.h"
 #include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
-#include "command/CommandTable.h"
 
 #include <string>
 #include <vector>
@@ -13,12 +13,12 @@ struct CBatchOptions {
     EImageFormat eFormat = EImageFormat::Bmp;
     bool bRecursive = false;
     bool bOverwrite = false;
-    int nJobs = 0;    // files at once; 0: one per core
-    int nThreads = 0; // threads of each file's command; 0: one
-    std::string strRecipe;          // --recipe: the recipe's steps instead of a command
-    std::string strRandomSeed;      // --random-seed with --recipe, as given (empty: the clock)
-    bool bJson = false;             // --json: the summary as one JSON object
-    CEncodeOptions encode;          // --quality
+    int nJobs = 0;             // files at once; 0: one per core
+    int nThreads = 0;          // threads of each file's command; 0: one
+    std::string strRecipe;     // --recipe: the recipe's steps instead of a command
+    std::string strRandomSeed; // --random-seed with --recipe, as given (empty: the clock)
+    bool bJson = false;        // --json: the summary as one JSON object
+    CEncodeOptions encode;     // --quality
 };
 
 // Runs the command on every input and writes OUTDIR/STEM.COMMAND.EXT. Each file's random draws are

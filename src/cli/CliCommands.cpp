@@ -5,6 +5,8 @@
 #include "cli/CliPicture.h"
 #include "cli/CliVerbose.h"
 #include "cli/TerminalProgress.h"
+#include "command/CommandReference.h"
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
@@ -12,8 +14,6 @@
 #include "platform/EscapedText.h"
 #include "platform/SafeWrite.h"
 #include "res/Menus.h"
-#include "command/CommandReference.h"
-#include "command/ProcessingFrame.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 // The CLI's verbs. Each returns the process exit code.
+#include "command/CommandTable.h"
 #include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
-#include "command/CommandTable.h"
 
 #include <string>
 #include <vector>

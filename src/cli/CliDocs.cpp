@@ -62,9 +62,9 @@ std::string Synopsis(const CCliVerbOutline& verb)
     for (const CCliOptionOutline& option : verb.options) {
         if (!option.bPositional && !option.bRequired)
             continue;
-        const std::string strWord = option.bPositional ? "\\fI" + Roff(option.names.front()) + "\\fR" +
-                                                             (option.bRepeated ? "..." : "")
-                                                       : "\\fB" + Roff(option.names.back()) + "\\fR \\fIVALUE\\fR";
+        const std::string strWord = option.bPositional
+                                        ? "\\fI" + Roff(option.names.front()) + "\\fR" + (option.bRepeated ? "..." : "")
+                                        : "\\fB" + Roff(option.names.back()) + "\\fR \\fIVALUE\\fR";
         text.append(" ");
         if (!option.bRequired)
             text.append("[");
@@ -107,8 +107,8 @@ void WriteHelpText(std::ostringstream& page, const std::string& strHelp)
 // What a value of an option, or a positional, may be completed with.
 struct CCompletion {
     std::vector<std::string> words; // these names
-    bool bFiles = false;           // else file names
-    bool bFolders = false;         // else folder names
+    bool bFiles = false;            // else file names
+    bool bFolders = false;          // else folder names
 };
 
 std::vector<std::string> CommandNames()
@@ -123,8 +123,8 @@ std::vector<std::string> CommandNames()
 std::vector<std::string> FormatNames()
 {
     std::vector<std::string> names;
-    for (const EImageFormat eFormat : {EImageFormat::Bmp, EImageFormat::Png, EImageFormat::Tiff, EImageFormat::Jpeg,
-                                      EImageFormat::Webp})
+    for (const EImageFormat eFormat :
+         {EImageFormat::Bmp, EImageFormat::Png, EImageFormat::Tiff, EImageFormat::Jpeg, EImageFormat::Webp})
         names.emplace_back(ImageFormatExtension(eFormat));
     return names;
 }
@@ -228,8 +228,10 @@ std::vector<std::string> ToolOptionNames(const CCliOutline& outline)
 std::string CompletionCode(const CCompletion& completion, bool bZsh)
 {
     if (bZsh)
-        return completion.bFolders ? "_files -/" : completion.bFiles ? "_files" : completion.words.empty() ? ":" :
-                                                                       "compadd -- " + Words(completion.words);
+        return completion.bFolders        ? "_files -/"
+               : completion.bFiles        ? "_files"
+               : completion.words.empty() ? ":"
+                                          : "compadd -- " + Words(completion.words);
     if (completion.bFolders)
         return "COMPREPLY=($(compgen -d -- \"$cur\"))";
     if (completion.bFiles)
@@ -256,12 +258,13 @@ std::string CompletionBody(bool bZsh)
       << "        w=${words[i]}\n"
       << "        if [[ -n $skip ]]; then skip=\"\"; continue; fi\n"
       << "        case $w in\n"
-      << "        " << [&] {
-             std::string cases;
-             for (const std::string& name : OptionsTakingValues(outline))
-                 AppendJoined(cases, "|", name);
-             return cases;
-         }()
+      << "        " <<
+        [&] {
+            std::string cases;
+            for (const std::string& name : OptionsTakingValues(outline))
+                AppendJoined(cases, "|", name);
+            return cases;
+        }()
       << ") skip=1; continue ;;\n"
       << "        -*) continue ;;\n"
       << "        esac\n"
@@ -276,8 +279,8 @@ std::string CompletionBody(bool bZsh)
     s << "    esac\n";
     // No verb yet.
     s << "    if [[ -z $verb ]]; then\n"
-      << "        if [[ $cur == -* ]]; then " << CompletionCode({{ToolOptionNames(outline)}}, bZsh)
-      << "; else " << CompletionCode({{Words({strVerbs})}}, bZsh) << "; fi\n"
+      << "        if [[ $cur == -* ]]; then " << CompletionCode({{ToolOptionNames(outline)}}, bZsh) << "; else "
+      << CompletionCode({{Words({strVerbs})}}, bZsh) << "; fi\n"
       << "        return 0\n"
       << "    fi\n";
     // Options of the verb, and of its command.
@@ -361,7 +364,9 @@ std::string CliManPage()
         }
         std::vector<CCliOptionOutline> own;
         std::copy_if(verb.options.begin(), verb.options.end(), std::back_inserter(own),
-                     [](const CCliOptionOutline& option) { return option.bPositional || !IsCommandOption(option.names.back()); });
+                     [](const CCliOptionOutline& option) {
+                         return option.bPositional || !IsCommandOption(option.names.back());
+                     });
         WriteOptions(page, own);
         if (VerbTakesCommand(verb))
             page << ".PP\nand the options of the command named (see \\fBCOMMANDS\\fR).\n";
@@ -390,7 +395,8 @@ std::string CliManPage()
          << ".SH EXAMPLES\n.nf\ncorvala\\-cli run median photo.jpg smooth.png\n"
             "corvala\\-cli batch genetic \\-\\-random\\-seed 7 \\-j 4 \\-\\-format png \\-o out photos/\n"
             "corvala\\-cli histogram \\-\\-json red a.png b.png\n.fi\n"
-         << ".SH LICENCE\n" << kCorvalaLicence << "; see the LICENSE file installed with the documentation.\n";
+         << ".SH LICENCE\n"
+         << kCorvalaLicence << "; see the LICENSE file installed with the documentation.\n";
     return page.str();
 }
 

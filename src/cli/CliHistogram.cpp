@@ -55,7 +55,8 @@ int CliHistogram(char cKind, const std::vector<std::string>& inputs, bool bJson)
     }
     if (bJson && (!all.empty() || inputs.size() > 1)) {
         const auto eReplace = nlohmann::ordered_json::error_handler_t::replace;
-        const std::string text = inputs.size() == 1 ? all[0].dump(-1, ' ', false, eReplace) : all.dump(-1, ' ', false, eReplace);
+        const std::string text =
+            inputs.size() == 1 ? all[0].dump(-1, ' ', false, eReplace) : all.dump(-1, ' ', false, eReplace);
         std::printf("%s\n", text.c_str());
     }
     return nExit;

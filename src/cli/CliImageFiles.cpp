@@ -68,18 +68,19 @@ bool ReadInputStream(int nDescriptor, const std::string& strInput, std::vector<s
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            strError = "Cannot read " + (strInput == kStandardStream ? std::string("the standard input") : strInput) + ".";
+            strError =
+                "Cannot read " + (strInput == kStandardStream ? std::string("the standard input") : strInput) + ".";
             return false;
         }
-        if (bytes.size() + std::size_t(n) > MaxBmpFileBytes() ||
-            !FitsMemoryBudget(bytes.size() + std::size_t(n), 2)) {
+        if (bytes.size() + std::size_t(n) > MaxBmpFileBytes() || !FitsMemoryBudget(bytes.size() + std::size_t(n), 2)) {
             strError = strWhat + " is too large to be an image this program opens.";
             return false;
         }
         try {
             bytes.insert(bytes.end(), chunk, chunk + n);
         } catch (const std::bad_alloc&) {
-            strError = "Not enough memory to read " + (strInput == kStandardStream ? std::string("the standard input") : strInput) + ".";
+            strError = "Not enough memory to read " +
+                       (strInput == kStandardStream ? std::string("the standard input") : strInput) + ".";
             return false;
         }
     }

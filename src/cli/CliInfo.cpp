@@ -151,14 +151,16 @@ void PrintText(const nlohmann::ordered_json& j)
     std::printf("colour type: %s\n", Text(j, "colour_type").c_str());
     if (j["palette_entries"].get<int>() > 0)
         std::printf("palette entries: %s\n", Text(j, "palette_entries").c_str());
-    std::printf("compression: %s%s\n", Text(j, "compression").c_str(), j["interlaced"].get<bool>() ? ", interlaced" : "");
+    std::printf("compression: %s%s\n", Text(j, "compression").c_str(),
+                j["interlaced"].get<bool>() ? ", interlaced" : "");
     std::printf("ICC profile: %s\n", j["icc_profile"].get<bool>() ? "yes (not applied)" : "no");
     if (j["resolution"].is_null())
         std::printf("resolution: not given\n");
     else
         std::printf("resolution: %g x %g %s\n", j["resolution"]["x"].get<double>(), j["resolution"]["y"].get<double>(),
-                    j["resolution"]["unit"].get<std::string>().empty() ? "(aspect ratio)"
-                                                                        : j["resolution"]["unit"].get<std::string>().c_str());
+                    j["resolution"]["unit"].get<std::string>().empty()
+                        ? "(aspect ratio)"
+                        : j["resolution"]["unit"].get<std::string>().c_str());
     if (j["exif_orientation"].is_null())
         std::printf("EXIF orientation: none\n");
     else

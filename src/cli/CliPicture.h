@@ -1,8 +1,8 @@
 #pragma once
 // Opening an image and running a command on it, shared by the CLI's verbs and the Python module, so
 // that both give the picture the view would show.
-#include "dib/CorvalaDoc.h"
 #include "command/ProcessingFrame.h"
+#include "dib/CorvalaDoc.h"
 
 #include <string>
 

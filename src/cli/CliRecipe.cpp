@@ -130,11 +130,12 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     int nShownRows = 0;
     // The frame's messages are held back, so that a refusal is printed once, naming its step.
     std::optional<CMessageCapture> capture(std::in_place);
-    const CFrameOutcome outcome = RunRecipe(steps, doc, progress, result, nShownRows, [&](std::size_t i, std::size_t n) {
-        if (n > 1)
-            progress.SetStatusPaneText("Step " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " +
-                                       (steps[i].pCommand ? steps[i].pCommand->pszCliName : kCropStepName));
-    });
+    const CFrameOutcome outcome =
+        RunRecipe(steps, doc, progress, result, nShownRows, [&](std::size_t i, std::size_t n) {
+            if (n > 1)
+                progress.SetStatusPaneText("Step " + std::to_string(i + 1) + " of " + std::to_string(n) + ": " +
+                                           (steps[i].pCommand ? steps[i].pCommand->pszCliName : kCropStepName));
+        });
     const std::string strShown = outcome.strMessage.empty() ? capture->Text("\n") : outcome.strMessage;
     capture.reset();
     if (outcome.eResult != EFrameResult::Done && outcome.eResult != EFrameResult::Interrupted && !strShown.empty())

@@ -17,7 +17,8 @@
 namespace {
 std::string TilePath(const CCliSweep& sweep, std::size_t nRun)
 {
-    return (std::filesystem::path(sweep.strTilesDir) / (SweepTileName(sweep.request, sweep.runs, nRun) + ".png")).string();
+    return (std::filesystem::path(sweep.strTilesDir) / (SweepTileName(sweep.request, sweep.runs, nRun) + ".png"))
+        .string();
 }
 
 // "--mask=sobel --formula=and ...": the run's options as `corvala-cli run` takes them.

@@ -14,9 +14,9 @@ struct CCliSweep {
     std::vector<CSweepRun> runs; // checked when the arguments were read
     std::string strSheet;        // -o
     EImageFormat eSheetFormat = EImageFormat::Png;
-    std::string strTilesDir;     // --tiles-dir: empty for none
+    std::string strTilesDir; // --tiles-dir: empty for none
     int nTileWidth = 256;
-    CEncodeOptions encode;       // --quality of the sheet
+    CEncodeOptions encode; // --quality of the sheet
 };
 
 // Runs the sweep on the input and writes the sheet; prints a line per run (its number, its options

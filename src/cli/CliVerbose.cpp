@@ -75,9 +75,11 @@ std::string DescribeCliRequest(const CCliRequest& request)
     case ECliVerb::Batch:
         text += request.batch.strRecipe.empty() ? "" : " --recipe " + request.batch.strRecipe;
         text += ": " + Joined(request.batch.inputs) + " -> " + request.batch.strOutputDir + "/" + OptionsText(request);
-        text += "; " + (request.batch.nJobs > 0 ? std::to_string(request.batch.nJobs) : std::to_string(HardwareThreadCount())) +
-                " files at once, " + std::to_string(request.batch.nThreads > 0 ? request.batch.nThreads : 1) +
-                " thread(s) each";
+        text +=
+            "; " +
+            (request.batch.nJobs > 0 ? std::to_string(request.batch.nJobs) : std::to_string(HardwareThreadCount())) +
+            " files at once, " + std::to_string(request.batch.nThreads > 0 ? request.batch.nThreads : 1) +
+            " thread(s) each";
         break;
     case ECliVerb::Sweep:
         if (request.sweep.request.pCommand && request.sweep.request.pCommand->pszCliName)

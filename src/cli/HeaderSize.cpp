@@ -21,7 +21,10 @@ private:
     std::uint64_t m_nSize;
 };
 
-std::int32_t Int32At(const std::uint8_t* p) { return std::int32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24); }
+std::int32_t Int32At(const std::uint8_t* p)
+{
+    return std::int32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24);
+}
 int Int16At(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
 // The BMP file header and the start of the information header: the core header's 16-bit sides or

@@ -7,9 +7,9 @@
 #include "cli/CliRecipe.h"
 #include "cli/CliSweep.h"
 #include "cli/CliVerbose.h"
-#include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 #include "io/ImageReadOptions.h"
+#include "platform/MemoryBudget.h"
 #include "platform/SafeWrite.h"
 
 #include <fcntl.h>
@@ -37,9 +37,8 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::Run: {
         if (request.bSeedDrawn)
             ReportDrawnSeed(request.params.nRandomSeed);
-        const int nExit =
-            CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat,
-                   request.strSaveRecipe, request.encode);
+        const int nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput,
+                                 request.eOutputFormat, request.strSaveRecipe, request.encode);
         return nExit == kExitOk && !request.strSaveRecipe.empty()
                    ? SaveRunRecipe(request.strSaveRecipe, *request.pCommand, request.params, request.strInput)
                    : nExit;
@@ -84,7 +83,8 @@ int CheckStandardOutput(int nExitCode)
     if (!bFailed)
         return nExitCode;
     const int nError = errno;
-    PrintCliMessage(std::string("cannot write to the standard output") + (nError ? std::string(": ") + std::strerror(nError) : "."));
+    PrintCliMessage(std::string("cannot write to the standard output") +
+                    (nError ? std::string(": ") + std::strerror(nError) : "."));
     return nExitCode == kExitOk || nExitCode == kExitSomeFailed ? kExitRefused : nExitCode;
 }
 } // namespace

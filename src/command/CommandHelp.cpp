@@ -18,7 +18,8 @@ constexpr CHelpRow kHelp[] = {
     {"prototyping",
      {"Learns nine 20 x 20 texture prototypes from 1000 random patches of the red channel by competitive "
       "learning, classifies the image in tiles of the chosen size by the prototype nearest to the 20 x 20 window "
-      "around each, paints each tile in its prototype's colour, and adds a 50-row strip below the picture showing the prototypes.",
+      "around each, paints each tile in its prototype's colour, and adds a 50-row strip below the picture showing the "
+      "prototypes.",
       "The result is 50 rows taller than the image. The patches and starting prototypes are drawn from the "
       "program's own srand/rand generator (the same sequence on every platform), seeded by --random-seed or "
       "the clock in seconds, so only a given seed repeats a picture."}},
@@ -39,8 +40,7 @@ constexpr CHelpRow kHelp[] = {
       "brightness (R*R + G*G + B*B) / (R + G + B) is the median of the nine.",
       "Not a per-channel median: it picks the neighbour of median brightness and copies its colour, so "
       "channels are never mixed from different pixels."}},
-    {"average",
-     {"Gives each inner pixel the per-channel sum of its 3 x 3 neighbourhood divided by 9, truncated.", ""}},
+    {"average", {"Gives each inner pixel the per-channel sum of its 3 x 3 neighbourhood divided by 9, truncated.", ""}},
     {"low-pass",
      {"Gives each inner pixel the whole colour of one of its nine neighbours: the blue bytes of the "
       "neighbourhood sorted in ascending order are compared with the neighbourhood in gathering order, and "

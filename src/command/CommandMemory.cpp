@@ -24,7 +24,7 @@ std::optional<std::uint64_t> Add(std::optional<std::uint64_t> a, std::optional<s
 
 std::optional<std::uint64_t> EdgeDetectWorkingBytes(int w, int h, const CCommandParams&)
 {
-    return PerPixel(w, h, 3 * sizeof(int));   // one response plane a channel
+    return PerPixel(w, h, 3 * sizeof(int)); // one response plane a channel
 }
 
 std::optional<std::uint64_t> EdgeLinkingWorkingBytes(int w, int h, const CCommandParams&)
@@ -64,7 +64,8 @@ std::optional<std::uint64_t> SplitMergeRunWorkingBytes(int w, int h, const CComm
 
 std::optional<std::uint64_t> CommandMemoryBytes(const CCommandInfo& command, int w, int h, const CCommandParams& params)
 {
-    const auto rasters = Add(PerPixel(w, h, sizeof(COLORREF)), PerPixel(w, h + command.nExtraResultRows, sizeof(COLORREF)));
+    const auto rasters =
+        Add(PerPixel(w, h, sizeof(COLORREF)), PerPixel(w, h + command.nExtraResultRows, sizeof(COLORREF)));
     return Add(rasters, command.pfnWorkingBytes ? command.pfnWorkingBytes(w, h, params) : std::uint64_t(0));
 }
 

@@ -105,7 +105,7 @@ std::string MaskNames() { return Joined(kMaskNames, ", "); }
 
 bool ApplyMask(std::string_view text, CCommandParams& params, std::string& strError)
 {
-    float (&fMask)[9] = params.settings.m_fMask;
+    float(&fMask)[9] = params.settings.m_fMask;
     for (const CMaskOperator& op : kMaskOperators)
         if (text == op.pszCliName) {
             std::copy(std::begin(op.fMask), std::end(op.fMask), fMask);
@@ -126,7 +126,7 @@ bool ApplyMask(std::string_view text, CCommandParams& params, std::string& strEr
 
 std::string DescribeMask(const CCommandParams& params)
 {
-    const float (&fMask)[9] = params.settings.m_fMask;
+    const float(&fMask)[9] = params.settings.m_fMask;
     for (const CMaskOperator& op : kMaskOperators)
         if (std::equal(std::begin(fMask), std::end(fMask), std::begin(op.fMask)))
             return op.pszCliName;
@@ -241,67 +241,130 @@ std::string DescribeSeed(const CCommandParams& params)
 
 // The help texts say which setting of the window each option is; ranges are the dialogs' own.
 const COptionDescriptor kMaskOption{
-    "mask", EOptionKind::Mask, kMaskNames, 0, 0, "a mask name, or nine numbers a,b,c,d,e,f,g,h,i", nullptr,
-    "The 3 x 3 edge mask: a name of the mask dialog's list, or nine numbers row by row",
-    ApplyMask, DescribeMask};
+    "mask",     EOptionKind::Mask,
+    kMaskNames, 0,
+    0,          "a mask name, or nine numbers a,b,c,d,e,f,g,h,i",
+    nullptr,    "The 3 x 3 edge mask: a name of the mask dialog's list, or nine numbers row by row",
+    ApplyMask,  DescribeMask};
 const COptionDescriptor kFormulaOption{
-    "formula", EOptionKind::Choice, kFormulaNames, 0, 0, "and, or or sum", nullptr,
+    "formula",
+    EOptionKind::Choice,
+    kFormulaNames,
+    0,
+    0,
+    "and, or or sum",
+    nullptr,
     "How the mask's response becomes an edge: Difference-AND, Difference-OR or Summation",
-    ApplyFormula, DescribeFormula};
+    ApplyFormula,
+    DescribeFormula};
 const COptionDescriptor kOutputTypeOption{
-    "output-type", EOptionKind::Choice, kOutputTypeNames, 0, 0, "mono or colour", nullptr,
+    "output-type",
+    EOptionKind::Choice,
+    kOutputTypeNames,
+    0,
+    0,
+    "mono or colour",
+    nullptr,
     "Edges in the edge colour (mono) or in the source pixel's own colour (colour)",
-    ApplyOutputType, DescribeOutputType};
-const COptionDescriptor kInverseOption{
-    "inverse", EOptionKind::Flag, kFlagNames, 0, 0, "true or false", nullptr,
-    "White edges on black, as the Inverse toolbar button sets them",
-    ApplyInverse, DescribeInverse};
-const COptionDescriptor kResolutionOption{
-    "resolution", EOptionKind::Choice, kResolutionNames, 0, 0, "low, medium or high", nullptr,
-    "Tile size of the classification: low 15 pixels, medium 4, high 1",
-    ApplyResolution, DescribeResolution};
+    ApplyOutputType,
+    DescribeOutputType};
+const COptionDescriptor kInverseOption{"inverse",
+                                       EOptionKind::Flag,
+                                       kFlagNames,
+                                       0,
+                                       0,
+                                       "true or false",
+                                       nullptr,
+                                       "White edges on black, as the Inverse toolbar button sets them",
+                                       ApplyInverse,
+                                       DescribeInverse};
+const COptionDescriptor kResolutionOption{"resolution",
+                                          EOptionKind::Choice,
+                                          kResolutionNames,
+                                          0,
+                                          0,
+                                          "low, medium or high",
+                                          nullptr,
+                                          "Tile size of the classification: low 15 pixels, medium 4, high 1",
+                                          ApplyResolution,
+                                          DescribeResolution};
 const COptionDescriptor kSeedOption{
-    "seed", EOptionKind::Point, {}, 0, 0, "two integers X,Y", nullptr,
-    "The seed pixel the region grows from, X and Y from 1",
+    "seed",    EOptionKind::Point, {},      0,
+    0,         "two integers X,Y", nullptr, "The seed pixel the region grows from, X and Y from 1",
     ApplySeed, DescribeSeed};
 const COptionDescriptor kPopulationOption{
-    "population", EOptionKind::Integer, {}, 2, kMaxGenerationSize,
-    "an even number from 2 to 1000", nullptr, "Generation size: edge maps in each generation",
+    "population",
+    EOptionKind::Integer,
+    {},
+    2,
+    kMaxGenerationSize,
+    "an even number from 2 to 1000",
+    nullptr,
+    "Generation size: edge maps in each generation",
     [](std::string_view text, CCommandParams& params, std::string& strError) {
         return ApplyInteger(kPopulationOption, "Generation Size", text, params.genetic.m_nGenerationSize, strError);
     },
     [](const CCommandParams& params) { return std::to_string(params.genetic.m_nGenerationSize); }};
 const COptionDescriptor kGenerationsOption{
-    "generations", EOptionKind::Integer, {}, 0, kMaxGenerations, "from 0 to 100000", nullptr,
+    "generations",
+    EOptionKind::Integer,
+    {},
+    0,
+    kMaxGenerations,
+    "from 0 to 100000",
+    nullptr,
     "Number of generations",
     [](std::string_view text, CCommandParams& params, std::string& strError) {
         return ApplyInteger(kGenerationsOption, "No of Generations", text, params.genetic.m_nGenerations, strError);
     },
     [](const CCommandParams& params) { return std::to_string(params.genetic.m_nGenerations); }};
 const COptionDescriptor kCrossoverOption{
-    "crossover", EOptionKind::Integer, {}, 0, 100, "from 0 to 100", nullptr,
+    "crossover",
+    EOptionKind::Integer,
+    {},
+    0,
+    100,
+    "from 0 to 100",
+    nullptr,
     "Crossover probability in percent",
     [](std::string_view text, CCommandParams& params, std::string& strError) {
-        return ApplyInteger(kCrossoverOption, "Crossover Probability", text, params.genetic.m_nCrossoverProb,
-                            strError);
+        return ApplyInteger(kCrossoverOption, "Crossover Probability", text, params.genetic.m_nCrossoverProb, strError);
     },
     [](const CCommandParams& params) { return std::to_string(params.genetic.m_nCrossoverProb); }};
 const COptionDescriptor kMutationOption{
-    "mutation", EOptionKind::Integer, {}, 0, 100, "from 0 to 100", nullptr,
+    "mutation",
+    EOptionKind::Integer,
+    {},
+    0,
+    100,
+    "from 0 to 100",
+    nullptr,
     "Mutation probability in percent",
     [](std::string_view text, CCommandParams& params, std::string& strError) {
         return ApplyInteger(kMutationOption, "Mutation Probability", text, params.genetic.m_nMutationProb, strError);
     },
     [](const CCommandParams& params) { return std::to_string(params.genetic.m_nMutationProb); }};
 const COptionDescriptor kThresholdOption{
-    "threshold", EOptionKind::Integer, {}, 1, 255, "from 1 to 255", nullptr,
+    "threshold",
+    EOptionKind::Integer,
+    {},
+    1,
+    255,
+    "from 1 to 255",
+    nullptr,
     "Modulus of the initial random thresholds",
     [](std::string_view text, CCommandParams& params, std::string& strError) {
         return ApplyInteger(kThresholdOption, "Threshold", text, params.genetic.m_nThreshold, strError);
     },
     [](const CCommandParams& params) { return std::to_string(params.genetic.m_nThreshold); }};
 const COptionDescriptor kRandomSeedOption{
-    "random-seed", EOptionKind::Integer, {}, 0, 4294967295LL, "from 0 to 4294967295", "the clock in seconds",
+    "random-seed",
+    EOptionKind::Integer,
+    {},
+    0,
+    4294967295LL,
+    "from 0 to 4294967295",
+    "the clock in seconds",
     "Seed of the program's own rand() generator; the same seed gives the same picture",
     [](std::string_view text, CCommandParams& params, std::string& strError) {
         return ApplyInteger(kRandomSeedOption, "The random seed", text, params.nRandomSeed, strError);
@@ -311,9 +374,9 @@ const COptionDescriptor kRandomSeedOption{
 std::span<const COptionDescriptor* const> AllCommandOptions()
 {
     static constexpr const COptionDescriptor* kAll[] = {
-        &kMaskOption,       &kFormulaOption,     &kOutputTypeOption, &kInverseOption,
-        &kResolutionOption, &kSeedOption,        &kPopulationOption, &kGenerationsOption,
-        &kCrossoverOption,  &kMutationOption,    &kThresholdOption,  &kRandomSeedOption,
+        &kMaskOption,       &kFormulaOption,  &kOutputTypeOption, &kInverseOption,
+        &kResolutionOption, &kSeedOption,     &kPopulationOption, &kGenerationsOption,
+        &kCrossoverOption,  &kMutationOption, &kThresholdOption,  &kRandomSeedOption,
     };
     return kAll;
 }
@@ -410,7 +473,7 @@ int CapThreadsAtCores(int nThreads, std::string& strNote)
     strNote.clear();
     if (nThreads <= nCores)
         return nThreads;
-    strNote = "--threads " + std::to_string(nThreads) + " is more than the " + std::to_string(nCores) +
-              " cores; " + std::to_string(nCores) + " threads run";
+    strNote = "--threads " + std::to_string(nThreads) + " is more than the " + std::to_string(nCores) + " cores; " +
+              std::to_string(nCores) + " threads run";
     return nCores;
 }

@@ -31,13 +31,13 @@ enum class EOptionKind {
 };
 
 struct COptionDescriptor {
-    const char* pszName;                   // "output-type": --output-type, Python's output_type=
+    const char* pszName; // "output-type": --output-type, Python's output_type=
     EOptionKind eKind;
-    std::span<const char* const> choices;  // Choice and Mask: the names it takes, as describe writes them
-    std::int64_t nLow, nHigh;              // Integer: the range it takes
-    const char* pszRange;                  // the values in words, for help and messages
-    const char* pszClockDefault;           // non-null when the default is not a fixed value: what it is
-    const char* pszHelp;                   // one line for the help and the reference
+    std::span<const char* const> choices; // Choice and Mask: the names it takes, as describe writes them
+    std::int64_t nLow, nHigh;             // Integer: the range it takes
+    const char* pszRange;                 // the values in words, for help and messages
+    const char* pszClockDefault;          // non-null when the default is not a fixed value: what it is
+    const char* pszHelp;                  // one line for the help and the reference
     // Reads the value into the parameters; false with the message in strError.
     bool (*pfnApply)(std::string_view text, CCommandParams& params, std::string& strError);
     // The value's canonical text in the parameters: applied again it gives the same parameters.

@@ -34,11 +34,16 @@ std::string Wrapped(const std::string& text, const std::string& indent)
 const char* ValueName(EOptionKind eKind)
 {
     switch (eKind) {
-    case EOptionKind::Choice: return "NAME";
-    case EOptionKind::Integer: return "N";
-    case EOptionKind::Flag: return "";
-    case EOptionKind::Point: return "X,Y";
-    case EOptionKind::Mask: return "MASK";
+    case EOptionKind::Choice:
+        return "NAME";
+    case EOptionKind::Integer:
+        return "N";
+    case EOptionKind::Flag:
+        return "";
+    case EOptionKind::Point:
+        return "X,Y";
+    case EOptionKind::Mask:
+        return "MASK";
     }
     return "";
 }
@@ -46,11 +51,16 @@ const char* ValueName(EOptionKind eKind)
 const char* KindText(EOptionKind eKind)
 {
     switch (eKind) {
-    case EOptionKind::Choice: return "choice";
-    case EOptionKind::Integer: return "integer";
-    case EOptionKind::Flag: return "flag";
-    case EOptionKind::Point: return "X,Y";
-    case EOptionKind::Mask: return "mask";
+    case EOptionKind::Choice:
+        return "choice";
+    case EOptionKind::Integer:
+        return "integer";
+    case EOptionKind::Flag:
+        return "flag";
+    case EOptionKind::Point:
+        return "X,Y";
+    case EOptionKind::Mask:
+        return "mask";
     }
     return "";
 }
@@ -85,14 +95,14 @@ std::string CommandHelpText(const CCommandInfo& command)
     } else {
         text += "Options:\n";
         for (const COptionDescriptor* option : command.options) {
-            text += "  --" + std::string(option->pszName) +
-                    (option->eKind == EOptionKind::Flag ? "" : " ") + ValueName(option->eKind) + "\n";
+            text += "  --" + std::string(option->pszName) + (option->eKind == EOptionKind::Flag ? "" : " ") +
+                    ValueName(option->eKind) + "\n";
             text += Wrapped(std::string(option->pszHelp) + ".", "      ");
             if (option->eKind == EOptionKind::Flag)
                 text += "      Default: off.\n";
             else
-                text += Wrapped(KindText(option->eKind) + std::string(": ") + ValuesText(*option) +
-                                    "; default " + OptionDefaultText(*option) + ".",
+                text += Wrapped(KindText(option->eKind) + std::string(": ") + ValuesText(*option) + "; default " +
+                                    OptionDefaultText(*option) + ".",
                                 "      ");
         }
     }

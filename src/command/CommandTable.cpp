@@ -20,12 +20,14 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr const COptionDescriptor* kEdgeDetectOptions[] = {&kMaskOption, &kFormulaOption, &kOutputTypeOption,
                                                            &kInverseOption};
 constexpr const COptionDescriptor* kPrototypingOptions[] = {&kResolutionOption, &kRandomSeedOption};
-constexpr const COptionDescriptor* kGeneticOptions[] = {&kMaskOption,      &kFormulaOption,     &kPopulationOption,
+constexpr const COptionDescriptor* kGeneticOptions[] = {&kMaskOption,        &kFormulaOption,   &kPopulationOption,
                                                         &kGenerationsOption, &kCrossoverOption, &kMutationOption,
-                                                        &kThresholdOption, &kRandomSeedOption};
+                                                        &kThresholdOption,   &kRandomSeedOption};
 constexpr const COptionDescriptor* kRegionGrowOptions[] = {&kSeedOption};
 
 // Menu order; the CLI lists them in this order too.
+// A table to read across: its columns are kept aligned by hand.
+// clang-format off
 constexpr std::array kCommands = {
     //           id                    CLI name           progress control  border  rows  m_nExtraHeight    hist  function              working memory              options
     CCommandInfo{ID_EDGE_DETECT,       "edge-detect",     Stepped,          kRed,   0,    0,                0,    RunEdgeDetect,        EdgeDetectWorkingBytes,     kEdgeDetectOptions},
@@ -53,6 +55,7 @@ constexpr std::array kCommands = {
     CCommandInfo{ID_REGION_GROW,       "region-grow",     None,             kBlack, 0,    0,                0,    RunRegionGrow,        RegionGrowRunWorkingBytes,  kRegionGrowOptions},
     CCommandInfo{ID_SPLIT_MERGE,       "split-merge",     NeverAdvanced,    kBlack, 0,    0,                0,    RunSplitMerge,        SplitMergeRunWorkingBytes,  {}},
 };
+// clang-format on
 } // namespace
 
 std::span<const CCommandInfo> CommandTable() { return kCommands; }

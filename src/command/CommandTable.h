@@ -1,9 +1,9 @@
 #pragma once
 // The one table of image commands. Menus, toolbar, the view's command map, the CLI's command list and
 // its help are all built from it; adding a command is one row plus its function.
-#include "platform/Colour.h"
 #include "command/CommandOptions.h"
 #include "command/CommandTypes.h"
+#include "platform/Colour.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,15 +22,15 @@ inline constexpr int kKeepExtraHeight = -1;
 using WorkingBytesFn = std::optional<std::uint64_t> (*)(int nWidth, int nHeight, const CCommandParams& params);
 
 struct CCommandInfo {
-    int nId;                          // command id (res/Resource.h); menu text and prompt come from res/
-    const char* pszCliName;           // name in corvala-cli
+    int nId;                // command id (res/Resource.h); menu text and prompt come from res/
+    const char* pszCliName; // name in corvala-cli
     EProgressControl eProgressControl;
-    COLORREF crBorder;                // the one-pixel frame drawn at the end
-    int nExtraResultRows;             // the result raster is h + this high
-    int nExtraHeight;                 // what m_nExtraHeight becomes, or kKeepExtraHeight
-    char cHistogramKind;              // 'r', 'g', 'b', 's' for the histogram commands, else 0
-    CommandFn pfnRun;                 // nullptr for the histograms, which show a window instead
-    WorkingBytesFn pfnWorkingBytes;   // nullptr when a command needs only a few rows beside its rasters
+    COLORREF crBorder;              // the one-pixel frame drawn at the end
+    int nExtraResultRows;           // the result raster is h + this high
+    int nExtraHeight;               // what m_nExtraHeight becomes, or kKeepExtraHeight
+    char cHistogramKind;            // 'r', 'g', 'b', 's' for the histogram commands, else 0
+    CommandFn pfnRun;               // nullptr for the histograms, which show a window instead
+    WorkingBytesFn pfnWorkingBytes; // nullptr when a command needs only a few rows beside its rasters
     std::span<const COptionDescriptor* const> options; // the options it reads, in the order help lists them
 };
 

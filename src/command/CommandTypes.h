@@ -1,8 +1,8 @@
 #pragma once
 // What an image command's pure function receives and returns.
+#include "command/ViewSettings.h"
 #include "platform/Progress.h"
 #include "platform/Raster.h"
-#include "command/ViewSettings.h"
 
 #include <cstdint>
 #include <string>

@@ -24,7 +24,8 @@ std::optional<CCropRect> ParseCropRect(std::string_view text, std::string& strEr
         const auto [next, error] = std::from_chars(p, pEnd, values[i]);
         const bool bLast = i == 3;
         if (error != std::errc() || (bLast ? next != pEnd : next == pEnd || *next != ',')) {
-            strError = "crop takes the rectangle X,Y,W,H (four whole numbers), not '" + EscapeControlCharacters(text) + "'";
+            strError =
+                "crop takes the rectangle X,Y,W,H (four whole numbers), not '" + EscapeControlCharacters(text) + "'";
             return std::nullopt;
         }
         p = next + 1;

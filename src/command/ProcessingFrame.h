@@ -2,8 +2,8 @@
 // The processing frame every image command follows, written once: the guard, the source raster
 // painted from the document, the result raster, the progress control, the border and "Ready".
 // The GUI adds only the wait cursor and the repaint; the CLI calls the same frame.
-#include "dib/CorvalaDoc.h"
 #include "command/CommandTable.h"
+#include "dib/CorvalaDoc.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,10 +29,10 @@ struct CProgressRange {
 CProgressRange ProgressRangeFor(int nWidth, int nHeight);
 
 enum class EFrameResult {
-    Done,      // the result raster holds the command's picture
-    NoImage,   // the guard warned; nothing changed
-    Cancelled, // the command's dialog ended it; nothing changed
-    Refused,   // the command (or its memory) refused, the user was told why; the result is empty
+    Done,        // the result raster holds the command's picture
+    NoImage,     // the guard warned; nothing changed
+    Cancelled,   // the command's dialog ended it; nothing changed
+    Refused,     // the command (or its memory) refused, the user was told why; the result is empty
     Interrupted, // the user stopped the running command; the previous result stays
 };
 

@@ -86,8 +86,8 @@ CFrameOutcome RunRecipe(const std::vector<CResolvedStep>& steps, const CCorvalaD
                 return {};
             const HDIB hNext = DibFromRaster(result, result.Height());
             if (!hNext)
-                return {EFrameResult::Refused, StepName(i, kCropStepName) +
-                                                   ": Not enough memory to make the result the next step's image."};
+                return {EFrameResult::Refused,
+                        StepName(i, kCropStepName) + ": Not enough memory to make the result the next step's image."};
             chained.AttachImage(hNext);
             pSource = &chained;
             continue;

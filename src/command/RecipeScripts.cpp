@@ -68,9 +68,8 @@ std::string PythonKeyword(const std::string& strName)
 bool IsPlainKeyword(const std::string& strKeyword)
 {
     return !strKeyword.empty() && std::islower(static_cast<unsigned char>(strKeyword[0])) &&
-           std::all_of(strKeyword.begin(), strKeyword.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-           });
+           std::all_of(strKeyword.begin(), strKeyword.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 std::string PythonRunCall(const CRecipeStep& step)
@@ -106,7 +105,8 @@ std::string PythonSteps(const CRecipe& recipe)
 std::string ShellQuoted(const std::string& strWord)
 {
     const bool bPlain = !strWord.empty() && std::all_of(strWord.begin(), strWord.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("_./,=:+@%-").find(c) != std::string_view::npos;
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("_./,=:+@%-").find(c) != std::string_view::npos;
     });
     if (bPlain)
         return strWord;

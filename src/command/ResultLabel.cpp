@@ -11,10 +11,14 @@
 std::string CommandTitle(int nId)
 {
     switch (nId) {
-    case ID_GENETIC: return "Genetic Optimisation";
-    case ID_FLIP_HORIZONTALLY: return "Flip Horizontally";
-    case ID_FLIP_VERTICALLY: return "Flip Vertically";
-    default: return PlainMenuTextOf(nId);
+    case ID_GENETIC:
+        return "Genetic Optimisation";
+    case ID_FLIP_HORIZONTALLY:
+        return "Flip Horizontally";
+    case ID_FLIP_VERTICALLY:
+        return "Flip Vertically";
+    default:
+        return PlainMenuTextOf(nId);
     }
 }
 
@@ -53,10 +57,14 @@ std::string EdgeSettings(const CViewSettings& settings)
 std::string ResolutionName(int nTileSize)
 {
     switch (nTileSize) {
-    case 15: return "Low";
-    case 4: return "Medium";
-    case 1: return "High";
-    default: return std::to_string(nTileSize) + " pixel tiles";
+    case 15:
+        return "Low";
+    case 4:
+        return "Medium";
+    case 1:
+        return "High";
+    default:
+        return std::to_string(nTileSize) + " pixel tiles";
     }
 }
 
@@ -74,9 +82,9 @@ std::string Label(int nCommandId, const CCommandParams& params, bool bWhole)
         const CGeneticSettings& g = params.genetic;
         return label + ": " + MaskName(params.settings.m_fMask) +
                (bWhole ? FormulaName(params.settings.m_nFormula) : std::string()) + ", population " +
-               std::to_string(g.m_nGenerationSize) + ", " + std::to_string(g.m_nGenerations) + " generations, crossover " +
-               std::to_string(g.m_nCrossoverProb) + " %, mutation " + std::to_string(g.m_nMutationProb) +
-               " %, threshold " + std::to_string(g.m_nThreshold) + seed;
+               std::to_string(g.m_nGenerationSize) + ", " + std::to_string(g.m_nGenerations) +
+               " generations, crossover " + std::to_string(g.m_nCrossoverProb) + " %, mutation " +
+               std::to_string(g.m_nMutationProb) + " %, threshold " + std::to_string(g.m_nThreshold) + seed;
     }
     case ID_REGION_GROW:
         return label + ": seed " + std::to_string(params.nSeedX) + "," + std::to_string(params.nSeedY);

@@ -226,8 +226,8 @@ bool SplitSweepValues(const COptionDescriptor& option, std::string_view text, st
                              (option.eKind == EOptionKind::Mask && text.find(';') != std::string_view::npos);
     for (std::string_view part : SplitOn(text, bSemicolons ? ';' : ',')) {
         if (part.empty()) {
-            strError = std::string("--") + option.pszName + " has an empty value in '" + EscapeControlCharacters(text) +
-                       "'";
+            strError =
+                std::string("--") + option.pszName + " has an empty value in '" + EscapeControlCharacters(text) + "'";
             return false;
         }
         if (option.eKind == EOptionKind::Integer && part.find("..") != std::string_view::npos) {

@@ -152,9 +152,10 @@ void CLabelFont::DrawLine(CRaster& raster, int x, int y, int nWidth, std::string
                     auto blend = [a](unsigned nUnder, unsigned nOver) {
                         return (int(nUnder) * (255 - a) + int(nOver) * a + 127) / 255;
                     };
-                    raster.SetPixel(px, py, RGB(unsigned(blend(GetRValue(under), GetRValue(crText))),
-                                                unsigned(blend(GetGValue(under), GetGValue(crText))),
-                                                unsigned(blend(GetBValue(under), GetBValue(crText)))));
+                    raster.SetPixel(px, py,
+                                    RGB(unsigned(blend(GetRValue(under), GetRValue(crText))),
+                                        unsigned(blend(GetGValue(under), GetGValue(crText))),
+                                        unsigned(blend(GetBValue(under), GetBValue(crText)))));
                 }
             }
         nPen += glyph->advance.x;

@@ -29,7 +29,8 @@ int TileHeightFor(int nPictureWidth, int nPictureHeight, int nTileWidth)
 {
     if (nPictureWidth <= 0)
         return 1;
-    const std::int64_t h = (std::int64_t(nPictureHeight) * nTileWidth * 2 + nPictureWidth) / (2 * std::int64_t(nPictureWidth));
+    const std::int64_t h =
+        (std::int64_t(nPictureHeight) * nTileWidth * 2 + nPictureWidth) / (2 * std::int64_t(nPictureWidth));
     return int(std::clamp<std::int64_t>(h, 1, kMaxSheetSide + 1));
 }
 
@@ -64,7 +65,8 @@ std::optional<CSheetLayout> LayoutContactSheet(std::size_t nTiles, int nPictureW
     for (std::int64_t i = 0; i < n; ++i) {
         const int x = int(kSheetGap + (i % nBestColumns) * (nCellWidth + kSheetGap));
         const int y = int(kSheetGap + (i / nBestColumns) * (nCellHeight + kSheetGap));
-        layout.places.push_back({{x, y, nTileWidth, int(nTileHeight)}, {x, y + int(nTileHeight), nTileWidth, nLabelHeight}});
+        layout.places.push_back(
+            {{x, y, nTileWidth, int(nTileHeight)}, {x, y + int(nTileHeight), nTileWidth, nLabelHeight}});
     }
     return layout;
 }

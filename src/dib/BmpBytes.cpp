@@ -43,9 +43,9 @@ private:
 // Where the parts lie in the file's DIB (offsets from its first byte, behind the file header).
 struct CFileParts {
     std::uint64_t nBits = 0;
-    std::uint32_t nEntries = 0;       // table entries present in the file (the rest read as black)
-    std::uint64_t nCopyBytes = 0;     // pixel bytes taken from the file
-    std::uint64_t nBlockBytes = 0;    // pixel bytes in the block
+    std::uint32_t nEntries = 0;    // table entries present in the file (the rest read as black)
+    std::uint64_t nCopyBytes = 0;  // pixel bytes taken from the file
+    std::uint64_t nBlockBytes = 0; // pixel bytes in the block
 };
 
 // The pixels start at the file's bits offset when it points behind the header and inside the file
@@ -91,9 +91,9 @@ HDIB CReader::HeaderProblem(const CDibProblem& problem, std::size_t nDibPrefix)
 {
     if (problem.nOffset >= nDibPrefix) {
         const std::uint64_t headerSize = CByteReader(m_prefix + kFileHeaderSize, nDibPrefix).U32Or0(0);
-        const std::uint64_t promised = kFileHeaderSize + std::max<std::uint64_t>(4, std::min<std::uint64_t>(headerSize, 124));
-        return Fail(m_nSize < promised ? EndsEarlyReason(m_nSize, promised)
-                                       : "The file ends inside its headers.");
+        const std::uint64_t promised =
+            kFileHeaderSize + std::max<std::uint64_t>(4, std::min<std::uint64_t>(headerSize, 124));
+        return Fail(m_nSize < promised ? EndsEarlyReason(m_nSize, promised) : "The file ends inside its headers.");
     }
     return Fail("Its header is damaged at byte " + std::to_string(kFileHeaderSize + problem.nOffset) + ": " +
                 problem.strWhat + ".");

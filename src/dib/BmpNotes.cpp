@@ -25,8 +25,12 @@ std::string NotBmpReason(const std::uint8_t* p, std::size_t n)
         std::size_t nLength;
         const char* pszKind;
     } kinds[] = {
-        {"\x89PNG\r\n\x1a\n", 8, "a PNG image"}, {"\xff\xd8\xff", 3, "a JPEG image"}, {"GIF8", 4, "a GIF image"},
-        {"II*\0", 4, "a TIFF image"},           {"MM\0*", 4, "a TIFF image"},     {"%PDF", 4, "a PDF document"},
+        {"\x89PNG\r\n\x1a\n", 8, "a PNG image"},
+        {"\xff\xd8\xff", 3, "a JPEG image"},
+        {"GIF8", 4, "a GIF image"},
+        {"II*\0", 4, "a TIFF image"},
+        {"MM\0*", 4, "a TIFF image"},
+        {"%PDF", 4, "a PDF document"},
     };
     for (const auto& kind : kinds)
         if (StartsWith(p, n, kind.pszMagic, kind.nLength))

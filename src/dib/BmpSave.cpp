@@ -100,7 +100,8 @@ bool SaveRasterAsBmp(const CRaster& raster, const std::string& strPath, std::str
     // Left unfilled: every byte written is encoded first.
     std::unique_ptr<std::uint8_t[]> buffer;
     try {
-        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(std::uint64_t(nBatchRows) * layout->nStride));
+        buffer =
+            std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(std::uint64_t(nBatchRows) * layout->nStride));
     } catch (const std::bad_alloc&) {
         strError = "Not enough memory to save the picture.";
         return false;

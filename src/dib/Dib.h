@@ -29,13 +29,13 @@ void DibImageSize(HDIB hDib, int& nWidth, int& nHeight);
 // What `corvala-cli info` prints.
 struct CDibInfo {
     int nWidth = 0;
-    int nHeight = 0;          // positive
+    int nHeight = 0; // positive
     bool bTopDown = false;
     int nBitCount = 0;
     std::uint32_t nHeaderSize = 0;
-    std::string strHeaderKind;   // e.g. "BITMAPINFOHEADER (40 bytes)"
+    std::string strHeaderKind; // e.g. "BITMAPINFOHEADER (40 bytes)"
     std::uint32_t nCompression = 0;
-    std::string strCompression;  // e.g. "BI_RGB", "BI_RLE8", "BI_BITFIELDS"
+    std::string strCompression; // e.g. "BI_RGB", "BI_RLE8", "BI_BITFIELDS"
     int nColourCount = 0;
 };
 std::optional<CDibInfo> DibDescribe(HDIB hDib);

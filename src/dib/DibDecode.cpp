@@ -82,7 +82,7 @@ void CDibDecoder::DecodeRow(const std::uint8_t* pRow, int x0, int nCount, COLORR
         break;
     case EDibEncoding::Rle8:
     case EDibEncoding::Rle4:
-        break;   // decoded from the stream as a whole
+        break; // decoded from the stream as a whole
     }
 }
 
@@ -111,8 +111,8 @@ void CDibDecoder::DecodeMasked(const std::uint8_t* pRow, int x0, int nCount, COL
     const std::uint8_t* p = pRow + step * std::size_t(x0);
     for (int i = 0; i < nCount; ++i, p += step) {
         const std::uint32_t v = b16 ? std::uint32_t(p[0] | (p[1] << 8))
-                                    : std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
-                                          (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+                                    : std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                                          (std::uint32_t(p[3]) << 24);
         pOut[i] = RGB(m_channels[0].Scale(v), m_channels[1].Scale(v), m_channels[2].Scale(v));
     }
 }

@@ -24,7 +24,7 @@ private:
     std::uint32_t m_nMask;
     int m_nShift = 0;
     std::uint32_t m_nMax = 0;
-    std::vector<std::uint8_t> m_table;   // for channels up to 16 bits wide (and the empty mask)
+    std::vector<std::uint8_t> m_table; // for channels up to 16 bits wide (and the empty mask)
 };
 
 class CDibDecoder {
@@ -44,5 +44,5 @@ private:
     CDibFormat m_format;
     std::array<COLORREF, 256> m_lut{};
     std::array<CChannel, 3> m_channels;
-    bool m_bPlain32 = false;   // 32-bit with the default masks: bytes blue, green, red, unused
+    bool m_bPlain32 = false; // 32-bit with the default masks: bytes blue, green, red, unused
 };

@@ -24,9 +24,10 @@ bool ChooseEncoding(const CByteReader& in, CDibFormat& f)
     const int bits = f.nBitCount;
     switch (f.nCompression) {
     case BI_RGB:
-        f.eEncoding = bits <= 8 ? EDibEncoding::Indexed
-                    : bits == 16 ? EDibEncoding::Direct16
-                    : bits == 24 ? EDibEncoding::Direct24 : EDibEncoding::Direct32;
+        f.eEncoding = bits <= 8    ? EDibEncoding::Indexed
+                      : bits == 16 ? EDibEncoding::Direct16
+                      : bits == 24 ? EDibEncoding::Direct24
+                                   : EDibEncoding::Direct32;
         if (bits == 16)
             f.masks = {0x7C00, 0x03E0, 0x001F};
         else if (bits == 32)
@@ -131,7 +132,8 @@ EDibParse ParseDibHeader(const std::uint8_t* pBytes, std::size_t nCount, CDibFor
     if (planes != 1)
         return malformed(at[2], [&] { return "the plane count is " + std::to_string(planes) + ", not 1"; });
     if (!IsValidBitCount(f.nBitCount))
-        return malformed(at[3], [&] { return "the bit count " + std::to_string(f.nBitCount) + " is not one a BMP file uses"; });
+        return malformed(
+            at[3], [&] { return "the bit count " + std::to_string(f.nBitCount) + " is not one a BMP file uses"; });
     if (width <= 0)
         return malformed(at[0], [&] { return "the width is " + std::to_string(width); });
     if (height == 0)
@@ -167,13 +169,28 @@ std::string HeaderKindName(std::uint32_t nHeaderSize)
 {
     const char* name = "unknown header";
     switch (nHeaderSize) {
-    case 12: name = "BITMAPCOREHEADER"; break;
-    case 16: case 64: name = "OS/2 2.x BITMAPINFOHEADER2"; break;
-    case 40: name = "BITMAPINFOHEADER"; break;
-    case 52: name = "BITMAPV2INFOHEADER"; break;
-    case 56: name = "BITMAPV3INFOHEADER"; break;
-    case 108: name = "BITMAPV4HEADER"; break;
-    case 124: name = "BITMAPV5HEADER"; break;
+    case 12:
+        name = "BITMAPCOREHEADER";
+        break;
+    case 16:
+    case 64:
+        name = "OS/2 2.x BITMAPINFOHEADER2";
+        break;
+    case 40:
+        name = "BITMAPINFOHEADER";
+        break;
+    case 52:
+        name = "BITMAPV2INFOHEADER";
+        break;
+    case 56:
+        name = "BITMAPV3INFOHEADER";
+        break;
+    case 108:
+        name = "BITMAPV4HEADER";
+        break;
+    case 124:
+        name = "BITMAPV5HEADER";
+        break;
     }
     return std::string(name) + " (" + std::to_string(nHeaderSize) + " bytes)";
 }
@@ -183,13 +200,20 @@ std::string CompressionName(std::uint32_t nCompression, std::uint32_t nHeaderSiz
     if (IsOs2Header(nHeaderSize) && (nCompression == 3 || nCompression == 4))
         return nCompression == 3 ? "Huffman 1D" : "RLE24";
     switch (nCompression) {
-    case BI_RGB: return "BI_RGB";
-    case BI_RLE8: return "BI_RLE8";
-    case BI_RLE4: return "BI_RLE4";
-    case BI_BITFIELDS: return "BI_BITFIELDS";
-    case BI_JPEG: return "BI_JPEG";
-    case BI_PNG: return "BI_PNG";
-    case BI_ALPHABITFIELDS: return "BI_ALPHABITFIELDS";
+    case BI_RGB:
+        return "BI_RGB";
+    case BI_RLE8:
+        return "BI_RLE8";
+    case BI_RLE4:
+        return "BI_RLE4";
+    case BI_BITFIELDS:
+        return "BI_BITFIELDS";
+    case BI_JPEG:
+        return "BI_JPEG";
+    case BI_PNG:
+        return "BI_PNG";
+    case BI_ALPHABITFIELDS:
+        return "BI_ALPHABITFIELDS";
     }
     return "compression " + std::to_string(nCompression);
 }

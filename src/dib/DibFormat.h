@@ -24,21 +24,21 @@ inline constexpr std::uint32_t kInfoHeaderSize = 40;
 
 struct CDibFormat {
     std::uint32_t nHeaderSize = 0;
-    bool bCore = false;          // 12-byte header: 16-bit sizes, 3-byte colour-table entries
+    bool bCore = false; // 12-byte header: 16-bit sizes, 3-byte colour-table entries
     int nWidth = 0;
-    int nHeight = 0;             // positive
+    int nHeight = 0; // positive
     bool bTopDown = false;
     int nBitCount = 0;
     std::uint32_t nCompression = BI_RGB;
     EDibEncoding eEncoding = EDibEncoding::Indexed;
-    std::array<std::uint32_t, 3> masks{};   // red, green, blue of the direct encodings
-    std::uint32_t nMaskBytes = 0;           // masks stored right behind a 40-byte header
-    std::uint32_t nEntrySize = 4;           // bytes per colour-table entry
-    std::uint32_t nColourCount = 0;         // entries the block's table holds (at most 256)
-    std::uint64_t nDeclaredEntries = 0;     // entries the header says a file's table occupies
+    std::array<std::uint32_t, 3> masks{}; // red, green, blue of the direct encodings
+    std::uint32_t nMaskBytes = 0;         // masks stored right behind a 40-byte header
+    std::uint32_t nEntrySize = 4;         // bytes per colour-table entry
+    std::uint32_t nColourCount = 0;       // entries the block's table holds (at most 256)
+    std::uint64_t nDeclaredEntries = 0;   // entries the header says a file's table occupies
     std::uint32_t nImageSizeField = 0;
-    std::uint64_t nStride = 0;              // bytes per stored row, padded to 4
-    std::uint64_t nRowBytes = 0;            // bytes per row without the padding
+    std::uint64_t nStride = 0;   // bytes per stored row, padded to 4
+    std::uint64_t nRowBytes = 0; // bytes per row without the padding
 
     std::uint64_t TableOffset() const { return std::uint64_t(nHeaderSize) + nMaskBytes; }
     std::uint64_t TableBytes() const { return std::uint64_t(nColourCount) * nEntrySize; }

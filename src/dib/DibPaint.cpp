@@ -65,8 +65,7 @@ class CSourceRows {
 public:
     CSourceRows(const CDibBlock& block, const CDibDecoder& decoder, CRange xs, CRange ys)
         : m_block(block), m_decoder(decoder), m_xs(xs), m_ys(ys)
-    {
-    }
+    {}
     bool Prepare()
     {
         const int w = int(m_xs.nHigh - m_xs.nLow), h = int(m_ys.nHigh - m_ys.nLow);
@@ -108,12 +107,13 @@ bool PaintStretched(CRaster& target, const RECT& rcDest, const CDibBlock& block,
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
         return false;
     const CRange srcX = Overlap(sw, rcSource.left, f.nWidth, 0, sw), srcY = Overlap(sh, rcSource.top, f.nHeight, 0, sh);
-    const CRange dstX = Overlap(dw, rcDest.left, target.Width(), 0, dw), dstY = Overlap(dh, rcDest.top, target.Height(), 0, dh);
+    const CRange dstX = Overlap(dw, rcDest.left, target.Width(), 0, dw),
+                 dstY = Overlap(dh, rcDest.top, target.Height(), 0, dh);
     if (srcX.Empty() || srcY.Empty() || dstX.Empty() || dstY.Empty())
         return true;
     const CRange xs{rcSource.left + srcX.nLow, rcSource.left + srcX.nHigh};
     const CRange ys{rcSource.top + srcY.nLow, rcSource.top + srcY.nHigh};
-    std::vector<std::int64_t> columns;   // source column of each destination column, -1 outside
+    std::vector<std::int64_t> columns; // source column of each destination column, -1 outside
     columns.reserve(std::size_t(dstX.nHigh - dstX.nLow));
     for (std::int64_t d = dstX.nLow; d < dstX.nHigh; ++d) {
         const std::int64_t sx = rcSource.left + NearestSource(d, dw, sw);

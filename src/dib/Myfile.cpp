@@ -60,8 +60,7 @@ bool WriteBmpFile(HDIB hDib, CFile& file)
         return false;
     const CBlockLock lock(hDib);
     CDibBlock block;
-    if (!lock.Bytes() || !LocateDib(lock.Bytes(), lock.Size(), block) ||
-        block.format.nHeaderSize != kInfoHeaderSize)
+    if (!lock.Bytes() || !LocateDib(lock.Bytes(), lock.Size(), block) || block.format.nHeaderSize != kInfoHeaderSize)
         return false;
     const CDibFormat& f = block.format;
     std::uint64_t pixels = 0;

@@ -12,16 +12,15 @@
 class CRleRasterSink {
 public:
     struct CClip {
-        std::int64_t nLeft, nTop, nRight, nBottom;   // in raster coordinates, right and bottom exclusive
+        std::int64_t nLeft, nTop, nRight, nBottom; // in raster coordinates, right and bottom exclusive
     };
     // Picture pixel (x, y), y from the top, goes to raster pixel (x + nOffsetX, y + nOffsetY) when
     // that lies inside rcClip (which must lie inside the raster).
     CRleRasterSink(CRaster& out, const CDibDecoder& decoder, const CDibFormat& format, std::int64_t nOffsetX,
                    std::int64_t nOffsetY, CClip clip)
-        : m_out(out), m_decoder(decoder), m_bRle4(format.eEncoding == EDibEncoding::Rle4),
-          m_nHeight(format.nHeight), m_nOffsetX(nOffsetX), m_nOffsetY(nOffsetY), m_clip(clip)
-    {
-    }
+        : m_out(out), m_decoder(decoder), m_bRle4(format.eEncoding == EDibEncoding::Rle4), m_nHeight(format.nHeight),
+          m_nOffsetX(nOffsetX), m_nOffsetY(nOffsetY), m_clip(clip)
+    {}
 
     void Fill(int x, int row, int nCount, std::uint8_t a, std::uint8_t b)
     {

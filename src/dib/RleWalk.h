@@ -11,10 +11,10 @@
 #include <cstdint>
 
 enum class ERleResult {
-    Complete,   // an end-of-bitmap code, or the picture ended
-    Ended,      // the stream ran out between codes or with one stray byte (the picture as far as it went)
-    Overrun,    // a run above the top row, or a delta out of the image
-    Truncated,  // the stream ends inside a code
+    Complete,  // an end-of-bitmap code, or the picture ended
+    Ended,     // the stream ran out between codes or with one stray byte (the picture as far as it went)
+    Overrun,   // a run above the top row, or a delta out of the image
+    Truncated, // the stream ends inside a code
 };
 
 // The sink's calls (x and row inside the image, x + nCount <= width):

@@ -9,4 +9,5 @@ inline constexpr CommandFn RunEdgeDetect = RunAlgorithm<EdgeDetect>;
 inline constexpr CommandFn RunRobertOperator = RunAlgorithm<RobertOperator>;
 inline constexpr CommandFn RunConvolution = RunAlgorithm<Convolution>;
 // Refuses what does not fit in memory (EdgeLinking.cpp).
-CCommandStatus RunEdgeLinking(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress);
+CCommandStatus RunEdgeLinking(const CRaster& source, const CCommandParams& params, CRaster& result,
+                              CProgress& progress);

@@ -55,11 +55,9 @@ constexpr int kSummation32 = 3;
 
 // Colours the n pixels centred on columns 1..n of the three rows; pSource and pOut start at the
 // first of them.
-CORVALA_KERNEL_CLONES void EdgeRow(const CUnpackedRow& up, const CUnpackedRow& mid,
-                                                               const CUnpackedRow& down, int n,
-                                                               const CTapWeights& weights, int nFormula,
-                                                               const COLORREF* pSource,
-                                                               const CEdgeColours& colours, COLORREF* pOut)
+CORVALA_KERNEL_CLONES void EdgeRow(const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down, int n,
+                                   const CTapWeights& weights, int nFormula, const COLORREF* pSource,
+                                   const CEdgeColours& colours, COLORREF* pOut)
 {
     const CTapWeights w = weights;
     switch (nFormula) {

@@ -1,9 +1,9 @@
 #pragma once
 // Edge detection: every interior pixel (1 <= x <= w-2, 1 <= y <= h-2) becomes an edge or not by the
 // settings' mask and formula against the threshold 20.
+#include "command/ViewSettings.h"
 #include "platform/Progress.h"
 #include "platform/Raster.h"
-#include "command/ViewSettings.h"
 
 inline constexpr int kEdgeThreshold = 20;
 

@@ -41,13 +41,9 @@ namespace {
 using namespace edge_kernel;
 
 // n responses centred on columns 1..n of the three rows, into pRed[i], pGreen[i], pBlue[i].
-CORVALA_KERNEL_CLONES void RowResponses(const CUnpackedRow& up,
-                                                                    const CUnpackedRow& mid,
-                                                                    const CUnpackedRow& down, int n,
-                                                                    const CTapWeights& weights,
-                                                                    int* __restrict pRed,
-                                                                    int* __restrict pGreen,
-                                                                    int* __restrict pBlue)
+CORVALA_KERNEL_CLONES void RowResponses(const CUnpackedRow& up, const CUnpackedRow& mid, const CUnpackedRow& down,
+                                        int n, const CTapWeights& weights, int* __restrict pRed, int* __restrict pGreen,
+                                        int* __restrict pBlue)
 {
     const CTapWeights w = weights;
     for (int i = 0; i < n; ++i)

@@ -27,8 +27,8 @@ inline bool IsEdgeSum(int a, int b, int c, int t) { return std::int64_t(a) + b +
 // is always defined.
 inline int TruncateToInt(float f)
 {
-    constexpr float kLow = -2147483648.0f; // -2^31
-    constexpr float kHigh = 2147483520.0f; // the largest float below 2^31
+    constexpr float kLow = -2147483648.0f;       // -2^31
+    constexpr float kHigh = 2147483520.0f;       // the largest float below 2^31
     const float fAboveLow = f > kLow ? f : kLow; // NaN fails the comparison
     const float fClamped = fAboveLow < kHigh ? fAboveLow : kHigh;
     const int n = int(fClamped);
@@ -78,5 +78,5 @@ struct CMaskTap {
     int dy;
     int nEntry;
 };
-inline constexpr CMaskTap kMaskTaps[9] = {{0, 0, 4},  {-1, 0, 0}, {1, 0, 2},  {0, -1, 6}, {0, 1, 8},
+inline constexpr CMaskTap kMaskTaps[9] = {{0, 0, 4},   {-1, 0, 0}, {1, 0, 2},  {0, -1, 6}, {0, 1, 8},
                                           {-1, -1, 1}, {1, -1, 3}, {-1, 1, 5}, {1, 1, 7}};

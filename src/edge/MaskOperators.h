@@ -11,7 +11,8 @@ struct CMaskOperator {
 
 inline constexpr std::array<CMaskOperator, 6> kMaskOperators = {{
     {"Laplacian", "laplacian", {1, 1, 1, 1, -8, 1, 1, 1, 1}},
-    {"Laplacian Approximation", "laplacian-approx",
+    {"Laplacian Approximation",
+     "laplacian-approx",
      {1.0f / 6, 2.0f / 3, 1.0f / 6, 2.0f / 3, -10.0f / 3, 2.0f / 3, 1.0f / 6, 2.0f / 3, 1.0f / 6}},
     {"Sobel Operator", "sobel", {-1, -2, -1, 0, 0, 0, 1, 2, 1}},
     {"Prewitt Operator", "prewitt", {-1, -1, -1, 0, 0, 0, 1, 1, 1}},

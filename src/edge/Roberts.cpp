@@ -33,8 +33,7 @@ inline void Magnitudes(const COLORREF* __restrict pRow, int n, int* __restrict p
 }
 
 // n pixels whose 2 x 2 blocks start at pTop[i] / pBottom[i]; each row holds n + 1 pixels.
-CORVALA_KERNEL_CLONES void RobertsChunk(const COLORREF* pTop, const COLORREF* pBottom,
-                                                                    int n, COLORREF* __restrict pOut)
+CORVALA_KERNEL_CLONES void RobertsChunk(const COLORREF* pTop, const COLORREF* pBottom, int n, COLORREF* __restrict pOut)
 {
     int top[kChunk + 1], bottom[kChunk + 1];
     Magnitudes(pTop, n + 1, top);

@@ -43,9 +43,8 @@ struct CEditPlace {
     int x, y, cy;
 };
 constexpr CEditPlace kEditPlaces[9] = {
-    {8, 6, 12},  {47, 6, 13},  {84, 6, 12},
-    {8, 26, 12}, {47, 26, 12}, {84, 26, 12},
-    {8, 47, 12}, {47, 47, 12}, {84, 47, 12},
+    {8, 6, 12},   {47, 6, 13}, {84, 6, 12},  {8, 26, 12},  {47, 26, 12},
+    {84, 26, 12}, {8, 47, 12}, {47, 47, 12}, {84, 47, 12},
 };
 constexpr int kEditWidth = 30;
 } // namespace
@@ -73,8 +72,8 @@ CFilterDlg::CFilterDlg(QWidget* pParent) : QDialog(pParent)
 
     const QFontMetrics fm(font());
     const int nEditText = fm.horizontalAdvance("-3.33333") + 14; // frame and text margins
-    const CDialogUnits du(this, {{nEditText, kEditWidth}, {m_cbOperator->sizeHint().width(), 94},
-                                 {pText->sizeHint().width(), 60}});
+    const CDialogUnits du(
+        this, {{nEditText, kEditWidth}, {m_cbOperator->sizeHint().width(), 94}, {pText->sizeHint().width(), 60}});
     setFixedSize(du.X(191), du.Y(92));
     for (int i = 0; i < 9; ++i)
         m_pEdit[i]->setGeometry(du.Rect(kEditPlaces[i].x, kEditPlaces[i].y, kEditWidth, kEditPlaces[i].cy));

@@ -14,8 +14,8 @@
 // Whether this CPU runs the loops written for AVX-512; asked once.
 inline bool HasAvx512()
 {
-    static const bool bHas = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vl");
+    static const bool bHas =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
     return bHas;
 }
 #else

@@ -49,20 +49,20 @@ inline __mmask16 FirstLanes(int nCount)
 // into lane i; two masked moves then pick the row. Loads past the row's n + 2 colours are masked
 // off (lowMask, highMask), as are codes past the pixels wanted (codeMask).
 [[gnu::always_inline]] CORVALA_AVX512_TARGET inline __m512i SelectSixteen(const std::uint8_t* code, const COLORREF* ra,
-                                                                         const COLORREF* rb, const COLORREF* rc,
-                                                                         __mmask16 codeMask, __mmask16 lowMask,
-                                                                         __mmask16 highMask)
+                                                                          const COLORREF* rb, const COLORREF* rc,
+                                                                          __mmask16 codeMask, __mmask16 lowMask,
+                                                                          __mmask16 highMask)
 {
     const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const __m512i k = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_maskz_loadu_epi8(codeMask, code));
     const __m512i index = _mm512_add_epi32(lanes, _mm512_maskz_srli_epi32(0xFFFF, k, 2));
     const __m512i row = _mm512_and_si512(k, _mm512_set1_epi32(3));
-    const __m512i fromA =
-        _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, ra), index, _mm512_maskz_loadu_epi32(highMask, ra + 16));
-    const __m512i fromB =
-        _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rb), index, _mm512_maskz_loadu_epi32(highMask, rb + 16));
-    const __m512i fromC =
-        _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rc), index, _mm512_maskz_loadu_epi32(highMask, rc + 16));
+    const __m512i fromA = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, ra), index,
+                                                    _mm512_maskz_loadu_epi32(highMask, ra + 16));
+    const __m512i fromB = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rb), index,
+                                                    _mm512_maskz_loadu_epi32(highMask, rb + 16));
+    const __m512i fromC = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(lowMask, rc), index,
+                                                    _mm512_maskz_loadu_epi32(highMask, rc + 16));
     __m512i chosen = _mm512_mask_mov_epi32(fromA, _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(1)), fromB);
     chosen = _mm512_mask_mov_epi32(chosen, _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(2)), fromC);
     return _mm512_and_si512(chosen, _mm512_set1_epi32(0x00FFFFFF));
@@ -78,8 +78,9 @@ CORVALA_AVX512_TARGET void SelectNeighboursAvx512(const std::uint8_t* code, cons
     if constexpr (bStream) {
         const int nHead = std::min(n, int((64 - (reinterpret_cast<std::uintptr_t>(out) & 63u)) & 63u) / 4);
         if (nHead > 0)
-            _mm512_mask_storeu_epi32(out, FirstLanes(nHead),
-                                     SelectSixteen(code, ra, rb, rc, FirstLanes(nHead), FirstLanes(n + 2), FirstLanes(n + 2 - 16)));
+            _mm512_mask_storeu_epi32(
+                out, FirstLanes(nHead),
+                SelectSixteen(code, ra, rb, rc, FirstLanes(nHead), FirstLanes(n + 2), FirstLanes(n + 2 - 16)));
         i = nHead;
     }
     // Whole blocks while both loads of each row stay inside its n + 2 colours.

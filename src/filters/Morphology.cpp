@@ -36,8 +36,8 @@ void FlagsOf(const CRaster& source, int y, int xa, int n, COLORREF crTarget, uin
 // of row y. crKeep is the colour that needs the test (black for erosion, white for dilation), nLimit
 // the most neighbours of the other colour it tolerates.
 CORVALA_KERNEL_CLONES
-void MorphRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, const COLORREF* centre, COLORREF* out,
-              int n, COLORREF crKeep, int nLimit)
+void MorphRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, const COLORREF* centre, COLORREF* out, int n,
+              COLORREF crKeep, int nLimit)
 {
     uint8_t column[kStripWidth + 2];
     for (int j = 0; j < n + 2; ++j)
@@ -51,8 +51,7 @@ void MorphRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, const COLORR
     }
 }
 
-void MorphStrip(const CRaster& source, CRaster& result, int xa, int xb, int ya, int yb, COLORREF crKeep,
-                int nLimit)
+void MorphStrip(const CRaster& source, CRaster& result, int xa, int xb, int ya, int yb, COLORREF crKeep, int nLimit)
 {
     const int n = xb - xa;
     const COLORREF crCounted = crKeep ^ kWhite;

@@ -34,8 +34,8 @@ inline uint8_t MedianOfSortedColumns(uint8_t p[9])
 // code[i]: the first neighbour, in gathering order, whose value is the median of the nine around
 // column i+1; a, b, c and lo, mid, hi as for SortColumns, from column x-1 of the first output pixel.
 CORVALA_FILTER_CLONES
-void MedianCodesFromColumns(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* lo,
-                            const uint8_t* mid, const uint8_t* hi, uint8_t* code, int n)
+void MedianCodesFromColumns(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* lo, const uint8_t* mid,
+                            const uint8_t* hi, uint8_t* code, int n)
 {
     for (int i = 0; i < n; ++i) {
         const uint8_t v[9] = {a[i], b[i], c[i], a[i + 1], b[i + 1], c[i + 1], a[i + 2], b[i + 2], c[i + 2]};
@@ -97,7 +97,6 @@ bool MedianFilter(const CRaster& source, CRaster& result, CProgress& progress)
 bool NeighbourhoodAverage(const CRaster& source, CRaster& result, CProgress& progress)
 {
     assert(result.Width() == source.Width() && result.Height() >= source.Height());
-    return ForEachInteriorStrip(source.Width(), source.Height(), progress, [&](int xa, int xb, int ya, int yb) {
-        AverageStrip(source, result, xa, xb, ya, yb);
-    });
+    return ForEachInteriorStrip(source.Width(), source.Height(), progress,
+                                [&](int xa, int xb, int ya, int yb) { AverageStrip(source, result, xa, xb, ya, yb); });
 }

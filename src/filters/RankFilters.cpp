@@ -23,8 +23,9 @@ inline uint8_t PickRankedNeighbour(const Value (&ranked)[9], const Value (&gathe
 // a, b, c: the ranked channel of rows y-1, y, y+1 from column x-1 of the first output pixel; lo, mid,
 // hi: its columns sorted (SortColumns); code[i] receives the neighbour the pick rule names.
 template <bool bDescending>
-[[gnu::always_inline]] inline void RankCodesBody(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* lo,
-                                                 const uint8_t* mid, const uint8_t* hi, uint8_t* code, int n)
+[[gnu::always_inline]] inline void RankCodesBody(const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                                                 const uint8_t* lo, const uint8_t* mid, const uint8_t* hi,
+                                                 uint8_t* code, int n)
 {
     for (int i = 0; i < n; ++i) {
         const uint8_t gathered[9] = {a[i], b[i], c[i], a[i + 1], b[i + 1], c[i + 1], a[i + 2], b[i + 2], c[i + 2]};

@@ -39,7 +39,8 @@ void StoreRow(const COLORREF* from, COLORREF* to, int n, bool bStream)
         for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15u) != 0; ++i)
             to[i] = from[i];
         for (; i + 4 <= n; i += 4)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
         for (; i < n; ++i)
             to[i] = from[i];
         return;

@@ -14,7 +14,10 @@ inline void PrefetchRow(const COLORREF* row, int n)
 
 // Whether a result of w x h pixels is written with StoreRow's streaming stores: only when it is
 // far larger than the caches, where each line would otherwise be read before it is written.
-inline bool StreamsResult(int w, int h) { return std::size_t(w) * std::size_t(h) * sizeof(COLORREF) >= (std::size_t(16) << 20); }
+inline bool StreamsResult(int w, int h)
+{
+    return std::size_t(w) * std::size_t(h) * sizeof(COLORREF) >= (std::size_t(16) << 20);
+}
 
 // to[0..n-1] = from[0..n-1]; with streaming stores when bStream, which other threads may see only
 // after EndStoreRows.

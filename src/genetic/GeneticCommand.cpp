@@ -22,8 +22,8 @@ CGeneticRun GeneticRunFrom(const CGeneticSettings& settings, int nFormula)
     return run;
 }
 
-std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSettings& settings,
-                                          const CGeneticRun& run, CDrawSource& draws, CProgress& progress)
+std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSettings& settings, const CGeneticRun& run,
+                                          CDrawSource& draws, CProgress& progress)
 {
     const int w = source.Width(), h = source.Height();
     CPopulation current = MakeUnwrittenPopulation(run.nGenerationSize, w, h);

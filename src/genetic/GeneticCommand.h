@@ -1,7 +1,7 @@
 #pragma once
 // Command entry points of this subsystem, as the command table calls them.
-#include "genetic/GeneticEngine.h"
 #include "command/CommandTypes.h"
+#include "genetic/GeneticEngine.h"
 
 #include <optional>
 
@@ -13,7 +13,7 @@ CGeneticRun GeneticRunFrom(const CGeneticSettings& settings, int nFormula);
 // generation g = 2..N the percentage g x 100 / N and one progress step. Returns the fittest
 // chromosome of the final population, nothing when it stopped at a cancel request.
 std::optional<Chromosome> GeneticOptimise(const CRaster& source, const CViewSettings& settings, const CGeneticRun& run,
-                           CDrawSource& draws, CProgress& progress);
+                                          CDrawSource& draws, CProgress& progress);
 
 // Draws the edge map black ('1') on white over x 0..w-2, y 0..h-2 of `result`; the last column and
 // row are left to the border.

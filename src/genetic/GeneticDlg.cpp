@@ -106,8 +106,10 @@ bool CGeneticDlg::DoDataExchange(bool bSaveAndValidate)
     struct {
         QLineEdit* pEdit;
         int& nValue;
-    } fields[] = {{m_pCrossoverProb, m_nCrossoverProb}, {m_pGenerationSize, m_nGenerationSize},
-                  {m_pMutationProb, m_nMutationProb},   {m_pGenerations, m_nGenerations},
+    } fields[] = {{m_pCrossoverProb, m_nCrossoverProb},
+                  {m_pGenerationSize, m_nGenerationSize},
+                  {m_pMutationProb, m_nMutationProb},
+                  {m_pGenerations, m_nGenerations},
                   {m_pThreshold, m_nThreshold}};
     for (auto& field : fields) {
         if (!bSaveAndValidate)

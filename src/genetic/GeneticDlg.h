@@ -1,7 +1,7 @@
 #pragma once
 // CGeneticDlg, "Genetic algorithm settings": the five numbers of one run.
-#include "genetic/GeneticLimits.h"
 #include "command/CommandTypes.h"
+#include "genetic/GeneticLimits.h"
 
 #include <QDialog>
 

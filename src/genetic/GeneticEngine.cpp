@@ -17,15 +17,12 @@ constexpr int kClearColumns = 256;
 
 CGrid::CGrid(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight), m_cells(std::size_t(nWidth) * nHeight)
 {
-    ParallelForChunks(0, nWidth, kClearColumns, [&](int x0, int x1) {
-        std::fill(Column(x0), Column(x1), kNone);
-    });
+    ParallelForChunks(0, nWidth, kClearColumns, [&](int x0, int x1) { std::fill(Column(x0), Column(x1), kNone); });
 }
 
 CGrid::CGrid(int nWidth, int nHeight, Unwritten)
     : m_nWidth(nWidth), m_nHeight(nHeight), m_cells(std::size_t(nWidth) * nHeight)
-{
-}
+{}
 
 CPopulation MakePopulation(int n, int nWidth, int nHeight)
 {

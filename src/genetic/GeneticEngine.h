@@ -65,8 +65,8 @@ private:
 };
 
 struct Chromosome {
-    int nBound = 0;         // upper bound on the roulette wheel, 0..100
-    double dDistance = 0;   // (worst cost - this cost) squared
+    int nBound = 0;       // upper bound on the roulette wheel, 0..100
+    double dDistance = 0; // (worst cost - this cost) squared
     CGrid grid;
     double dCost = 0;
 };
@@ -79,13 +79,13 @@ CPopulation MakePopulation(int n, int nWidth, int nHeight);
 CPopulation MakeUnwrittenPopulation(int n, int nWidth, int nHeight);
 
 struct CGeneticRun {
-    int nGenerationSize = 4;   // n: even, at least 2
-    int nGenerations = 8;      // N: the initial population is generation 1
-    double dCrossover = 0.8;   // pc
-    double dMutation = 0.01;   // pm
-    int nThreshold = 255;      // T: at least 1
-    int nFormula = 2;          // IsEdge's combination formula
-    bool bPlain = false;       // the plain versions of GeneticPlain.h, the same maps
+    int nGenerationSize = 4; // n: even, at least 2
+    int nGenerations = 8;    // N: the initial population is generation 1
+    double dCrossover = 0.8; // pc
+    double dMutation = 0.01; // pm
+    int nThreshold = 255;    // T: at least 1
+    int nFormula = 2;        // IsEdge's combination formula
+    bool bPlain = false;     // the plain versions of GeneticPlain.h, the same maps
 };
 
 // thr[c] = trunc(r x 500) mod T for each chromosome in turn.
@@ -122,8 +122,7 @@ void Crossover(CGrid& first, CGrid& second, CDrawSource& draws);
 // Chromosome by chromosome, at each position x = 1..w-2 (outer), y = 1..h-2 (inner), rewrites in place
 // the first of the four three-cell patterns that matches, with one draw; other positions take none.
 // Polls for a cancel request between chromosomes and returns false at one (the rest left unmutated).
-bool Mutate(CPopulation& population, double dMutation, CDrawSource& draws,
-            const CProgress& progress = CNullProgress());
+bool Mutate(CPopulation& population, double dMutation, CDrawSource& draws, const CProgress& progress = CNullProgress());
 // Selection, crossover and mutation of a new generation, which replaces the population's maps and is
 // evaluated. False when it stopped at a cancel request, leaving the population unusable.
 bool GenerationStep(CPopulation& population, double dCrossover, double dMutation, CDrawSource& draws,

@@ -21,10 +21,11 @@ std::optional<CGeneticSettingsProblem> ValidateGeneticRanges(const CGeneticSetti
         return CGeneticSettingsProblem{Generations, Range("No of Generations", 0, kMaxGenerations, s.m_nGenerations)};
     const int n = s.m_nGenerationSize;
     if (n < 2 || n > kMaxGenerationSize || n % 2 != 0)
-        return CGeneticSettingsProblem{GenerationSize,
-                                       "Generation Size must be an even number from 2 to " +
-                                           std::to_string(kMaxGenerationSize) + " (the new generation is filled "
-                                           "in pairs; it is " + std::to_string(n) + ")."};
+        return CGeneticSettingsProblem{GenerationSize, "Generation Size must be an even number from 2 to " +
+                                                           std::to_string(kMaxGenerationSize) +
+                                                           " (the new generation is filled "
+                                                           "in pairs; it is " +
+                                                           std::to_string(n) + ")."};
     if (s.m_nCrossoverProb < 0 || s.m_nCrossoverProb > 100)
         return CGeneticSettingsProblem{CrossoverProb, Range("Crossover Probability", 0, 100, s.m_nCrossoverProb)};
     if (s.m_nMutationProb < 0 || s.m_nMutationProb > 100)

@@ -177,8 +177,8 @@ public:
     {
         const bool bBefore = k > 0, bAfter = k + 1 < nWords;
         constexpr int kLast = kRowsPerWord - 1;
-        m_beside = {bBefore ? L[k - 1] >> kLast : 0, bBefore ? M[k - 1] >> kLast : 0,
-                    bBefore ? R[k - 1] >> kLast : 0, bAfter ? M[k + 1] << kLast : 0, bAfter ? R[k + 1] << kLast : 0};
+        m_beside = {bBefore ? L[k - 1] >> kLast : 0, bBefore ? M[k - 1] >> kLast : 0, bBefore ? R[k - 1] >> kLast : 0,
+                    bAfter ? M[k + 1] << kLast : 0, bAfter ? R[k + 1] << kLast : 0};
     }
 
     // positions: the bits of the word that are positions, a constant for the inner words.
@@ -300,8 +300,7 @@ class CWalkWith final : public CPackedMutation::CWalk {
 public:
     template <class Source>
     CWalkWith(Source& source, double dMutation) : m_outcomes(source, dMutation)
-    {
-    }
+    {}
     void Mutate(CPackedGrid& grid) override
     {
         for (int x = 1; x <= grid.Width() - 2; ++x)

@@ -24,11 +24,20 @@ QPen LinePen(const QColor& colour)
 bool KindColour(char cKind, QColor& colour)
 {
     switch (cKind) {
-    case kHistogramRed: colour = QColor(255, 0, 0); return true;
-    case kHistogramGreen: colour = QColor(0, 128, 0); return true;
-    case kHistogramBlue: colour = QColor(0, 0, 255); return true;
-    case kHistogramRgb: colour = QColor(0, 0, 0); return true;
-    default: return false;
+    case kHistogramRed:
+        colour = QColor(255, 0, 0);
+        return true;
+    case kHistogramGreen:
+        colour = QColor(0, 128, 0);
+        return true;
+    case kHistogramBlue:
+        colour = QColor(0, 0, 255);
+        return true;
+    case kHistogramRgb:
+        colour = QColor(0, 0, 0);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -56,11 +56,15 @@ void CountColourValueRow(const COLORREF* in, int n, CSubCounts& sub)
 int ScanStart(char cKind)
 {
     switch (cKind) {
-    case kHistogramRed: return 1;
+    case kHistogramRed:
+        return 1;
     case kHistogramGreen:
-    case kHistogramBlue: return 10;
-    case kHistogramRgb: return 0;
-    default: return -1;
+    case kHistogramBlue:
+        return 10;
+    case kHistogramRgb:
+        return 0;
+    default:
+        return -1;
     }
 }
 } // namespace

@@ -38,9 +38,9 @@ CHistogramTable& HistogramCounts(char cKind);
 struct CHistogramSummary {
     std::int64_t nPixels = 0;
     double fMean = 0;
-    int nMinimum = 0;  // smallest value with a count, 0 when empty
-    int nMaximum = 0;  // largest value with a count
-    int nMode = 0;     // most frequent value (the lowest on ties)
+    int nMinimum = 0; // smallest value with a count, 0 when empty
+    int nMaximum = 0; // largest value with a count
+    int nMode = 0;    // most frequent value (the lowest on ties)
 };
 CHistogramSummary SummariseHistogram(const CHistogramTable& counts);
 

@@ -31,7 +31,10 @@ std::string DamagedMessage(const std::string& strFormat, std::string strWhy)
     return "Cannot read this " + strFormat + " file: " + strWhy;
 }
 
-std::string NoMemoryMessage(const std::string& strFormat) { return "Not enough memory to open this " + strFormat + " file."; }
+std::string NoMemoryMessage(const std::string& strFormat)
+{
+    return "Not enough memory to open this " + strFormat + " file.";
+}
 
 std::size_t ReadSome(CBmpSource& source, std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount)
 {

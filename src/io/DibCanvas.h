@@ -38,7 +38,10 @@ private:
 
 // The rounding used for every channel and for compositing, shared with the tests.
 inline unsigned Round16To8(unsigned nValue) { return (nValue + 128) / 257; }
-inline unsigned OverWhite8(unsigned nValue, unsigned nAlpha) { return (nValue * nAlpha + 255 * (255 - nAlpha) + 127) / 255; }
+inline unsigned OverWhite8(unsigned nValue, unsigned nAlpha)
+{
+    return (nValue * nAlpha + 255 * (255 - nAlpha) + 127) / 255;
+}
 inline unsigned OverWhite16(unsigned nValue, unsigned nAlpha)
 {
     return unsigned((std::uint64_t(nValue) * nAlpha + std::uint64_t(65535) * (65535 - nAlpha) + 32767) / 65535);

@@ -69,14 +69,34 @@ HDIB OrientDib(HDIB hDib, int nOrientation)
             // The stored pixel shown at (ox, oy).
             int sx = ox, sy = oy;
             switch (nOrientation) {
-            case 2: sx = w - 1 - ox; break;
-            case 3: sx = w - 1 - ox; sy = h - 1 - oy; break;
-            case 4: sy = h - 1 - oy; break;
-            case 5: sx = oy; sy = ox; break;
-            case 6: sx = oy; sy = h - 1 - ox; break;
-            case 7: sx = w - 1 - oy; sy = h - 1 - ox; break;
-            case 8: sx = w - 1 - oy; sy = ox; break;
-            default: break;
+            case 2:
+                sx = w - 1 - ox;
+                break;
+            case 3:
+                sx = w - 1 - ox;
+                sy = h - 1 - oy;
+                break;
+            case 4:
+                sy = h - 1 - oy;
+                break;
+            case 5:
+                sx = oy;
+                sy = ox;
+                break;
+            case 6:
+                sx = oy;
+                sy = h - 1 - ox;
+                break;
+            case 7:
+                sx = w - 1 - oy;
+                sy = h - 1 - ox;
+                break;
+            case 8:
+                sx = w - 1 - oy;
+                sy = ox;
+                break;
+            default:
+                break;
             }
             const std::uint8_t* src = in + stride * std::uint64_t(h - 1 - sy) + std::size_t(sx) * std::size_t(bytes);
             std::memcpy(row + std::size_t(ox) * std::size_t(bytes), src, std::size_t(bytes));

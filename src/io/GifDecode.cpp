@@ -169,7 +169,8 @@ HDIB DecodeGif(CBmpSource& source, const CReadRequest& request, CImageDescriptio
             // when the frame has a transparent colour, as the program has always shown GIF files.
             if (nTransparent < 0) {
                 fill = RGB(0, 0, 0);
-                if (gif->SColorMap && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
+                if (gif->SColorMap && gif->SBackGroundColor >= 0 &&
+                    gif->SBackGroundColor < gif->SColorMap->ColorCount) {
                     const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
                     fill = RGB(c.Red, c.Green, c.Blue);
                 }
@@ -179,7 +180,8 @@ HDIB DecodeGif(CBmpSource& source, const CReadRequest& request, CImageDescriptio
             static constexpr int kOffsets[] = {0, 4, 2, 1}, kSteps[] = {8, 8, 4, 2};
             const int passes = desc.Interlace ? 4 : 1;
             for (int pass = 0; pass < passes; ++pass)
-                for (int row = desc.Interlace ? kOffsets[pass] : 0; row < desc.Height; row += desc.Interlace ? kSteps[pass] : 1) {
+                for (int row = desc.Interlace ? kOffsets[pass] : 0; row < desc.Height;
+                     row += desc.Interlace ? kSteps[pass] : 1) {
                     if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
                         strError = DamagedMessage("GIF", Why(gif));
                         return nullptr;

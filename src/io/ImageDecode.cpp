@@ -29,13 +29,20 @@ private:
 FormatDecoder DecoderFor(EReadFormat eFormat)
 {
     switch (eFormat) {
-    case EReadFormat::Png: return &DecodePng;
-    case EReadFormat::Jpeg: return &DecodeJpeg;
-    case EReadFormat::Tiff: return &DecodeTiff;
-    case EReadFormat::Webp: return &DecodeWebp;
-    case EReadFormat::Gif: return &DecodeGif;
-    case EReadFormat::Pnm: return &DecodePnm;
-    case EReadFormat::Bmp: break;
+    case EReadFormat::Png:
+        return &DecodePng;
+    case EReadFormat::Jpeg:
+        return &DecodeJpeg;
+    case EReadFormat::Tiff:
+        return &DecodeTiff;
+    case EReadFormat::Webp:
+        return &DecodeWebp;
+    case EReadFormat::Gif:
+        return &DecodeGif;
+    case EReadFormat::Pnm:
+        return &DecodePnm;
+    case EReadFormat::Bmp:
+        break;
     }
     return nullptr;
 }
@@ -81,8 +88,7 @@ HDIB DecodeImageSource(CBmpSource& source, std::string* pstrError, std::string* 
         HDIB hTurned = nullptr;
         try {
             hTurned = OrientDib(dib.Get(), orientation);
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         if (!hTurned)
             return fail(NoMemoryMessage(description.strFormat));
         return hTurned;
@@ -124,7 +130,7 @@ std::optional<CImageDescription> DescribeImageSource(CBmpSource& source, std::st
 
 const char* OrientationName(int nOrientation)
 {
-    static const char* kNames[9] = {"",          "top-left",    "top-right", "bottom-right", "bottom-left",
-                                    "left-top",  "right-top",   "right-bottom", "left-bottom"};
+    static const char* kNames[9] = {"",         "top-left",  "top-right",    "bottom-right", "bottom-left",
+                                    "left-top", "right-top", "right-bottom", "left-bottom"};
     return nOrientation >= 1 && nOrientation <= 8 ? kNames[nOrientation] : "";
 }

@@ -17,8 +17,7 @@
 // the signature of a ForeignImageDecoder.
 HDIB DecodeImageSource(CBmpSource& source, std::string* pstrError, std::string* pstrFormat);
 // The same for bytes in memory.
-HDIB DecodeImageBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError,
-                      std::string* pstrFormat);
+HDIB DecodeImageBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError, std::string* pstrFormat);
 
 // What the headers of a file in a format of io/ say, reading no more than them; nullopt with the
 // message in strError for a damaged file or one of no such format (BMP included).

@@ -79,7 +79,8 @@ int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 std::string Why(const char* pszFormat, const std::string& strWhy)
 {
-    return std::string("Cannot encode the picture as ") + pszFormat + ": " + (strWhy.empty() ? "the encoder failed" : strWhy) + ".";
+    return std::string("Cannot encode the picture as ") + pszFormat + ": " +
+           (strWhy.empty() ? "the encoder failed" : strWhy) + ".";
 }
 } // namespace
 
@@ -108,8 +109,7 @@ bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
     return EncodeJpeg(raster, nRows, bytes, strError, 0);
 }
 
-bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError,
-                int nQuality)
+bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError, int nQuality)
 {
     const int w = raster.Width();
     std::vector<std::uint8_t> rgb(std::size_t(w) * 3 * std::size_t(nRows));
@@ -123,8 +123,7 @@ bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
     unsigned char* out = nullptr;
     unsigned long size = 0;
     const bool bDone = tjCompress2(tj, rgb.data(), w, w * 3, nRows, TJPF_RGB, &out, &size, TJSAMP_420,
-                                   nQuality > 0 ? nQuality : 95,
-                                   TJFLAG_ACCURATEDCT) == 0;
+                                   nQuality > 0 ? nQuality : 95, TJFLAG_ACCURATEDCT) == 0;
     if (!bDone)
         strError = Why("jpg", tjGetErrorStr2(tj));
     else {
@@ -196,8 +195,7 @@ bool EncodeWebp(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
     return EncodeWebp(raster, nRows, bytes, strError, 0);
 }
 
-bool EncodeWebp(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError,
-                int nQuality)
+bool EncodeWebp(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError, int nQuality)
 {
     WebPConfig config;
     WebPPicture picture;

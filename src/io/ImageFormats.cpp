@@ -70,11 +70,16 @@ std::optional<EImageFormat> ImageFormatFromName(std::string_view name)
 const char* ImageFormatExtension(EImageFormat eFormat)
 {
     switch (eFormat) {
-    case EImageFormat::Bmp: return "bmp";
-    case EImageFormat::Png: return "png";
-    case EImageFormat::Tiff: return "tif";
-    case EImageFormat::Jpeg: return "jpg";
-    case EImageFormat::Webp: return "webp";
+    case EImageFormat::Bmp:
+        return "bmp";
+    case EImageFormat::Png:
+        return "png";
+    case EImageFormat::Tiff:
+        return "tif";
+    case EImageFormat::Jpeg:
+        return "jpg";
+    case EImageFormat::Webp:
+        return "webp";
     }
     return "bmp";
 }
@@ -87,8 +92,10 @@ std::string SaveFormatList(const char* pszPrefix)
 {
     std::string names;
     for (std::size_t i = 0; i < std::size(kSaveFormats); ++i)
-        names += std::string(i == 0 ? "" : i + 1 == std::size(kSaveFormats) ? " or " : ", ") + pszPrefix +
-                 ImageFormatExtension(kSaveFormats[i]);
+        names += std::string(i == 0                             ? ""
+                             : i + 1 == std::size(kSaveFormats) ? " or "
+                                                                : ", ") +
+                 pszPrefix + ImageFormatExtension(kSaveFormats[i]);
     return names;
 }
 } // namespace
@@ -119,7 +126,8 @@ std::optional<CSniffedFormat> SniffImageFormat(const std::uint8_t* pBytes, std::
     // P1..P6 and then white space or a comment: PBM, PGM, PPM, plain or raw.
     if (nCount >= 3 && pBytes[0] == 'P' && pBytes[1] >= '1' && pBytes[1] <= '6' &&
         (std::isspace(pBytes[2]) || pBytes[2] == '#')) {
-        static constexpr CSniffedFormat kPnm[3] = {{EReadFormat::Pnm, "PBM"}, {EReadFormat::Pnm, "PGM"}, {EReadFormat::Pnm, "PPM"}};
+        static constexpr CSniffedFormat kPnm[3] = {
+            {EReadFormat::Pnm, "PBM"}, {EReadFormat::Pnm, "PGM"}, {EReadFormat::Pnm, "PPM"}};
         return kPnm[(pBytes[1] - '1') % 3];
     }
     return std::nullopt;
@@ -146,7 +154,7 @@ std::optional<CSaveTarget> ChooseSaveTarget(const std::string& strPath, EImageFo
 const CSaveFilter* SaveFilters(std::size_t& nCount)
 {
     static constexpr CSaveFilter kFilters[] = {
-        {"PNG image (*.png)", EImageFormat::Png},         {"BMP files (*.bmp)", EImageFormat::Bmp},
+        {"PNG image (*.png)", EImageFormat::Png},          {"BMP files (*.bmp)", EImageFormat::Bmp},
         {"TIFF image (*.tif *.tiff)", EImageFormat::Tiff}, {"JPEG image (*.jpg *.jpeg)", EImageFormat::Jpeg},
         {"WebP image (*.webp)", EImageFormat::Webp},
     };

@@ -2,10 +2,10 @@
 // program has always decoded JPEG: grey pictures as grey, the rest 24-bit, CMYK as Adobe writes it.
 // The file is walked marker by marker first, so only its bytes up to the end of the picture are read,
 // and the headers alone answer `info`.
+#include "dib/Myfile.h"
 #include "io/DecodeSupport.h"
 #include "io/DibCanvas.h"
 #include "io/ExifOrientation.h"
-#include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
 
 #include <turbojpeg.h>
@@ -66,13 +66,20 @@ bool IsFrameMarker(int m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0
 const char* CompressionName(int m)
 {
     switch (m) {
-    case 0xC0: return "baseline DCT";
-    case 0xC1: return "extended DCT";
-    case 0xC2: return "progressive DCT";
-    case 0xC3: return "lossless";
-    case 0xC9: return "extended DCT, arithmetic coding";
-    case 0xCA: return "progressive DCT, arithmetic coding";
-    default: return "DCT";
+    case 0xC0:
+        return "baseline DCT";
+    case 0xC1:
+        return "extended DCT";
+    case 0xC2:
+        return "progressive DCT";
+    case 0xC3:
+        return "lossless";
+    case 0xC9:
+        return "extended DCT, arithmetic coding";
+    case 0xCA:
+        return "progressive DCT, arithmetic coding";
+    default:
+        return "DCT";
     }
 }
 
@@ -138,7 +145,8 @@ bool Walk(CGrowingBytes& bytes, bool bToEnd, CImageDescription& d, CJpegWalk& wa
             d.strColourType = walk.nComponents == 1 ? "grey" : walk.nComponents == 4 ? "CMYK" : "YCbCr";
         } else if (m == 0xE0 && n >= 12 && std::memcmp(p + body, "JFIF\0", 5) == 0) {
             const int unit = p[body + 7];
-            const double x = double(int(p[body + 8]) << 8 | p[body + 9]), y = double(int(p[body + 10]) << 8 | p[body + 11]);
+            const double x = double(int(p[body + 8]) << 8 | p[body + 9]),
+                         y = double(int(p[body + 10]) << 8 | p[body + 11]);
             if (unit == 1 || unit == 2) {
                 d.dResolutionX = x;
                 d.dResolutionY = y;
@@ -197,7 +205,8 @@ bool DecodeInto(tjhandle tj, const CGrowingBytes& bytes, std::size_t nEnd, const
         if (!canvas.Create(w, h, ECanvasKind::Grey))
             return false;
         if (tjDecompress2(tj, bytes.Data(), size, canvas.Bits(), w, int(canvas.Stride()), h, TJPF_GRAY,
-                          flags | TJFLAG_BOTTOMUP) != 0 && tjGetErrorCode(tj) == TJERR_FATAL) {
+                          flags | TJFLAG_BOTTOMUP) != 0 &&
+            tjGetErrorCode(tj) == TJERR_FATAL) {
             strWhy = tjGetErrorStr2(tj);
             return false;
         }
@@ -207,7 +216,8 @@ bool DecodeInto(tjhandle tj, const CGrowingBytes& bytes, std::size_t nEnd, const
         return false;
     if (walk.nComponents != 4) {
         if (tjDecompress2(tj, bytes.Data(), size, canvas.Bits(), w, int(canvas.Stride()), h, TJPF_BGR,
-                          flags | TJFLAG_BOTTOMUP) != 0 && tjGetErrorCode(tj) == TJERR_FATAL) {
+                          flags | TJFLAG_BOTTOMUP) != 0 &&
+            tjGetErrorCode(tj) == TJERR_FATAL) {
             strWhy = tjGetErrorStr2(tj);
             return false;
         }
@@ -257,7 +267,8 @@ HDIB DecodeJpeg(CBmpSource& source, const CReadRequest& request, CImageDescripti
             return nullptr;
         }
         const std::uint64_t perPixel = walk.nComponents == 1 ? 1 : walk.nComponents == 4 ? 3 + 4 : 3;
-        if (const auto refusal = CheckDecodeSize(std::uint64_t(d.nWidth), std::uint64_t(d.nHeight), perPixel + 2, "JPEG")) {
+        if (const auto refusal =
+                CheckDecodeSize(std::uint64_t(d.nWidth), std::uint64_t(d.nHeight), perPixel + 2, "JPEG")) {
             strError = *refusal;
             return nullptr;
         }

@@ -136,10 +136,7 @@ public:
 
     bool Ok() const { return m_bOk; }
     std::size_t Bound(std::size_t nIn) { return std::size_t(deflateBound(&m_stream, uLong(nIn))); }
-    bool Prime(const std::uint8_t* p, std::size_t n)
-    {
-        return deflateSetDictionary(&m_stream, p, uInt(n)) == Z_OK;
-    }
+    bool Prime(const std::uint8_t* p, std::size_t n) { return deflateSetDictionary(&m_stream, p, uInt(n)) == Z_OK; }
     // Deflates pIn and ends with nFlush, appending to out from nUsed on; false on a zlib failure.
     bool Deflate(const std::uint8_t* pIn, std::size_t nIn, int nFlush, CBytes& out, std::size_t& nUsed);
 

@@ -36,8 +36,8 @@ using PngSink = std::function<bool(const std::uint8_t* pBytes, std::size_t nCoun
 // done (a few bands' bytes are held at once). Bands run on ThreadCount() threads. False, with the reason in strError, for a picture PNG cannot hold or a bad
 // description of it, when memory runs out, when sink refuses bytes, or when progress asks to cancel;
 // what sink received is then no file.
-bool EncodePngBands(const CPngPicture& picture, const PngSink& sink, std::string& strError,
-                    const CProgress& progress, int nLevel = kPngDefaultLevel);
+bool EncodePngBands(const CPngPicture& picture, const PngSink& sink, std::string& strError, const CProgress& progress,
+                    int nLevel = kPngDefaultLevel);
 bool EncodePngBands(const CPngPicture& picture, const PngSink& sink, std::string& strError,
                     int nLevel = kPngDefaultLevel);
 // The same, the file appended to bytes.

@@ -59,11 +59,21 @@ void Describe(CPngReader& r, CImageDescription& d)
     d.nChannels = png_get_channels(r.png, r.info);
     d.bAlpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
     switch (type) {
-    case PNG_COLOR_TYPE_GRAY: d.strColourType = "grey"; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: d.strColourType = "grey with alpha"; break;
-    case PNG_COLOR_TYPE_PALETTE: d.strColourType = "palette"; break;
-    case PNG_COLOR_TYPE_RGB: d.strColourType = "RGB"; break;
-    default: d.strColourType = "RGB with alpha"; break;
+    case PNG_COLOR_TYPE_GRAY:
+        d.strColourType = "grey";
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        d.strColourType = "grey with alpha";
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        d.strColourType = "palette";
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        d.strColourType = "RGB";
+        break;
+    default:
+        d.strColourType = "RGB with alpha";
+        break;
     }
     png_colorp palette = nullptr;
     int entries = 0;
@@ -90,9 +100,9 @@ void Describe(CPngReader& r, CImageDescription& d)
 struct CLayout {
     ECanvasKind eKind = ECanvasKind::Colour;
     int nEntries = 0;
-    int nChannels = 3;   // of the rows libpng gives, for a colour canvas
-    bool b16 = false;    // 16-bit samples
-    bool bMono = false;  // 1-bit grey: index 0 is white, as the inverted bit
+    int nChannels = 3;  // of the rows libpng gives, for a colour canvas
+    bool b16 = false;   // 16-bit samples
+    bool bMono = false; // 1-bit grey: index 0 is white, as the inverted bit
 };
 
 CLayout ChooseLayout(CPngReader& r)
@@ -223,7 +233,8 @@ bool Read(CPngReader& r, const CReadRequest& request, CImageDescription& d, std:
     const std::size_t rowBytes = png_get_rowbytes(r.png, r.info);
     const std::uint64_t canvasBytes = layout.eKind == ECanvasKind::Colour ? 3 : 1;
     const std::uint64_t heldBytes = bInterlaced ? rowBytes / std::max(1, d.nWidth) + 1 : 0;
-    if (const auto refusal = CheckDecodeSize(std::uint64_t(d.nWidth), std::uint64_t(d.nHeight), canvasBytes + heldBytes, d.strFormat)) {
+    if (const auto refusal =
+            CheckDecodeSize(std::uint64_t(d.nWidth), std::uint64_t(d.nHeight), canvasBytes + heldBytes, d.strFormat)) {
         strError = *refusal;
         return false;
     }
@@ -267,7 +278,7 @@ HDIB DecodePng(CBmpSource& source, const CReadRequest& request, CImageDescriptio
         if (!Read(r, request, description, strError)) {
             if (strError.empty())
                 strError = r.bNoMemory || r.strWhy == "Insufficient memory" ? NoMemoryMessage("PNG")
-                                                                          : DamagedMessage("PNG", r.strWhy);
+                                                                            : DamagedMessage("PNG", r.strWhy);
             return nullptr;
         }
         return request.bHeaderOnly ? nullptr : r.canvas.Release();

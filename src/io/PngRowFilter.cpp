@@ -60,8 +60,8 @@ std::uint64_t ApplyFilter(EPngFilter eFilter, const std::uint8_t* cur, const std
 }
 } // namespace
 
-void FilterPngRow(const std::uint8_t* pCur, const std::uint8_t* pPrev, std::size_t nBytes, int nBpp,
-                  std::uint8_t* pOut, std::uint8_t* pScratch)
+void FilterPngRow(const std::uint8_t* pCur, const std::uint8_t* pPrev, std::size_t nBytes, int nBpp, std::uint8_t* pOut,
+                  std::uint8_t* pScratch)
 {
     std::uint8_t* pBest = pOut;
     std::uint8_t* pTrial = pScratch;

@@ -7,5 +7,5 @@
 // for the first row) into pOut: the filter type, then nBytes filtered bytes. The filter is the one
 // whose bytes, read as signed, have the least sum of absolute values; on a tie the first of None,
 // Sub, Up, Average, Paeth. pScratch holds nBytes + 1 bytes.
-void FilterPngRow(const std::uint8_t* pCur, const std::uint8_t* pPrev, std::size_t nBytes, int nBpp,
-                  std::uint8_t* pOut, std::uint8_t* pScratch);
+void FilterPngRow(const std::uint8_t* pCur, const std::uint8_t* pPrev, std::size_t nBytes, int nBpp, std::uint8_t* pOut,
+                  std::uint8_t* pScratch);

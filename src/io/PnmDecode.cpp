@@ -121,7 +121,11 @@ HDIB DecodePnm(CBmpSource& source, const CReadRequest& request, CImageDescriptio
             return nullptr;
         }
         CDibCanvas canvas;
-        if (!canvas.Create(d.nWidth, d.nHeight, family == 0 ? ECanvasKind::Palette : family == 1 ? ECanvasKind::Grey : ECanvasKind::Colour, 2)) {
+        if (!canvas.Create(d.nWidth, d.nHeight,
+                           family == 0   ? ECanvasKind::Palette
+                           : family == 1 ? ECanvasKind::Grey
+                                         : ECanvasKind::Colour,
+                           2)) {
             strError = NoMemoryMessage(d.strFormat);
             return nullptr;
         }

@@ -88,30 +88,52 @@ private:
 const char* CompressionName(unsigned c)
 {
     switch (c) {
-    case COMPRESSION_NONE: return "none";
-    case COMPRESSION_CCITTRLE: case COMPRESSION_CCITTFAX3: case COMPRESSION_CCITTFAX4: return "CCITT";
-    case COMPRESSION_LZW: return "LZW";
-    case COMPRESSION_OJPEG: case COMPRESSION_JPEG: return "JPEG";
-    case COMPRESSION_ADOBE_DEFLATE: case COMPRESSION_DEFLATE: return "deflate";
-    case COMPRESSION_PACKBITS: return "PackBits";
-    case COMPRESSION_LZMA: return "LZMA";
-    case COMPRESSION_ZSTD: return "Zstandard";
-    case COMPRESSION_WEBP: return "WebP";
-    default: return "other";
+    case COMPRESSION_NONE:
+        return "none";
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return "CCITT";
+    case COMPRESSION_LZW:
+        return "LZW";
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_JPEG:
+        return "JPEG";
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return "deflate";
+    case COMPRESSION_PACKBITS:
+        return "PackBits";
+    case COMPRESSION_LZMA:
+        return "LZMA";
+    case COMPRESSION_ZSTD:
+        return "Zstandard";
+    case COMPRESSION_WEBP:
+        return "WebP";
+    default:
+        return "other";
     }
 }
 
 const char* PhotometricName(unsigned p)
 {
     switch (p) {
-    case PHOTOMETRIC_MINISWHITE: return "grey (white is zero)";
-    case PHOTOMETRIC_MINISBLACK: return "grey";
-    case PHOTOMETRIC_RGB: return "RGB";
-    case PHOTOMETRIC_PALETTE: return "palette";
-    case PHOTOMETRIC_SEPARATED: return "CMYK";
-    case PHOTOMETRIC_YCBCR: return "YCbCr";
-    case PHOTOMETRIC_CIELAB: return "CIE L*a*b*";
-    default: return "other";
+    case PHOTOMETRIC_MINISWHITE:
+        return "grey (white is zero)";
+    case PHOTOMETRIC_MINISBLACK:
+        return "grey";
+    case PHOTOMETRIC_RGB:
+        return "RGB";
+    case PHOTOMETRIC_PALETTE:
+        return "palette";
+    case PHOTOMETRIC_SEPARATED:
+        return "CMYK";
+    case PHOTOMETRIC_YCBCR:
+        return "YCbCr";
+    case PHOTOMETRIC_CIELAB:
+        return "CIE L*a*b*";
+    default:
+        return "other";
     }
 }
 
@@ -197,7 +219,8 @@ bool ReadRgba(TIFF* tiff, const CTiffFields& f, bool bAlpha, CDibCanvas& canvas)
 {
     std::vector<std::uint32_t> rgba(std::size_t(f.w) * std::size_t(f.h));
     // Asking for the file's own orientation keeps the stored order; the caller turns it upright.
-    if (!TIFFReadRGBAImageOriented(tiff, f.w, f.h, rgba.data(), f.orientation >= 1 && f.orientation <= 8 ? f.orientation : ORIENTATION_TOPLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tiff, f.w, f.h, rgba.data(),
+                                   f.orientation >= 1 && f.orientation <= 8 ? f.orientation : ORIENTATION_TOPLEFT, 0))
         return false;
     for (std::uint32_t y = 0; y < f.h; ++y) {
         const std::uint32_t* in = rgba.data() + std::size_t(y) * f.w;
@@ -244,7 +267,7 @@ bool Decode(TIFF* tiff, const CTiffFields& f, CImageDescription& d, CDibCanvas& 
         strError = *refusal;
         return false;
     }
-    const ECanvasKind eKind = route == Mono || route == Indexed ? ECanvasKind::Palette
+    const ECanvasKind eKind = route == Mono || route == Indexed   ? ECanvasKind::Palette
                               : route == Grey8 || route == Grey16 ? ECanvasKind::Grey
                                                                   : ECanvasKind::Colour;
     const int entries = route == Mono ? 2 : route == Indexed ? 256 : 0;
@@ -271,8 +294,7 @@ bool Decode(TIFF* tiff, const CTiffFields& f, CImageDescription& d, CDibCanvas& 
         }
     }
     std::vector<std::uint8_t> row;
-    const bool bDone = route == Rgba ? ReadRgba(tiff, f, f.samples >= 4, canvas)
-                                     : ReadRows(tiff, f, canvas, row);
+    const bool bDone = route == Rgba ? ReadRgba(tiff, f, f.samples >= 4, canvas) : ReadRows(tiff, f, canvas, row);
     return bDone;
 }
 } // namespace
@@ -301,8 +323,9 @@ HDIB DecodeTiff(CBmpSource& source, const CReadRequest& request, CImageDescripti
         CDibCanvas canvas;
         if (!Decode(tiff, f, d, canvas, strError)) {
             if (strError.empty())
-                strError = tiffSource.strWhy.find("emory") != std::string::npos ? NoMemoryMessage("TIFF")
-                                                                                : DamagedMessage("TIFF", tiffSource.strWhy);
+                strError = tiffSource.strWhy.find("emory") != std::string::npos
+                               ? NoMemoryMessage("TIFF")
+                               : DamagedMessage("TIFF", tiffSource.strWhy);
             return nullptr;
         }
         return canvas.Release();

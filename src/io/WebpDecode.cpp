@@ -114,7 +114,8 @@ HDIB DecodeWebp(CBmpSource& source, const CReadRequest& request, CImageDescripti
         } else {
             // Decoded top-down into the block, then its rows put in DIB order.
             const std::size_t stride = std::size_t(canvas.Stride());
-            if (!WebPDecodeBGRInto(fragment.bytes, fragment.size, canvas.Bits(), stride * std::size_t(h), int(stride))) {
+            if (!WebPDecodeBGRInto(fragment.bytes, fragment.size, canvas.Bits(), stride * std::size_t(h),
+                                   int(stride))) {
                 strError = DamagedMessage("WebP", "the picture data is damaged");
                 return nullptr;
             }

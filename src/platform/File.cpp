@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 std::string NotRegularFileReason(unsigned nMode)
 {
@@ -16,8 +16,10 @@ std::string NotRegularFileReason(unsigned nMode)
         return {};
     if (S_ISDIR(nMode))
         return "It is a directory.";
-    const char* kind = S_ISFIFO(nMode) ? "a FIFO" : S_ISSOCK(nMode) ? "a socket"
-                     : S_ISCHR(nMode) || S_ISBLK(nMode) ? "a device" : "a special file";
+    const char* kind = S_ISFIFO(nMode)                    ? "a FIFO"
+                       : S_ISSOCK(nMode)                  ? "a socket"
+                       : S_ISCHR(nMode) || S_ISBLK(nMode) ? "a device"
+                                                          : "a special file";
     return std::string("It is ") + kind + ", not a regular file.";
 }
 

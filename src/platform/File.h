@@ -39,8 +39,8 @@ private:
     bool StartWriteback();
 
     std::FILE* m_pFile = nullptr;
-    std::uint64_t m_nWritten = 0;   // bytes written since the file was opened or attached
-    std::uint64_t m_nQueued = 0;    // of those, the ones already handed to the disk
+    std::uint64_t m_nWritten = 0; // bytes written since the file was opened or attached
+    std::uint64_t m_nQueued = 0;  // of those, the ones already handed to the disk
     std::string m_strOpenFailure;
 };
 

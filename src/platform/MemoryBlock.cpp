@@ -35,8 +35,8 @@ std::uint8_t* MapZeroed(std::size_t nBytes, std::size_t& nMapped)
     if (p == MAP_FAILED)
         return nullptr;
     auto* base = static_cast<std::uint8_t*>(p);
-    const std::size_t head = RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage) -
-                             reinterpret_cast<std::uintptr_t>(base);
+    const std::size_t head =
+        RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage) - reinterpret_cast<std::uintptr_t>(base);
     if (head > 0)
         ::munmap(base, head);
     if (reserve - head > length)
@@ -50,7 +50,7 @@ std::uint8_t* MapZeroed(std::size_t nBytes, std::size_t& nMapped)
 struct CMemoryBlock {
     std::uint8_t* pBytes = nullptr;
     std::size_t nSize = 0;
-    std::size_t nMapped = 0;   // the mapping's length when the bytes were mapped, else 0
+    std::size_t nMapped = 0; // the mapping's length when the bytes were mapped, else 0
     int nLocks = 0;
 
     CMemoryBlock() = default;

@@ -73,7 +73,7 @@ std::optional<std::uint64_t> CgroupRoom()
 {
     auto limit = CgroupNumber("/sys/fs/cgroup/memory.max");
     auto used = CgroupNumber("/sys/fs/cgroup/memory.current");
-    if (!limit) {   // cgroup v1
+    if (!limit) { // cgroup v1
         limit = CgroupNumber("/sys/fs/cgroup/memory/memory.limit_in_bytes");
         used = CgroupNumber("/sys/fs/cgroup/memory/memory.usage_in_bytes");
         // v1 says "no limit" with a huge number.
@@ -113,7 +113,7 @@ constexpr std::uint64_t kArenaBytes = std::uint64_t(64) << 20;
 // the process's size, and loops never run more threads than there are cores.
 std::optional<std::uint64_t> AddressSpaceRoom()
 {
-    rlimit limit {};
+    rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::nullopt;
     constexpr std::uint64_t kThreadStackBytes = std::uint64_t(8) << 20;
@@ -127,7 +127,7 @@ std::optional<std::uint64_t> AddressSpaceRoom()
 
 void FitAllocatorToAddressLimit()
 {
-    rlimit limit {};
+    rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         mallopt(M_ARENA_MAX, kArenasUnderAddressLimit);
 }

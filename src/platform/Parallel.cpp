@@ -166,8 +166,7 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
         // Loops nested in a chunk keep the caller's thread count.
         const CThreadCountScope scope(nCount);
         const CInLoopMark mark;
-        while (runOne()) {
-        }
+        while (runOne()) {}
     };
 #if defined(__SANITIZE_THREAD__)
     // oneTBB is not built for ThreadSanitizer, which cannot see how its tasks are handed between

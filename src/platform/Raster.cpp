@@ -8,7 +8,8 @@
 bool CRaster::Create(int nWidth, int nHeight)
 {
     Destroy();
-    if (nWidth <= 0 || nHeight <= 0 || !FitsMemoryBudget(std::uint64_t(nWidth) * std::uint64_t(nHeight), sizeof(COLORREF)))
+    if (nWidth <= 0 || nHeight <= 0 ||
+        !FitsMemoryBudget(std::uint64_t(nWidth) * std::uint64_t(nHeight), sizeof(COLORREF)))
         return false;
     try {
         m_pixels.resize(std::size_t(nWidth) * std::size_t(nHeight));

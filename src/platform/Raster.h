@@ -24,10 +24,7 @@ public:
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
 
-    COLORREF GetPixel(int x, int y) const
-    {
-        return Inside(x, y) ? m_pixels[Index(x, y)] : CLR_INVALID;
-    }
+    COLORREF GetPixel(int x, int y) const { return Inside(x, y) ? m_pixels[Index(x, y)] : CLR_INVALID; }
     void SetPixel(int x, int y, COLORREF c)
     {
         if (Inside(x, y))
@@ -35,10 +32,7 @@ public:
     }
 
     std::span<COLORREF> row(int y) { return {m_pixels.data() + Index(0, y), std::size_t(m_nWidth)}; }
-    std::span<const COLORREF> row(int y) const
-    {
-        return {m_pixels.data() + Index(0, y), std::size_t(m_nWidth)};
-    }
+    std::span<const COLORREF> row(int y) const { return {m_pixels.data() + Index(0, y), std::size_t(m_nWidth)}; }
     COLORREF* data() { return m_pixels.data(); }
     const COLORREF* data() const { return m_pixels.data(); }
 
@@ -52,10 +46,7 @@ public:
     bool operator==(const CRaster& other) const = default;
 
 private:
-    bool Inside(int x, int y) const
-    {
-        return unsigned(x) < unsigned(m_nWidth) && unsigned(y) < unsigned(m_nHeight);
-    }
+    bool Inside(int x, int y) const { return unsigned(x) < unsigned(m_nWidth) && unsigned(y) < unsigned(m_nHeight); }
     std::size_t Index(int x, int y) const { return std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x); }
 
     int m_nWidth = 0;

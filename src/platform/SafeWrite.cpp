@@ -19,7 +19,7 @@
 
 namespace {
 std::atomic<bool> g_bUnnamed{true};
-constexpr std::size_t kSuffixLength = 7;   // ".XXXXXX"
+constexpr std::size_t kSuffixLength = 7; // ".XXXXXX"
 
 std::string Reason(int nError)
 {
@@ -50,7 +50,7 @@ void SyncDirectory(const std::string& strDirectory)
 struct CContext {
     const CWriteTarget& target;
     const std::function<bool(CFile&)>& write;
-    std::string strShown;   // the path as messages show it
+    std::string strShown; // the path as messages show it
     std::string strDirectory;
     std::string& strError;
 
@@ -67,7 +67,7 @@ void SetOwnerAndMode(int fd, const CWriteTarget& target, bool bUmaskApplied)
     if (target.bExists) {
         struct stat st {};
         if (::fstat(fd, &st) == 0 && (st.st_uid != target.nOwner || st.st_gid != target.nGroup))
-            (void)::fchown(fd, target.nOwner, target.nGroup);   // only the superuser may; fine if not
+            (void)::fchown(fd, target.nOwner, target.nGroup); // only the superuser may; fine if not
         (void)::fchmod(fd, target.nMode);
     } else if (!bUmaskApplied) {
         (void)::fchmod(fd, 0666 & ~CurrentUmask());
@@ -110,8 +110,8 @@ std::size_t NameMax(const std::string& strDirectory)
 // A fresh name beside the target for linking the finished file under before the rename.
 std::string TemporaryPath(const CContext& c)
 {
-    std::string leaf = TemporaryLeafFor(std::filesystem::path(c.target.strPath).filename().string(),
-                                        NameMax(c.strDirectory));
+    std::string leaf =
+        TemporaryLeafFor(std::filesystem::path(c.target.strPath).filename().string(), NameMax(c.strDirectory));
     leaf.replace(leaf.size() - kSuffixLength, kSuffixLength, RandomSuffix());
     return (std::filesystem::path(c.strDirectory) / leaf).string();
 }
@@ -169,14 +169,16 @@ EPublish PublishUnnamed(int fd, CContext& c)
             return EPublish::Done;
         }
         if (errno != EEXIST)
-            return errno == ENOENT || errno == EPERM ? EPublish::NoLink : (c.Fail("Cannot save", errno), EPublish::Failed);
+            return errno == ENOENT || errno == EPERM ? EPublish::NoLink
+                                                     : (c.Fail("Cannot save", errno), EPublish::Failed);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = TemporaryPath(c);
         if (link(temporary))
             return RenameIntoPlace(temporary, c) ? EPublish::Done : EPublish::Failed;
         if (errno != EEXIST)
-            return errno == ENOENT || errno == EPERM ? EPublish::NoLink : (c.Fail("Cannot save", errno), EPublish::Failed);
+            return errno == ENOENT || errno == EPERM ? EPublish::NoLink
+                                                     : (c.Fail("Cannot save", errno), EPublish::Failed);
     }
     c.Fail("Cannot save", EEXIST);
     return EPublish::Failed;
@@ -276,9 +278,9 @@ std::optional<std::string> CheckWritablePath(const std::string& strPath)
     if (target.eKind == EWriteKind::Directory)
         return "Cannot write " + shown + ": it is a directory.";
     if (target.eKind == EWriteKind::InPlace)
-        return ::access(target.strPath.c_str(), W_OK) == 0 ? std::nullopt
-                                                            : std::optional<std::string>("Cannot write " + shown + ": " +
-                                                                                         Reason(errno) + ".");
+        return ::access(target.strPath.c_str(), W_OK) == 0
+                   ? std::nullopt
+                   : std::optional<std::string>("Cannot write " + shown + ": " + Reason(errno) + ".");
     // A replaced file needs its folder writable: the new file is made there.
     const std::string directory = std::filesystem::path(target.strPath).parent_path().string();
     if (::access(directory.empty() ? "." : directory.c_str(), W_OK | X_OK) != 0)

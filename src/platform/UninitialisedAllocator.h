@@ -15,8 +15,7 @@ struct CUninitialisedAllocator : std::allocator<T> {
     CUninitialisedAllocator() = default;
     template <class U>
     CUninitialisedAllocator(const CUninitialisedAllocator<U>&) noexcept
-    {
-    }
+    {}
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {

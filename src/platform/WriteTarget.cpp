@@ -38,7 +38,7 @@ bool ResolveWriteTarget(const std::string& strPath, CWriteTarget& target, std::s
                 strError = std::strerror(errno);
                 return false;
             }
-            target.strPath = path;   // a new name: created by the atomic path
+            target.strPath = path; // a new name: created by the atomic path
             return true;
         }
         if (S_ISLNK(st.st_mode)) {

@@ -10,9 +10,9 @@ enum class EWriteKind { Replace, InPlace, Directory };
 
 struct CWriteTarget {
     EWriteKind eKind = EWriteKind::Replace;
-    std::string strPath;       // the path to write, symlinks followed
-    bool bExists = false;      // for Replace: a regular file is there now
-    mode_t nMode = 0;          // its permission bits (without setuid, setgid and sticky)
+    std::string strPath;  // the path to write, symlinks followed
+    bool bExists = false; // for Replace: a regular file is there now
+    mode_t nMode = 0;     // its permission bits (without setuid, setgid and sticky)
     uid_t nOwner = 0;
     gid_t nGroup = 0;
 };

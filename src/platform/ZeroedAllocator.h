@@ -18,8 +18,7 @@ struct CZeroedAllocator {
     CZeroedAllocator() = default;
     template <class U>
     CZeroedAllocator(const CZeroedAllocator<U>&) noexcept
-    {
-    }
+    {}
 
     T* allocate(std::size_t n)
     {
@@ -35,8 +34,7 @@ struct CZeroedAllocator {
     // A default-inserted element keeps the allocation's zeros.
     template <class U>
     void construct(U*) noexcept
-    {
-    }
+    {}
     template <class U, class... Args>
     void construct(U* p, Args&&... args)
     {

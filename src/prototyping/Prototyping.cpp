@@ -46,9 +46,8 @@ inline int AbsDifferenceSum(const std::uint8_t* a, const std::uint8_t* b)
     return sum;
 }
 
-CORVALA_KERNEL_CLONES void PatchDistances(const CPrototypes& prototypes,
-                                                                        const std::uint8_t* patch,
-                                                                        int (&distances)[kPrototypeCount])
+CORVALA_KERNEL_CLONES void PatchDistances(const CPrototypes& prototypes, const std::uint8_t* patch,
+                                          int (&distances)[kPrototypeCount])
 {
     for (int p = 0; p < kPrototypeCount; ++p)
         distances[p] = AbsDifferenceSum(prototypes[p].data(), patch) / kPatchCells;
@@ -141,8 +140,8 @@ bool ClassifyTiles(const CRedPlane& plane, const CPrototypes& prototypes, int nT
         });
 }
 
-void DrawPrototypeStrip(const CPrototypes& prototypes, const COLORREF (&crPrototype)[kPrototypeCount],
-                        int nImageHeight, CRaster& result)
+void DrawPrototypeStrip(const CPrototypes& prototypes, const COLORREF (&crPrototype)[kPrototypeCount], int nImageHeight,
+                        CRaster& result)
 {
     const int h = nImageHeight;
     result.FillSolidRect(0, h, result.Width(), kBandHeight, RGB(255, 255, 255));
@@ -156,8 +155,8 @@ void DrawPrototypeStrip(const CPrototypes& prototypes, const COLORREF (&crProtot
     }
 }
 
-bool RunPrototypeClassification(const CRaster& source, const CViewSettings& settings, CRandom& random,
-                                CRaster& result, CProgress& progress)
+bool RunPrototypeClassification(const CRaster& source, const CViewSettings& settings, CRandom& random, CRaster& result,
+                                CProgress& progress)
 {
     result.BitBlt(0, 0, source);
     if (progress.IsCancelRequested())

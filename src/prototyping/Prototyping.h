@@ -1,10 +1,10 @@
 #pragma once
 // Competitive-learning prototyping: nine 20 x 20 texture prototypes learnt from random patches of the
 // image's red channel, then used to classify the image in tiles. Qt-free.
+#include "command/ViewSettings.h"
 #include "platform/Progress.h"
 #include "platform/Random.h"
 #include "platform/Raster.h"
-#include "command/ViewSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -72,11 +72,11 @@ bool ClassifyTiles(const CRedPlane& plane, const CPrototypes& prototypes, int nT
 
 // The band below an image of height h: white over (0, h, w, 50), then prototype p as a grey picture at
 // (16p, h + 5) and a 20 x 5 bar of its colour at (16p, h + 25), clipped to the raster.
-void DrawPrototypeStrip(const CPrototypes& prototypes, const COLORREF (&crPrototype)[kPrototypeCount],
-                        int nImageHeight, CRaster& result);
+void DrawPrototypeStrip(const CPrototypes& prototypes, const COLORREF (&crPrototype)[kPrototypeCount], int nImageHeight,
+                        CRaster& result);
 
 // The whole command on `source` into `result` (w x (h + 100), created by the caller): the image
 // copied to the top, the status texts, samples, prototypes, learning, tiles and the strip, every draw
 // from `random`. The one-pixel border is left to the caller. False when it stopped at a cancel request.
-bool RunPrototypeClassification(const CRaster& source, const CViewSettings& settings, CRandom& random,
-                                CRaster& result, CProgress& progress);
+bool RunPrototypeClassification(const CRaster& source, const CViewSettings& settings, CRandom& random, CRaster& result,
+                                CProgress& progress);

@@ -4,4 +4,5 @@
 
 // Refuses a tile size below 1 and working memory beyond the budget; otherwise runs the prototyping
 // seeded with params.nRandomSeed into `result` (w x (h + 100)).
-CCommandStatus RunPrototyping(const CRaster& source, const CCommandParams& params, CRaster& result, CProgress& progress);
+CCommandStatus RunPrototyping(const CRaster& source, const CCommandParams& params, CRaster& result,
+                              CProgress& progress);

@@ -36,8 +36,7 @@ CPlaneMemory& CPlaneMemory::operator=(const CPlaneMemory& other)
 CPlaneMemory::CPlaneMemory(CPlaneMemory&& other) noexcept
     : m_pBlock(std::exchange(other.m_pBlock, nullptr)), m_nBytes(std::exchange(other.m_nBytes, 0)),
       m_pMapping(std::exchange(other.m_pMapping, nullptr)), m_nMapped(std::exchange(other.m_nMapped, 0))
-{
-}
+{}
 
 CPlaneMemory& CPlaneMemory::operator=(CPlaneMemory&& other) noexcept
 {

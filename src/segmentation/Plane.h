@@ -203,9 +203,8 @@ inline void ReadChannel(const CRaster& source, int c, CBytePlane& S)
 {
     std::uint8_t* pS = S.data();
     const int nShift = 8 * c;
-    ReadRasterByColumns(source, [pS, nShift](std::size_t i, COLORREF colour) {
-        pS[i] = std::uint8_t((colour >> nShift) & 0xFF);
-    });
+    ReadRasterByColumns(
+        source, [pS, nShift](std::size_t i, COLORREF colour) { pS[i] = std::uint8_t((colour >> nShift) & 0xFF); });
 }
 
 // bytes = the cells of S, which hold byte values, as bytes (created at S's size).

@@ -18,9 +18,8 @@ void WidenRange(const std::uint8_t* pIn, std::int32_t* pOut, std::size_t n)
 
 void WidenBytes(const CBytePlane& bytes, CIntPlane& S)
 {
-    ForEachRange(S.Size(), kCellsPerRange, [&](std::size_t i0, std::size_t i1) {
-        WidenRange(bytes.data() + i0, S.data() + i0, i1 - i0);
-    });
+    ForEachRange(S.Size(), kCellsPerRange,
+                 [&](std::size_t i0, std::size_t i1) { WidenRange(bytes.data() + i0, S.data() + i0, i1 - i0); });
 }
 
 namespace {

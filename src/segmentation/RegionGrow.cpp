@@ -45,10 +45,11 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
                                  " and Y from 1 to " + std::to_string(nHeight - 1) + ".";
     const std::string strSeed = "The seed pixel " + std::to_string(nX) + "," + std::to_string(nY);
     if (nX >= nWidth || nY >= nHeight)
-        return CSeedRejection{"The seed pixel is out of image.Unable to Region grow.\n\nPress OK to re-enter the seed pixel.",
-                              strSeed + " is out of the " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
-                                  " image. Unable to Region grow." + strRange,
-                              "Error in Region Growing.", MB_OK | MB_ICONINFORMATION};
+        return CSeedRejection{
+            "The seed pixel is out of image.Unable to Region grow.\n\nPress OK to re-enter the seed pixel.",
+            strSeed + " is out of the " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
+                " image. Unable to Region grow." + strRange,
+            "Error in Region Growing.", MB_OK | MB_ICONINFORMATION};
     if (nX < 0 || nY < 0)
         return CSeedRejection{"Negative value for coordinates not allowed.\n\nPress OK to re-enter the seed pixel.",
                               strSeed + " has a negative coordinate, which is not allowed." + strRange,

@@ -10,8 +10,8 @@
 
 // Why a seed cannot be used: the message box to show.
 struct CSeedRejection {
-    std::string strText;            // for the seed dialog, which asks again
-    std::string strCommandText;     // for callers that cannot ask again (the CLI, scripts)
+    std::string strText;        // for the seed dialog, which asks again
+    std::string strCommandText; // for callers that cannot ask again (the CLI, scripts)
     std::string strCaption;
     unsigned nType = 0;
 };

@@ -6,8 +6,8 @@
 #include "segmentation/RegionGrowForms.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,7 +27,8 @@ inline CFloat4 Channels(COLORREF c)
     const __m128i bytes = _mm_cvtsi32_si128(std::int32_t(c & 0x00FFFFFF));
     return CFloat4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
 #else
-    return __builtin_convertvector((CInt4{std::int32_t(c), std::int32_t(c >> 8), std::int32_t(c >> 16), 0} & 0xFF), CFloat4);
+    return __builtin_convertvector((CInt4{std::int32_t(c), std::int32_t(c >> 8), std::int32_t(c >> 16), 0} & 0xFF),
+                                   CFloat4);
 #endif
 }
 
@@ -199,10 +200,18 @@ finished:
     if (bCancelled())
         return false;
     switch (*--pTop) {
-    case 0: ++x, i += 1; goto up;
-    case 1: ++y, i += nStride; goto right;
-    case 2: --x, i -= 1; goto down;
-    default: --y, i -= nStride; goto finished;
+    case 0:
+        ++x, i += 1;
+        goto up;
+    case 1:
+        ++y, i += nStride;
+        goto right;
+    case 2:
+        --x, i -= 1;
+        goto down;
+    default:
+        --y, i -= nStride;
+        goto finished;
     }
 entered:
     if (bCancelled())

@@ -17,8 +17,7 @@ public:
     CPlainGrower(const CRaster& source, CRaster& result)
         : m_source(source), m_result(result), m_nWidth(source.Width()), m_nHeight(source.Height()),
           m_member(std::size_t(m_nWidth) * std::size_t(m_nHeight), 0)
-    {
-    }
+    {}
 
     void SeedFromWindow(int nX, int nY)
     {
@@ -95,8 +94,9 @@ private:
         m_fCount += 1.0f;
         m_member[Index(x, y)] = 1;
         ++m_nAccepted;
-        m_result.SetPixel(x, y, RGB(unsigned(std::int32_t(mean[0]) & 0xFF), unsigned(std::int32_t(mean[1]) & 0xFF),
-                                    unsigned(std::int32_t(mean[2]) & 0xFF)));
+        m_result.SetPixel(x, y,
+                          RGB(unsigned(std::int32_t(mean[0]) & 0xFF), unsigned(std::int32_t(mean[1]) & 0xFF),
+                              unsigned(std::int32_t(mean[2]) & 0xFF)));
         return true;
     }
 

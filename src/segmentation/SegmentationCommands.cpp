@@ -23,7 +23,8 @@ CCommandStatus NotEnoughMemory(const char* pszCommand, const CRaster& source)
 // The label plane itself, and for the split and merge its renumbering table.
 std::uint64_t LabelPlaneBytes(const CRaster& source, int nPlanes)
 {
-    return std::uint64_t(source.Width()) * std::uint64_t(source.Height()) * sizeof(std::int32_t) * std::uint64_t(nPlanes);
+    return std::uint64_t(source.Width()) * std::uint64_t(source.Height()) * sizeof(std::int32_t) *
+           std::uint64_t(nPlanes);
 }
 
 CCommandStatus RunWatershedInto(const CRaster& source, CRaster& result, CProgress& progress, CRegionLabelPlane* pLabels)
@@ -50,13 +51,14 @@ CCommandStatus RunRegionGrowInto(const CRaster& source, const CCommandParams& pa
                           RegionGrowWorkingBytesPerPixel() + (pLabels ? sizeof(std::int32_t) : 0)))
         return NotEnoughMemory("region growing", source);
     return RegionGrow(source, params.nSeedX, params.nSeedY, result, progress, pLabels) < 0 ? CCommandStatus::Cancelled()
-                                                                                          : CCommandStatus::Ok();
+                                                                                           : CCommandStatus::Ok();
 }
 
-CCommandStatus RunSplitMergeInto(const CRaster& source, CRaster& result, CProgress& progress, CRegionLabelPlane* pLabels)
+CCommandStatus RunSplitMergeInto(const CRaster& source, CRaster& result, CProgress& progress,
+                                 CRegionLabelPlane* pLabels)
 {
-    if (!FitsMemoryBudget(SplitMergeWorkingBytes(source.Width(), source.Height()) + (pLabels ? LabelPlaneBytes(source, 2) : 0),
-                          1))
+    if (!FitsMemoryBudget(
+            SplitMergeWorkingBytes(source.Width(), source.Height()) + (pLabels ? LabelPlaneBytes(source, 2) : 0), 1))
         return NotEnoughMemory("split and merge", source);
     progress.SetStatusPaneText("Calculation is going on.Please be patient it might take few seconds.....");
     return SplitAndMerge(source, result, progress, pLabels).bCancelled ? CCommandStatus::Cancelled()

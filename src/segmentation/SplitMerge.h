@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct CSplitMergeOutcome {
-    bool bCancelled = false;   // stopped at a cancel request; `result` is incomplete
+    bool bCancelled = false; // stopped at a cancel request; `result` is incomplete
     std::int32_t nLeaves = 0;
     std::int32_t nRegions = 0; // regions left after merging
 };

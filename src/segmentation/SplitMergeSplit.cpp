@@ -20,8 +20,7 @@ class CSplitter {
 public:
     CSplitter(CSplitMergeState& state, const CSumPyramid& pyramid, CCancelPoll& cancel)
         : m_state(state), m_pyramid(pyramid), m_cancel(cancel)
-    {
-    }
+    {}
 
     // Appends the label ranges of the leaves under a block whose first pixel in the order of the
     // split has the number nFirst; false when cancelled.

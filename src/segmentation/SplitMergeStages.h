@@ -4,9 +4,9 @@
 // region's colour. Each runs the quarters of large blocks on other threads (the merge only where the
 // quarters merge apart).
 #include "platform/Progress.h"
+#include "platform/Raster.h"
 #include "platform/UninitialisedAllocator.h"
 #include "platform/UnionFind.h"
-#include "platform/Raster.h"
 #include "segmentation/RegionLabels.h"
 #include "segmentation/SplitMergeRules.h"
 
@@ -69,7 +69,7 @@ struct CSplitMergeState {
     CLabelRows labels;
     std::vector<CLabelRange> leaves; // the labels in use, in the order of the split
     std::vector<CRegionSums, CUninitialisedAllocator<CRegionSums>> regions; // by label; a root's holds its union
-    CUnionFind roots;                                                         // of the labels
+    CUnionFind roots;                                                       // of the labels
     std::vector<COLORREF, CUninitialisedAllocator<COLORREF>> colours;       // by label, once merged
 };
 

@@ -50,8 +50,7 @@ bool CSumPyramid::Build(const CRaster& source, const CBlock& whole, CCancelPoll&
     return !cancel.Poll(whole);
 }
 
-CBlockSums CSumPyramid::BuildLevel(const CRaster& source, const CBlock& block, const CNode& node,
-                                   CCancelPoll& cancel)
+CBlockSums CSumPyramid::BuildLevel(const CRaster& source, const CBlock& block, const CNode& node, CCancelPoll& cancel)
 {
     CBlockSums sums;
     if (cancel.Poll(block)) // the split that follows stops at its first poll

@@ -153,7 +153,7 @@ EBoundaryCounting WatershedBoundaryCounting(int nWidth, int nHeight)
     const std::optional<std::uint64_t> nPass = WatershedWorkingBytes(nWidth, nHeight);
     const std::optional<std::uint64_t> nLists = CBoundaryPairs::MostBytes(nWidth, nHeight, MostLabels(nWidth, nHeight));
     return nPass && nLists && FitsMemoryBudget(*nPass + *nLists, 1) ? EBoundaryCounting::kListedPairs
-                                                                     : EBoundaryCounting::kScanEachLevel;
+                                                                    : EBoundaryCounting::kScanEachLevel;
 }
 
 bool Watershed(const CRaster& source, CRaster& result, CProgress& progress, CRegionLabelPlane* pLabels)

@@ -7,7 +7,10 @@
 namespace {
 // Eight home slots from 8 a on, by the low bits of b: labels are numbered in column order, so the
 // labels of a band, and their slots, stay close together.
-std::size_t HomeOfKey(std::uint64_t nKey, std::size_t nMask) { return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & nMask; }
+std::size_t HomeOfKey(std::uint64_t nKey, std::size_t nMask)
+{
+    return std::size_t(((nKey >> 32) << 3) + (nKey & 7)) & nMask;
+}
 
 // The first slot from a's home on that is empty or holds (a, b); the sentinel's index past the last.
 std::size_t Probe(const CBoundaryRecord* pSlots, std::int32_t a, std::int32_t b)
@@ -116,9 +119,8 @@ void CBandBoundaryScan::ScanBands(const CIntPlane& L, const CFloatPlane& G)
 // gradients are added later, pair by pair.
 void CBandBoundaryScan::PlaceInBandOrder(CBoundaryRecord* pSlots, std::size_t nSlots)
 {
-    ForEachRange(nSlots + 1, kSlotsPerRange, [&](std::size_t i0, std::size_t i1) {
-        std::fill(pSlots + i0, pSlots + i1, CBoundaryRecord{});
-    });
+    ForEachRange(nSlots + 1, kSlotsPerRange,
+                 [&](std::size_t i0, std::size_t i1) { std::fill(pSlots + i0, pSlots + i1, CBoundaryRecord{}); });
     for (CBand& band : m_bands) {
         band.slotOf.assign(band.records.size(), -1);
         band.bContinues = false;

@@ -28,10 +28,10 @@ private:
     // A band's records in the order of their first pair, found by their label pair.
     struct CBand {
         std::vector<CBoundaryRecord> records;
-        std::vector<std::uint64_t> keys;   // open addressing on the label pair; 0 empty
-        std::vector<std::int32_t> index;   // the record of each key
-        std::vector<std::int32_t> slotOf;  // a record's slot when an earlier band holds it, else -1
-        std::vector<std::pair<std::int32_t, float>> pairs;      // each pair's record and gradient, in scan order
+        std::vector<std::uint64_t> keys;                   // open addressing on the label pair; 0 empty
+        std::vector<std::int32_t> index;                   // the record of each key
+        std::vector<std::int32_t> slotOf;                  // a record's slot when an earlier band holds it, else -1
+        std::vector<std::pair<std::int32_t, float>> pairs; // each pair's record and gradient, in scan order
         std::vector<std::pair<std::uint32_t, float>> continued; // slot and gradient, in scan order
         std::vector<std::uint64_t> rowKeys;   // while scanning: the upper pair's key last seen in each row
         std::vector<std::int32_t> rowRecords; // and its record

@@ -32,7 +32,7 @@ constexpr std::uint64_t kBytesPerLabel = sizeof(std::uint8_t) + 2 * sizeof(std::
 // lie in more than one band is counted afterwards, band by band, so that its gradient sum keeps the
 // order of the scan.
 constexpr int kPairBandColumns = 64;
-constexpr std::size_t kApartGroups = 64;  // ranges of records whose pairs counted apart go together
+constexpr std::size_t kApartGroups = 64; // ranges of records whose pairs counted apart go together
 
 // A pixel pair across a boundary: (cell << 1) | 1 for the upper neighbour, 0 for the left one, and
 // the labels of the cell and of its neighbour.
@@ -77,16 +77,14 @@ void LowerTo(std::int32_t& n, std::int32_t v)
 {
     std::atomic_ref<std::int32_t> ref(n);
     std::int32_t nOld = ref.load(std::memory_order_relaxed);
-    while (v < nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
-    }
+    while (v < nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {}
 }
 
 void RaiseTo(std::int32_t& n, std::int32_t v)
 {
     std::atomic_ref<std::int32_t> ref(n);
     std::int32_t nOld = ref.load(std::memory_order_relaxed);
-    while (v > nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {
-    }
+    while (v > nOld && !ref.compare_exchange_weak(nOld, v, std::memory_order_relaxed)) {}
 }
 
 // Empties the vector and gives it room for n, never holding an old and a new block at once.
@@ -246,26 +244,25 @@ void CBoundaryPairs::ListBandPairs(const CIntPlane& L, std::vector<CBandRecords>
             // each side is looked up first.
             std::uint64_t lastKey[2] = {0, 0}; // never a key: the larger label is above 0
             std::uint32_t lastRecord[2] = {0, 0};
-            ForEachBoundaryColumn(
-                L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
-                [&band, &pOutPairs, &pOutRecords, &lastKey, &lastRecord](int, const CPairOfColumn* pPairs,
-                                                                         std::size_t n) {
-                    std::uint32_t* pToPairs = pOutPairs;
-                    std::uint32_t* pToRecords = pOutRecords;
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const CPairOfColumn pair = pPairs[i];
-                        const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
-                        const std::uint64_t nKey = LabelPairKey(a, b);
-                        const std::uint32_t nSide = pair.nPair & kUpperNeighbour;
-                        if (nKey != lastKey[nSide]) {
-                            lastKey[nSide] = nKey;
-                            lastRecord[nSide] = std::uint32_t(band.FindOrAdd(a, b));
-                        }
-                        pToPairs[i] = pair.nPair;
-                        pToRecords[i] = lastRecord[nSide];
-                    }
-                    pOutPairs += n, pOutRecords += n;
-                });
+            ForEachBoundaryColumn(L, k * kPairBandColumns, (k + 1) * kPairBandColumns,
+                                  [&band, &pOutPairs, &pOutRecords, &lastKey,
+                                   &lastRecord](int, const CPairOfColumn* pPairs, std::size_t n) {
+                                      std::uint32_t* pToPairs = pOutPairs;
+                                      std::uint32_t* pToRecords = pOutRecords;
+                                      for (std::size_t i = 0; i < n; ++i) {
+                                          const CPairOfColumn pair = pPairs[i];
+                                          const std::int32_t a = std::max(pair.p, pair.q), b = std::min(pair.p, pair.q);
+                                          const std::uint64_t nKey = LabelPairKey(a, b);
+                                          const std::uint32_t nSide = pair.nPair & kUpperNeighbour;
+                                          if (nKey != lastKey[nSide]) {
+                                              lastKey[nSide] = nKey;
+                                              lastRecord[nSide] = std::uint32_t(band.FindOrAdd(a, b));
+                                          }
+                                          pToPairs[i] = pair.nPair;
+                                          pToRecords[i] = lastRecord[nSide];
+                                      }
+                                      pOutPairs += n, pOutRecords += n;
+                                  });
             band.Forget();
             band.count.assign(band.larger.size(), 0);
             std::int32_t* pCount = band.count.data();
@@ -390,7 +387,8 @@ void CBoundaryPairs::GatherRecords(std::vector<CBandRecords>& bands, const std::
 void CBoundaryPairs::RenumberListedPairs(bool bRenumber)
 {
     m_apart.resize(m_bandBegin.size() * kApartGroups);
-    const std::uint32_t nPerGroup = std::uint32_t(std::max<std::size_t>(1, (m_larger.size() + kApartGroups - 1) / kApartGroups));
+    const std::uint32_t nPerGroup =
+        std::uint32_t(std::max<std::size_t>(1, (m_larger.size() + kApartGroups - 1) / kApartGroups));
     ParallelForChunks(0, int(m_bandBegin.size()), 1, [&](int k0, int k1) {
         for (int k = k0; k < k1; ++k) {
             std::vector<std::uint32_t>* pApart = m_apart.data() + std::size_t(k) * kApartGroups;

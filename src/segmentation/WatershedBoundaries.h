@@ -17,7 +17,6 @@
 template <class T>
 using CList = std::vector<T, CUninitialisedAllocator<T>>;
 
-
 // The first slot from 5 a on that is empty or holds (a, b). The table ends with an empty sentinel
 // slot, whose index the probe returns when it runs past the last real slot.
 inline std::size_t ProbeBoundarySlot(const CBoundaryRecord* pSlots, std::int32_t a, std::int32_t b)
@@ -94,7 +93,7 @@ private:
     bool m_bPrepared = false; // Prepare ran for the next Collect
     // The pairs in scan order, in bands of kPairBandColumns columns: band k holds m_bandBegin[k] to
     // m_bandEnd[k], and pairs that leave a boundary are dropped within their band.
-    CList<std::uint32_t> m_pairs;      // cell x * h + y, shifted left, | 1 for the upper neighbour
+    CList<std::uint32_t> m_pairs; // cell x * h + y, shifted left, | 1 for the upper neighbour
     // The record each pair counts for, with the top bit set when the record has pairs in more than
     // one band: those pairs are also listed in m_apart, by band and range of records, and counted
     // after the others.
@@ -115,8 +114,8 @@ private:
     // After regrouping: the record's new index, with the top bit as in m_pairRecord; all ones when
     // its labels became one region.
     CList<std::uint32_t> m_next;
-    std::vector<std::uint8_t> m_labelMoved; // while regrouping: a moved record now has this larger label
-    std::vector<std::uint64_t> m_slotUsed;  // while placing: a bit a slot
+    std::vector<std::uint8_t> m_labelMoved;   // while regrouping: a moved record now has this larger label
+    std::vector<std::uint64_t> m_slotUsed;    // while placing: a bit a slot
     std::vector<std::int32_t> m_labelRecords; // while placing: the records of each larger label
     std::vector<std::pair<std::size_t, std::int32_t>> m_mergingSlots; // slot and record
 };

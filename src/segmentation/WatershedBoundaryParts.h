@@ -10,13 +10,13 @@
 #include <vector>
 
 namespace boundary_pairs {
-constexpr std::int32_t kDead = -1;  // the record's two labels are one region now
-constexpr std::int32_t kSame = -2;  // the record keeps its label pair
-constexpr std::int32_t kMoved = -3; // a label of the record went to its root
+constexpr std::int32_t kDead = -1;     // the record's two labels are one region now
+constexpr std::int32_t kSame = -2;     // the record keeps its label pair
+constexpr std::int32_t kMoved = -3;    // a label of the record went to its root
 constexpr std::int32_t kJoinedTo = -4; // kJoinedTo - t: the record joins the earlier record t
 constexpr std::size_t kRecordsPerChunk = std::size_t(1) << 15;
 constexpr std::size_t kJoinGroups = 64;
-constexpr std::size_t kPlaceGroups = 64; // at most, for placing records in slots
+constexpr std::size_t kPlaceGroups = 64;                 // at most, for placing records in slots
 constexpr std::uint32_t kApart = std::uint32_t(1) << 31; // in a pair's record: counted after the bands
 constexpr std::uint32_t kRecordBits = kApart - 1;
 constexpr std::uint32_t kGone = ~std::uint32_t(0); // the record's two labels are one region now
@@ -79,9 +79,9 @@ public:
     }
 
     std::vector<std::int32_t> larger, smaller, count;
-    std::vector<std::int32_t> global; // each record's index in the whole list
-    std::vector<std::int32_t> interesting; // records that an earlier band may hold, or a later one
-    std::vector<std::int32_t> newBefore;   // for each of those, the others before it
+    std::vector<std::int32_t> global;                           // each record's index in the whole list
+    std::vector<std::int32_t> interesting;                      // records that an earlier band may hold, or a later one
+    std::vector<std::int32_t> newBefore;                        // for each of those, the others before it
     std::vector<std::pair<std::int32_t, std::int32_t>> earlier; // records found in an earlier band: global, count
 
 private:
@@ -109,4 +109,3 @@ private:
     std::vector<std::int32_t> m_index;
     std::size_t m_nMask = 0;
 };
-

@@ -47,7 +47,8 @@ std::vector<std::size_t> CBoundaryPairs::MarkChangedRecords(const std::vector<st
 
 // Joins the records that now hold the same label pair into the first of them; lists the joined
 // records by group, and counts them by group and chunk.
-void CBoundaryPairs::JoinRecords(std::vector<std::vector<std::int32_t>>& joined, std::vector<std::size_t>& joinedInChunk)
+void CBoundaryPairs::JoinRecords(std::vector<std::vector<std::int32_t>>& joined,
+                                 std::vector<std::size_t>& joinedInChunk)
 {
     const std::size_t nRecords = m_larger.size();
     const int nChunks = int(RangeCount(nRecords, kRecordsPerChunk));
@@ -105,7 +106,6 @@ void CBoundaryPairs::JoinRecords(std::vector<std::vector<std::int32_t>>& joined,
             if (m_change[r] != kDead)
                 std::atomic_ref<std::uint8_t>(pMoved[m_larger[r]]).store(0, std::memory_order_relaxed);
     });
-
 }
 
 // The kept records numbered in order, moved to their numbers in a second set of arrays (the joined
@@ -163,7 +163,8 @@ std::vector<std::int32_t> CBoundaryPairs::CutLabelGroups()
     FillAcrossThreads(m_labelRecords, 0);
     ForEachIndexedRange(nRecords, kRecordsPerChunk, [&](std::size_t, std::size_t r0, std::size_t r1) {
         for (std::size_t r = r0; r < r1; ++r)
-            std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])]).fetch_add(1, std::memory_order_relaxed);
+            std::atomic_ref<std::int32_t>(m_labelRecords[std::size_t(m_larger[r])])
+                .fetch_add(1, std::memory_order_relaxed);
     });
     // A label takes the run end e to max(e, 5 a) + n = max(e + n, 5 a + n), so a range of labels
     // takes it to max(e + nAdded, nLeast): ranges find theirs across threads, the run end where
@@ -240,8 +241,8 @@ void CBoundaryPairs::PlaceLabelGroups(std::size_t nSlots, const std::vector<std:
                     const std::size_t nSlot = (nWord << 6) + std::size_t(__builtin_ctzll(free));
                     if (nSlot >= nSlots)
                         continue;
-                    std::atomic_ref<std::uint64_t>(pUsed[nWord]).fetch_or(std::uint64_t(1) << (nSlot & 63),
-                                                                         std::memory_order_relaxed);
+                    std::atomic_ref<std::uint64_t>(pUsed[nWord])
+                        .fetch_or(std::uint64_t(1) << (nSlot & 63), std::memory_order_relaxed);
                     if (m_count[std::size_t(r)] > kShortestMergingBoundary)
                         merging[std::size_t(nGroup)].emplace_back(nSlot, r);
                 }

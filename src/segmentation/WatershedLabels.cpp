@@ -83,7 +83,9 @@ bool ResolveDescentWithin(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_
 // its label, and either leads to that label, so only the loads and stores need to be whole.
 void ResolveDescentShared(std::int32_t* L, std::ptrdiff_t i, const std::ptrdiff_t (&offsets)[9])
 {
-    const auto load = [L](std::ptrdiff_t k) { return std::atomic_ref<std::int32_t>(L[k]).load(std::memory_order_relaxed); };
+    const auto load = [L](std::ptrdiff_t k) {
+        return std::atomic_ref<std::int32_t>(L[k]).load(std::memory_order_relaxed);
+    };
     std::ptrdiff_t j = i;
     std::int32_t nCell;
     while ((nCell = load(j)) <= 0)
@@ -168,4 +170,3 @@ void LabelCatchmentBasins(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L
     ResolveDescents(L, nBandColumns, int(firstLabel.size()) - 1);
     tables.AddInnerPixels(L, M);
 }
-

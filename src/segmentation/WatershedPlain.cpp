@@ -84,8 +84,7 @@ void PlainGradient(const CIntPlane& M, CFloatPlane& G)
     }
 }
 
-std::vector<std::int32_t> PlainLabels(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L,
-                                          CPlainTables& tables)
+std::vector<std::int32_t> PlainLabels(const CIntPlane& M, const CFloatPlane& G, CIntPlane& L, CPlainTables& tables)
 {
     const int w = G.Width(), h = G.Height();
     for (int x = 0; x < w; ++x)
@@ -162,7 +161,8 @@ void PlainMerge(CIntPlane& L, const CFloatPlane& G, float t, CPlainTables& table
                 tables.AddBoundaryPair(L(x, y), L(x, y - 1), G(x, y));
         }
     for (const CBoundaryRecord& record : tables.boundaries)
-        if (record.nCount > kShortestMergingBoundary && tables.FindRootRegion(record.nLarger) != tables.FindRootRegion(record.nSmaller) &&
+        if (record.nCount > kShortestMergingBoundary &&
+            tables.FindRootRegion(record.nLarger) != tables.FindRootRegion(record.nSmaller) &&
             record.fGradientSum / record.nCount < t)
             tables.UniteRegions(record.nLarger, record.nSmaller);
     for (int x = 0; x < w; ++x)

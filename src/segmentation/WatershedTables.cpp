@@ -45,7 +45,8 @@ void CWatershedTables::AddInnerPixels(const CIntPlane& L, const CIntPlane& M)
                 return;
             std::atomic_ref<std::int32_t>(pCount[nRunLabel]).fetch_add(nRun, std::memory_order_relaxed);
             std::atomic_ref<std::int64_t>(pTotals[nRunLabel].nSum).fetch_add(run.nSum, std::memory_order_relaxed);
-            std::atomic_ref<std::int64_t>(pTotals[nRunLabel].nMagnitude).fetch_add(run.nMagnitude, std::memory_order_relaxed);
+            std::atomic_ref<std::int64_t>(pTotals[nRunLabel].nMagnitude)
+                .fetch_add(run.nMagnitude, std::memory_order_relaxed);
         };
         for (int x = x0; x < x1; ++x) {
             const std::int32_t* l = pL + std::ptrdiff_t(x) * h;

@@ -94,7 +94,7 @@ private:
     };
     std::vector<CIntegerSum> m_totals;
     CList<CBoundaryRecord> m_merging; // the records that may merge, in slot order
-    bool m_bMergingListed = false;          // m_merging holds them, else the table does
-    bool m_bTableListed = false;            // the table is still to be written from m_pairs
+    bool m_bMergingListed = false;    // m_merging holds them, else the table does
+    bool m_bTableListed = false;      // the table is still to be written from m_pairs
     bool m_bTableMade = false;
 };

@@ -41,7 +41,7 @@ private:
     void OnWoken();
 
     std::thread m_thread;
-    int m_nWakeFd = -1;                    // an eventfd the work's end writes; -1 where none could be made
+    int m_nWakeFd = -1; // an eventfd the work's end writes; -1 where none could be made
     QSocketNotifier* m_pWakeNotifier = nullptr;
     QTimer m_pollTimer;
     std::function<void()> m_poll;

@@ -1,5 +1,7 @@
 #include "view/CorvalaView.h"
 
+#include "command/CommandTable.h"
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
@@ -12,15 +14,13 @@
 #include "platform/qt/UserSettings.h"
 #include "res/ResourceImages.h"
 #include "res/StringTable.h"
-#include "command/CommandTable.h"
-#include "command/ProcessingFrame.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -80,7 +80,6 @@ std::optional<bool> CCorvalaView::CommandEnableState(int nId) const
 }
 
 void CCorvalaView::GetImageSize(int& nWidth, int& nHeight) const { ::GetImageSize(m_doc, nWidth, nHeight); }
-
 
 // Properties, copy, print, save ----------------------------------------------------------------
 

@@ -393,7 +393,7 @@ private:
 
     // Comparing settings (ViewSweep.cpp).
     void BuildSweepCommands();
-    CSweepDialog* m_pSweepDialog = nullptr;  // a child window, made on first use
-    QObject* m_pLastSheet = nullptr;         // cleared when that window goes
+    CSweepDialog* m_pSweepDialog = nullptr; // a child window, made on first use
+    QObject* m_pLastSheet = nullptr;        // cleared when that window goes
     CHistogramPanel* m_pHistogramPanel = nullptr;
 };

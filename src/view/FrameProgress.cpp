@@ -131,4 +131,3 @@ void CFrameProgress::SetIdleMessage(const std::string& strText) { Queue(*m_pQueu
 bool CFrameProgress::IsCancelRequested() const { return m_pCancel && m_pCancel->load(std::memory_order_relaxed); }
 
 void CFrameProgress::Deliver() { m_pQueue->Deliver(); }
-

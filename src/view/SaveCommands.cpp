@@ -2,6 +2,7 @@
 // filter, picks; every format goes through the same atomic writer as Ctrl+S.
 #include "view/CorvalaView.h"
 
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageEncode.h"
 #include "platform/MessageBox.h"
@@ -9,7 +10,6 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/UserSettings.h"
 #include "res/StringTable.h"
-#include "command/ProcessingFrame.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -74,9 +74,8 @@ std::string CCorvalaView::SavePictureAs(const CRaster& picture, int nRows, const
     dialog.setDefaultSuffix(suffixOf(filters.constFirst()));
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&](const QString& strFilter) { dialog.setDefaultSuffix(suffixOf(strFilter)); });
-    const QString opened = m_doc.GetPathName().empty()
-                               ? QString()
-                               : QFileInfo(QString::fromStdString(m_doc.GetPathName())).absolutePath();
+    const QString opened =
+        m_doc.GetPathName().empty() ? QString() : QFileInfo(QString::fromStdString(m_doc.GetPathName())).absolutePath();
     dialog.setDirectory(LastSaveFolder(opened.isEmpty() ? QDir::currentPath() : opened));
     dialog.selectFile(QString::fromStdString(strSuggested));
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,13 +1,13 @@
 // The view's own commands beyond the image commands: zoom and placement, and chaining (the result
 // becomes the image; Undo and Redo walk the document's history).
+#include "command/CommandTable.h"
+#include "command/ResultLabel.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Myfile.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBox.h"
 #include "res/StringTable.h"
 #include "view/CorvalaView.h"
-#include "command/CommandTable.h"
-#include "command/ResultLabel.h"
 
 #include <algorithm>
 
@@ -75,10 +75,7 @@ void CCorvalaView::OnUseResultAsImage()
     emit HistoryChanged();
 }
 
-int CCorvalaView::HistoryLevel() const
-{
-    return std::clamp(m_doc.HistoryLevel(), 0, int(m_history.size()));
-}
+int CCorvalaView::HistoryLevel() const { return std::clamp(m_doc.HistoryLevel(), 0, int(m_history.size())); }
 
 void CCorvalaView::ShowHistoryLevel(int nLevel)
 {

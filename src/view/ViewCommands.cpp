@@ -1,18 +1,18 @@
 // The GUI half of the processing frame: any row of the command table, run from the view.
+#include "command/CommandTable.h"
+#include "command/ProcessingFrame.h"
+#include "command/ResultLabel.h"
 #include "genetic/GeneticDlg.h"
 #include "histogram/Histogram.h"
 #include "histogram/HistogramCounts.h"
 #include "platform/Random.h"
 #include "platform/qt/ModalRun.h"
 #include "platform/qt/WaitCursor.h"
-#include "segmentation/RegionDlg.h"
 #include "res/Resource.h"
-#include "command/CommandTable.h"
+#include "segmentation/RegionDlg.h"
 #include "view/CommandWorker.h"
 #include "view/CorvalaView.h"
 #include "view/FrameProgress.h"
-#include "command/ProcessingFrame.h"
-#include "command/ResultLabel.h"
 
 #include <array>
 #include <memory>
@@ -168,8 +168,7 @@ void CCorvalaView::StartCommandRun(std::shared_ptr<CCommandRun> pRun, int nExtra
                 pRun->result = std::exchange(pRun->pMaking, nullptr)->Take();
             pRun->status = RunFrameWork(pRun->job, doc, pRun->progress, pRun->result);
         },
-        [pRun] { pRun->progress.Deliver(); },
-        [this, pRun, nExtraHeight] { TakeCommandResult(*pRun, nExtraHeight); });
+        [pRun] { pRun->progress.Deliver(); }, [this, pRun, nExtraHeight] { TakeCommandResult(*pRun, nExtraHeight); });
 }
 
 void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
@@ -211,7 +210,8 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
         // the worker has let go of this run.
         OnUseResultAsImage();
         if (!m_pendingSteps.empty())
-            QMetaObject::invokeMethod(this, [this] { RunNextRecipeStep(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { RunNextRecipeStep(); }, Qt::QueuedConnection);
     }
 }
 

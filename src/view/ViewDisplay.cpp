@@ -70,7 +70,8 @@ CViewContent CCorvalaView::Content() const
 
 CViewLayout CCorvalaView::Layout() const
 {
-    return LayoutPanes(CompareLayoutContent(Content(), m_compare.eMode), m_zoom, ToDevice(VisibleWidth(), DeviceRatio()));
+    return LayoutPanes(CompareLayoutContent(Content(), m_compare.eMode), m_zoom,
+                       ToDevice(VisibleWidth(), DeviceRatio()));
 }
 
 QPoint CCorvalaView::ResultOrigin() const
@@ -114,15 +115,12 @@ void CCorvalaView::resizeEvent(QResizeEvent* pEvent)
     UpdateLayout();
 }
 
-void CCorvalaView::ShowZoom()
-{
-    emit ZoomTextChanged(QString::fromStdString(ZoomText(m_zoom)));
-}
+void CCorvalaView::ShowZoom() { emit ZoomTextChanged(QString::fromStdString(ZoomText(m_zoom))); }
 
 // Painting ---------------------------------------------------------------------------------------
 
-void CCorvalaView::DrawPane(QPainter& dc, const QRect& exposed, const CPaneRect& pane, const CRaster& raster,
-                            int nRows, CZoom zoom, double dRatio, CPaneCache* pCache, int nSerial) const
+void CCorvalaView::DrawPane(QPainter& dc, const QRect& exposed, const CPaneRect& pane, const CRaster& raster, int nRows,
+                            CZoom zoom, double dRatio, CPaneCache* pCache, int nSerial) const
 {
     if (raster.IsEmpty() || pane.cx <= 0 || pane.cy <= 0)
         return;
@@ -131,13 +129,13 @@ void CCorvalaView::DrawPane(QPainter& dc, const QRect& exposed, const CPaneRect&
     const QSize room = ViewportSize() * dRatio;
     if (pCache && zoom < kZoomActual && std::int64_t(pane.cx) * pane.cy <= std::int64_t(room.width()) * room.height()) {
         CPaneCache& cache = *pCache;
-        if (cache.pPixels != raster.data() || cache.nSerial != nSerial || !(cache.zoom == zoom) || cache.nRows != nRows || cache.cx != pane.cx ||
-            cache.cy != pane.cy) {
+        if (cache.pPixels != raster.data() || cache.nSerial != nSerial || !(cache.zoom == zoom) ||
+            cache.nRows != nRows || cache.cx != pane.cx || cache.cy != pane.cy) {
             cache.image = QImage(pane.cx, pane.cy, QImage::Format_RGB32);
             if (cache.image.isNull())
                 return;
-            RenderPane(raster, nRows, zoom, 0, 0, pane.cx, pane.cy, reinterpret_cast<std::uint32_t*>(cache.image.bits()),
-                       cache.image.bytesPerLine() / 4);
+            RenderPane(raster, nRows, zoom, 0, 0, pane.cx, pane.cy,
+                       reinterpret_cast<std::uint32_t*>(cache.image.bits()), cache.image.bytesPerLine() / 4);
             cache.image.setDevicePixelRatio(dRatio);
             cache = {cache.image, raster.data(), nSerial, zoom, nRows, pane.cx, pane.cy};
         }
@@ -273,8 +271,8 @@ void CCorvalaView::ZoomAbout(CZoom zoom, QPointF anchor)
     const double dRatio = DeviceRatio();
     const CViewLayout before = Layout();
     const double dx = anchor.x() * dRatio, dy = anchor.y() * dRatio;
-    const bool bOnResult = before.ePlacement != EPlacement::ImageOnly &&
-                           before.result.Contains(std::int64_t(dx), std::int64_t(dy));
+    const bool bOnResult =
+        before.ePlacement != EPlacement::ImageOnly && before.result.Contains(std::int64_t(dx), std::int64_t(dy));
     const CPaneRect& pane = bOnResult ? before.result : before.image;
     // The anchor in image pixels, fractions kept, on the pane it lies on.
     const double fx = (dx - pane.x) * double(m_zoom.nDen) / double(m_zoom.nNum);

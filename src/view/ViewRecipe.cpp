@@ -86,7 +86,9 @@ void CCorvalaView::OnCopyCommandLine()
     }
     const QString folder = QFileInfo(QString::fromStdString(m_strRecipeInput)).absolutePath();
     const std::string strOutput =
-        QDir(folder).filePath(QString::fromStdString(result ? SuggestedResultName() : SuggestedImageName())).toStdString();
+        QDir(folder)
+            .filePath(QString::fromStdString(result ? SuggestedResultName() : SuggestedImageName()))
+            .toStdString();
     CopyText(RecipeCommandLine(recipe, m_strRecipeInput, strOutput), tr("Copied the command line"));
 }
 
@@ -100,7 +102,9 @@ void CCorvalaView::OnCopyPython()
     }
     const QString folder = QFileInfo(QString::fromStdString(m_strRecipeInput)).absolutePath();
     const std::string strOutput =
-        QDir(folder).filePath(QString::fromStdString(result ? SuggestedResultName() : SuggestedImageName())).toStdString();
+        QDir(folder)
+            .filePath(QString::fromStdString(result ? SuggestedResultName() : SuggestedImageName()))
+            .toStdString();
     CopyText(RecipePython(recipe, m_strRecipeInput, strOutput), tr("Copied the Python code"));
 }
 

@@ -25,9 +25,12 @@ constexpr CResolutionChoice kResolutions[] = {
 const CMenuItem* MenuResource(int nMenuId)
 {
     switch (nMenuId) {
-    case IDR_FORMULA_MENU: return &FormulaMenu();
-    case IDR_RESOLUTION_MENU: return &ResolutionMenu();
-    default: return nullptr;
+    case IDR_FORMULA_MENU:
+        return &FormulaMenu();
+    case IDR_RESOLUTION_MENU:
+        return &ResolutionMenu();
+    default:
+        return nullptr;
     }
 }
 } // namespace
@@ -102,15 +105,14 @@ void CCorvalaView::OnMask()
     std::copy(std::begin(dialog.m_fMask), std::end(dialog.m_fMask), std::begin(m_settings.m_fMask));
 }
 
-void CCorvalaView::OnFormulaType()
-{
-    ShowDropDownMenu(ID_FORMULA_TYPE, IDR_FORMULA_MENU, m_settings.m_nFormula);
-}
+void CCorvalaView::OnFormulaType() { ShowDropDownMenu(ID_FORMULA_TYPE, IDR_FORMULA_MENU, m_settings.m_nFormula); }
 
 void CCorvalaView::OnPrototypingResolution()
 {
-    const int nDefault = m_settings.m_nResolution == 15 ? 0 : m_settings.m_nResolution == 4 ? 1
-                         : m_settings.m_nResolution == 1 ? 2 : -1;
+    const int nDefault = m_settings.m_nResolution == 15  ? 0
+                         : m_settings.m_nResolution == 4 ? 1
+                         : m_settings.m_nResolution == 1 ? 2
+                                                         : -1;
     ShowDropDownMenu(ID_PROTOTYPING_RESOLUTION, IDR_RESOLUTION_MENU, nDefault);
 }
 

@@ -67,7 +67,11 @@ TEST_F(BatchPlan, ExistingOutputsInputsAndCollisions)
 
     // Results written beside the inputs: a.bmp's result would replace the input a.invert.bmp.
     const auto beside = PlanBatch({{(m_dir / "in" / "a.bmp").string(), (m_dir / "in" / "a.invert.bmp").string()},
-                                   (m_dir / "in").string(), "invert", "bmp", false, true});
+                                   (m_dir / "in").string(),
+                                   "invert",
+                                   "bmp",
+                                   false,
+                                   true});
     ASSERT_EQ(beside.size(), 2u);
     EXPECT_EQ(beside[0].eStep, EBatchStep::Fail);
     EXPECT_NE(beside[0].strReason.find("is one of the inputs"), std::string::npos);
@@ -115,7 +119,11 @@ TEST_F(BatchPlan, OddInputsAreNamedAndSpellingsOfOneFileAreOne)
     EXPECT_NE(dash[0].strReason.find("standard input"), std::string::npos);
 
     const auto twice = PlanBatch({{(m_dir / "in" / "b.png").string(), (m_dir / "in" / "." / "b.png").string()},
-                                  (m_dir / "out").string(), "invert", "png", false, false});
+                                  (m_dir / "out").string(),
+                                  "invert",
+                                  "png",
+                                  false,
+                                  false});
     ASSERT_EQ(twice.size(), 1u);
     EXPECT_EQ(twice[0].eStep, EBatchStep::Run);
 }

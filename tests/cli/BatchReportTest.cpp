@@ -42,7 +42,8 @@ TEST(BatchReport, LinesElsewhereBarOnATerminal)
         report.Finished("a.png", "out/a.median.bmp", EBatchOutcome::Done, "");
         report.Finished("b.png", "out/b.median.bmp", EBatchOutcome::Skipped, "out/b.median.bmp exists");
         report.Started("c.png");
-        report.Finished("c.png", "out/c.median.bmp", EBatchOutcome::Failed, "Error reading DIB section.\nIt is empty.\n");
+        report.Finished("c.png", "out/c.median.bmp", EBatchOutcome::Failed,
+                        "Error reading DIB section.\nIt is empty.\n");
         report.Summary(true);
         const std::string out = Contents(streams.pOut), err = Contents(streams.pErr);
         EXPECT_EQ(report.Done(), 1u);
@@ -57,7 +58,9 @@ TEST(BatchReport, LinesElsewhereBarOnATerminal)
         } else {
             EXPECT_EQ(out, "1 done, 1 skipped, 1 failed, 1 not started (interrupted)\n");
             EXPECT_NE(err.find("] 2/4  c.png"), std::string::npos) << err;
-            EXPECT_NE(err.find("corvala-cli: failed c.png: Error reading DIB section. It is empty.\n"), std::string::npos) << err;
+            EXPECT_NE(err.find("corvala-cli: failed c.png: Error reading DIB section. It is empty.\n"),
+                      std::string::npos)
+                << err;
             EXPECT_NE(err.find(" left"), std::string::npos) << err;
             EXPECT_EQ(err.substr(err.size() - 4), "\r\033[K"); // the bar is gone before the summary
         }

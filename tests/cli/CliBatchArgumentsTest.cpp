@@ -49,8 +49,8 @@ TEST(CliBatchArguments, OptionsReachTheRequest)
 TEST(CliBatchArguments, BadValuesAreBadUsage)
 {
     const std::vector<std::vector<const char*>> cases = {
-        {"batch", "invert", "x"},                          // no output folder
-        {"batch", "invert", "-o", "o"},                    // no input
+        {"batch", "invert", "x"},       // no output folder
+        {"batch", "invert", "-o", "o"}, // no input
         {"batch", "nonsense", "-o", "o", "x"},
         {"batch", "invert", "-o", "o", "x", "-j", "0"},
         {"batch", "invert", "-o", "o", "x", "--threads", "-1"},
@@ -74,8 +74,8 @@ TEST(CliBatchArguments, RecipeTakesEveryWordAsAnInput)
     const std::vector<std::vector<const char*>> refused = {
         {"batch", "--recipe", "r.json", "-o", "o", "a.png", "--mask", "sobel"}, // the recipe gives the options
         {"batch", "--recipe", "r.json", "-o", "o", "a.png", "--random-seed", "-1"},
-        {"batch", "--recipe", "r.json", "-o", "o"},                             // no input
-        {"batch", "--recipe", "r.json", "-o", "o", "median", "a.png"},          // a command as well
+        {"batch", "--recipe", "r.json", "-o", "o"},                    // no input
+        {"batch", "--recipe", "r.json", "-o", "o", "median", "a.png"}, // a command as well
     };
     for (const auto& args : refused)
         EXPECT_EQ(Parse(args).exitCode, 1) << args[args.size() - 1];

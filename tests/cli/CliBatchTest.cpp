@@ -144,8 +144,9 @@ TEST_F(CliBatch, ABadFileFailsAndTheOthersAreWritten)
     // A second run skips what exists; --overwrite writes again; --format picks the extension.
     EXPECT_NE(Run({"batch", "invert", "-o", P("out"), P("in")}).strOut.find("0 done, 3 skipped, 1 failed"),
               std::string::npos);
-    EXPECT_NE(Run({"batch", "invert", "-o", P("out"), P("in"), "--overwrite"}).strOut.find("3 done, 0 skipped, 1 failed"),
-              std::string::npos);
+    EXPECT_NE(
+        Run({"batch", "invert", "-o", P("out"), P("in"), "--overwrite"}).strOut.find("3 done, 0 skipped, 1 failed"),
+        std::string::npos);
     const CRun png = Run({"batch", "invert", "-o", P("png"), P("in/a.bmp"), "--format", "png"});
     EXPECT_EQ(png.nExit, 0);
     EXPECT_EQ(Names(m_dir / "png"), std::vector<std::string>{"a.invert.png"});
@@ -186,10 +187,12 @@ TEST_F(CliBatch, FilesWaitForRoomUnderAnAddressSpaceLimit)
         strName.append(std::to_string(i)).append(".png");
         fs::copy_file(m_dir / "big.png", m_dir / "in" / strName);
     }
-    const pid_t pid = SpawnWithAddressLimit({"batch", "watershed", "-o", P("out"), P("in"), "-j", std::to_string(kFiles)},
-                                            m_dir / "batch.txt", rlim_t(800000) * 1024);
+    const pid_t pid =
+        SpawnWithAddressLimit({"batch", "watershed", "-o", P("out"), P("in"), "-j", std::to_string(kFiles)},
+                              m_dir / "batch.txt", rlim_t(800000) * 1024);
     EXPECT_EQ(Wait(pid), 0);
-    EXPECT_NE(Slurp(m_dir / "batch.txt").find("30 done, 0 skipped, 0 failed"), std::string::npos) << Slurp(m_dir / "batch.txt");
+    EXPECT_NE(Slurp(m_dir / "batch.txt").find("30 done, 0 skipped, 0 failed"), std::string::npos)
+        << Slurp(m_dir / "batch.txt");
     EXPECT_EQ(Names(m_dir / "out").size(), std::size_t(kFiles));
 }
 

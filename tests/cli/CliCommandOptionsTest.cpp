@@ -38,15 +38,24 @@ TEST(CliCommandOptions, ForeignOptionsAreRefused)
         const char* pszCommand;
         std::vector<std::string> option;
     } cases[] = {
-        {"median", {"--seed", "3,3"}},          {"median", {"--population", "6"}},
-        {"invert", {"--random-seed", "7"}},     {"flip-horizontal", {"--inverse"}},
-        {"edge-detect", {"--resolution", "low"}}, {"edge-detect", {"--seed", "1,1"}},
-        {"edge-detect", {"--random-seed", "1"}}, {"prototyping", {"--mask", "sobel"}},
-        {"prototyping", {"--generations", "2"}}, {"genetic", {"--output-type", "colour"}},
-        {"genetic", {"--inverse"}},             {"genetic", {"--seed", "1,1"}},
-        {"region-grow", {"--formula", "or"}},   {"region-grow", {"--random-seed", "3"}},
-        {"watershed", {"--threshold", "9"}},    {"split-merge", {"--crossover", "50"}},
-        {"zoom", {"--mutation", "bad"}},        {"edge-linking", {"--mask", "1,2,3"}},
+        {"median", {"--seed", "3,3"}},
+        {"median", {"--population", "6"}},
+        {"invert", {"--random-seed", "7"}},
+        {"flip-horizontal", {"--inverse"}},
+        {"edge-detect", {"--resolution", "low"}},
+        {"edge-detect", {"--seed", "1,1"}},
+        {"edge-detect", {"--random-seed", "1"}},
+        {"prototyping", {"--mask", "sobel"}},
+        {"prototyping", {"--generations", "2"}},
+        {"genetic", {"--output-type", "colour"}},
+        {"genetic", {"--inverse"}},
+        {"genetic", {"--seed", "1,1"}},
+        {"region-grow", {"--formula", "or"}},
+        {"region-grow", {"--random-seed", "3"}},
+        {"watershed", {"--threshold", "9"}},
+        {"split-merge", {"--crossover", "50"}},
+        {"zoom", {"--mutation", "bad"}},
+        {"edge-linking", {"--mask", "1,2,3"}},
     };
     for (const auto& c : cases) {
         const std::string strExpected = "corvala-cli: " + std::string(c.pszCommand) + " takes no " + c.option[0] + "\n";

@@ -45,8 +45,8 @@ protected:
     CCliOutput Run(const std::string& strArgs) const
     {
         const fs::path out = m_dir / "stdout.txt", err = m_dir / "stderr.txt";
-        const std::string command = std::string(CORVALA_CLI_PATH) + " " + strArgs + " >" + out.string() + " 2>" +
-                                    err.string();
+        const std::string command =
+            std::string(CORVALA_CLI_PATH) + " " + strArgs + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(command.c_str());
         CCliOutput result;
         result.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -59,8 +59,8 @@ protected:
     {
         std::ofstream(m_dir / "check.json") << strJson;
         std::ofstream(m_dir / "check.py") << "import json, sys\n" << strScript;
-        const std::string command = "python3 " + (m_dir / "check.py").string() + " " + strArgs + " < " +
-                                    (m_dir / "check.json").string();
+        const std::string command =
+            "python3 " + (m_dir / "check.py").string() + " " + strArgs + " < " + (m_dir / "check.json").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -142,10 +142,12 @@ TEST_F(CliConventions, QuietAndVerbose)
     EXPECT_EQ(Run("-q -v list").nExit, 1);
 
     // A verbose batch says what it runs and how long each file took, and still prints its lines.
-    const CCliOutput verboseBatch = Run("batch invert -v -j 2 -o " + Path("vout") + " " + Path("in.bmp") + " " + Path("dot.bmp"));
+    const CCliOutput verboseBatch =
+        Run("batch invert -v -j 2 -o " + Path("vout") + " " + Path("in.bmp") + " " + Path("dot.bmp"));
     EXPECT_EQ(verboseBatch.nExit, 0);
-    for (const std::string& strSaid : {std::string("corvala-cli: batch invert: "), std::string("2 files at once"),
-                                       "corvala-cli: " + Path("in.bmp") + " took ", "corvala-cli: " + Path("dot.bmp") + " took "})
+    for (const std::string& strSaid :
+         {std::string("corvala-cli: batch invert: "), std::string("2 files at once"),
+          "corvala-cli: " + Path("in.bmp") + " took ", "corvala-cli: " + Path("dot.bmp") + " took "})
         EXPECT_NE(verboseBatch.strErr.find(strSaid), std::string::npos) << strSaid << "\n" << verboseBatch.strErr;
     EXPECT_NE(verboseBatch.strOut.find("2 done, 0 skipped, 0 failed"), std::string::npos) << verboseBatch.strOut;
 }
@@ -167,32 +169,34 @@ TEST_F(CliConventions, HistogramOfSeveralFilesAndJson)
         Run("histogram green --json " + Path("in.bmp") + " " + Path("dot.bmp") + " " + Path("notes.bmp"));
     EXPECT_EQ(many.nExit, 2);
     EXPECT_EQ(many.strErr.rfind("corvala-cli: Error reading DIB section.", 0), 0u) << many.strErr;
-    EXPECT_EQ(CheckJsonWithPython(many.strOut,
-                                  "data = json.load(sys.stdin)\n"
-                                  "one = json.load(open(sys.argv[1]))\n"
-                                  "assert isinstance(one, dict) and one['kind'] == 'green' and len(one['counts']) == 256\n"
-                                  "assert [d['file'] for d in data] == sys.argv[2:], data\n"
-                                  "assert data[0] == one\n"
-                                  "assert sum(data[1]['counts']) == 0\n", // green skips the first 10 rows
-                                  Path("single.json") + " " + Path("in.bmp") + " " + Path("dot.bmp")),
-              0);
+    EXPECT_EQ(
+        CheckJsonWithPython(many.strOut,
+                            "data = json.load(sys.stdin)\n"
+                            "one = json.load(open(sys.argv[1]))\n"
+                            "assert isinstance(one, dict) and one['kind'] == 'green' and len(one['counts']) == 256\n"
+                            "assert [d['file'] for d in data] == sys.argv[2:], data\n"
+                            "assert data[0] == one\n"
+                            "assert sum(data[1]['counts']) == 0\n", // green skips the first 10 rows
+                            Path("single.json") + " " + Path("in.bmp") + " " + Path("dot.bmp")),
+        0);
 }
 
 // batch --json: one object at the end with the counts and each file's outcome, instead of the lines.
 TEST_F(CliConventions, BatchSummaryAsJson)
 {
-    const CCliOutput batch = Run("batch invert --json -o " + Path("out") + " " + Path("in.bmp") + " " + Path("dot.bmp") +
-                                 " " + Path("notes.bmp"));
+    const CCliOutput batch = Run("batch invert --json -o " + Path("out") + " " + Path("in.bmp") + " " +
+                                 Path("dot.bmp") + " " + Path("notes.bmp"));
     EXPECT_EQ(batch.nExit, 4);
     EXPECT_EQ(std::count(batch.strOut.begin(), batch.strOut.end(), '\n'), 1) << batch.strOut;
-    EXPECT_EQ(CheckJsonWithPython(batch.strOut, "s = json.load(sys.stdin)\n"
-                                "assert (s['done'], s['skipped'], s['failed'], s['not_started']) == (2, 0, 1, 0), s\n"
-                                "assert s['interrupted'] is False\n"
-                                "by = {f['input'].rsplit('/', 1)[-1]: f for f in s['files']}\n"
-                                "assert by['in.bmp']['outcome'] == 'done' and 'reason' not in by['in.bmp']\n"
-                                "assert by['in.bmp']['output'].endswith('in.invert.bmp')\n"
-                                "assert by['notes.bmp']['outcome'] == 'failed'\n"
-                                "assert by['notes.bmp']['reason'].startswith('Error reading DIB section.')\n"),
+    EXPECT_EQ(CheckJsonWithPython(batch.strOut,
+                                  "s = json.load(sys.stdin)\n"
+                                  "assert (s['done'], s['skipped'], s['failed'], s['not_started']) == (2, 0, 1, 0), s\n"
+                                  "assert s['interrupted'] is False\n"
+                                  "by = {f['input'].rsplit('/', 1)[-1]: f for f in s['files']}\n"
+                                  "assert by['in.bmp']['outcome'] == 'done' and 'reason' not in by['in.bmp']\n"
+                                  "assert by['in.bmp']['output'].endswith('in.invert.bmp')\n"
+                                  "assert by['notes.bmp']['outcome'] == 'failed'\n"
+                                  "assert by['notes.bmp']['reason'].startswith('Error reading DIB section.')\n"),
               0);
 }
 
@@ -200,18 +204,19 @@ TEST_F(CliConventions, BatchSummaryAsJson)
 // (quality 95, lossless); where nothing is lossy it is refused before anything runs.
 TEST_F(CliConventions, QualityForJpegAndWebp)
 {
-    WriteBmp24(m_dir / "big.bmp", 96, 80, [](int x, int y) { return CRgb{(x * 37 + y * 11) % 256, (x * y) % 256, (y * 53) % 256}; });
+    WriteBmp24(m_dir / "big.bmp", 96, 80, [](int x, int y) {
+        return CRgb{(x * 37 + y * 11) % 256, (x * y) % 256, (y * 53) % 256};
+    });
     const std::string strIn = Path("big.bmp");
     struct CCase {
         const char* pszFile;
         const char* pszQuality;
         int nExit;
     };
-    const std::vector<CCase> cases = {{"default.jpg", "", 0},   {"q95.jpg", "--quality 95", 0},
-                                      {"q20.jpg", "--quality 20", 0}, {"default.webp", "", 0},
-                                      {"q20.webp", "--quality 20", 0}, {"q.png", "--quality 50", 1},
-                                      {"q.bmp", "--quality 50", 1},   {"q0.jpg", "--quality 0", 1},
-                                      {"q101.webp", "--quality 101", 1}};
+    const std::vector<CCase> cases = {
+        {"default.jpg", "", 0},       {"q95.jpg", "--quality 95", 0},  {"q20.jpg", "--quality 20", 0},
+        {"default.webp", "", 0},      {"q20.webp", "--quality 20", 0}, {"q.png", "--quality 50", 1},
+        {"q.bmp", "--quality 50", 1}, {"q0.jpg", "--quality 0", 1},    {"q101.webp", "--quality 101", 1}};
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.pszFile);
         const CCliOutput result = Run("convert " + std::string(c.pszQuality) + " " + strIn + " " + Path(c.pszFile));
@@ -251,7 +256,8 @@ TEST_F(CliConventions, ProcessSubstitutionIsReadLikeStandardInput)
     };
     const std::vector<CCase> cases = {
         {"run", strCli + " run invert <(cat " + strIn + ") " + Path("sub.bmp"), 0},
-        {"a descriptor of its own", strCli + " run invert /dev/fd/3 " + Path("fd3.bmp") + " 3< <(cat " + strIn + ")", 0},
+        {"a descriptor of its own", strCli + " run invert /dev/fd/3 " + Path("fd3.bmp") + " 3< <(cat " + strIn + ")",
+         0},
         {"info", strCli + " info <(cat " + strIn + ")", 0},
         {"histogram", strCli + " histogram red <(cat " + strIn + ") <(cat " + strIn + ")", 0},
         {"not a picture", strCli + " run invert <(echo hello) " + Path("bad.bmp"), 2},
@@ -259,7 +265,8 @@ TEST_F(CliConventions, ProcessSubstitutionIsReadLikeStandardInput)
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.pszName);
         std::ofstream(m_dir / "case.sh") << c.strBash << "\n";
-        const int status = std::system(("bash " + Path("case.sh") + " >" + Path("case.out") + " 2>" + Path("case.err")).c_str());
+        const int status =
+            std::system(("bash " + Path("case.sh") + " >" + Path("case.out") + " 2>" + Path("case.err")).c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.nExit) << ReadAll(m_dir / "case.err");
     }
     EXPECT_EQ(ReadAll(m_dir / "sub.bmp"), ReadAll(m_dir / "direct.bmp"));
@@ -276,7 +283,8 @@ TEST_F(CliConventions, ProcessSubstitutionIsReadLikeStandardInput)
 // A recipe given as <(...) is read as one on - is.
 TEST_F(CliConventions, RecipeFromProcessSubstitution)
 {
-    std::ofstream(m_dir / "chain.corvala.json") << R"({"version": 1, "steps": [{"command": "median"}, {"command": "invert"}]})";
+    std::ofstream(m_dir / "chain.corvala.json")
+        << R"({"version": 1, "steps": [{"command": "median"}, {"command": "invert"}]})";
     EXPECT_EQ(Run("recipe " + Path("chain.corvala.json") + " " + Path("in.bmp") + " " + Path("file.bmp")).nExit, 0);
     std::ofstream(m_dir / "case.sh") << CORVALA_CLI_PATH << " recipe <(cat " << Path("chain.corvala.json") << ") "
                                      << Path("in.bmp") << " " << Path("pipe.bmp") << "\n";

@@ -119,15 +119,16 @@ TEST(CliDocs, BashCompletesVerbsCommandsOptionsAndChoices)
     ASSERT_EQ(nExit, 0) << strOut;
     std::istringstream lines(strOut);
     std::string complete, verbs, b, commands, edgeOptions, medianOptions, masks, formats, help, kinds;
-    for (std::string* pLine : {&complete, &verbs, &b, &commands, &edgeOptions, &medianOptions, &masks, &formats, &help,
-                               &kinds})
+    for (std::string* pLine :
+         {&complete, &verbs, &b, &commands, &edgeOptions, &medianOptions, &masks, &formats, &help, &kinds})
         std::getline(lines, *pLine);
     EXPECT_TRUE(HasWord(complete, "-F _corvala_cli corvala-cli")) << complete;
     for (const char* pszVerb : {"info", "convert", "run", "histogram", "batch", "recipe", "sweep", "crop", "help"})
         EXPECT_TRUE(HasWord(" " + verbs + " ", std::string(" ") + pszVerb + " ")) << verbs;
     EXPECT_EQ(b, "batch");
     EXPECT_TRUE(HasWord(commands, "edge-detect") && HasWord(commands, "split-merge")) << commands;
-    EXPECT_TRUE(HasWord(edgeOptions, "--mask") && HasWord(edgeOptions, "--inverse") && HasWord(edgeOptions, "--quality"))
+    EXPECT_TRUE(HasWord(edgeOptions, "--mask") && HasWord(edgeOptions, "--inverse") &&
+                HasWord(edgeOptions, "--quality"))
         << edgeOptions;
     // Each command's own options only: median reads none.
     EXPECT_FALSE(HasWord(medianOptions, "--mask")) << medianOptions;
@@ -146,7 +147,8 @@ TEST(CliDocs, VersionAndLicenceAreTheProjects)
     EXPECT_EQ(nExit, 0);
     EXPECT_EQ(strVersion, std::string("corvala-cli ") + CORVALA_PROJECT_VERSION + " (MIT licence)\n");
     const std::string strPage = ReadAll(kManPage);
-    EXPECT_TRUE(HasWord(strPage, std::string("\"corvala\\-cli ") + CORVALA_PROJECT_VERSION + "\"")) << strPage.substr(0, 200);
+    EXPECT_TRUE(HasWord(strPage, std::string("\"corvala\\-cli ") + CORVALA_PROJECT_VERSION + "\""))
+        << strPage.substr(0, 200);
     EXPECT_TRUE(HasWord(strPage, ".SH LICENCE\nMIT"));
 }
 

@@ -28,7 +28,8 @@ struct CRunResult {
 // Runs the CLI; strOut gets stdout, and stderr too with bWithStderr.
 CRunResult RunCli(const std::string& strArgs, bool bWithStderr = false)
 {
-    const std::string command = std::string(CORVALA_CLI_PATH) + " " + strArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null");
+    const std::string command =
+        std::string(CORVALA_CLI_PATH) + " " + strArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null");
     CRunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -161,7 +162,9 @@ TEST_F(CliEndToEnd, ThreadsOptionTakesAPositiveCount)
 // warning never reaches it.
 TEST_F(CliEndToEnd, ThreadsAboveTheCoresAreCappedWithANote)
 {
-    WriteBmp24(m_dir / "wide.bmp", 300, 200, [](int x, int y) { return CRgb{(x * 7) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF}; });
+    WriteBmp24(m_dir / "wide.bmp", 300, 200, [](int x, int y) {
+        return CRgb{(x * 7) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF};
+    });
     ASSERT_EQ(RunCli("run watershed " + Path("wide.bmp") + " " + Path("one.bmp") + " --threads 1").nExit, 0);
     for (const std::string& args : {"--threads 4096 run watershed " + Path("wide.bmp") + " " + Path("many.bmp"),
                                     "batch watershed --threads 4096 -o " + Path("out") + " " + Path("wide.bmp")}) {
@@ -172,7 +175,8 @@ TEST_F(CliEndToEnd, ThreadsAboveTheCoresAreCappedWithANote)
         EXPECT_EQ(run.strOut.find("TBB"), std::string::npos) << run.strOut;
     }
     std::ifstream one(m_dir / "one.bmp", std::ios::binary), many(m_dir / "many.bmp", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), std::string(std::istreambuf_iterator<char>(many), {}));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}),
+              std::string(std::istreambuf_iterator<char>(many), {}));
 }
 
 // The command's own refusal reaches the user, not the memory estimate's: a picture with no room for
@@ -184,7 +188,8 @@ TEST_F(CliEndToEnd, PicturesTooSmallForACommandAreSaidToBe)
         WriteBmp24(m_dir / name, w, h, [](int x, int y) { return CRgb{x * 20, y * 20, 99}; });
         for (const char* pszCommand : {"watershed", "region-grow", "edge-linking"}) {
             SCOPED_TRACE(std::string(pszCommand) + " on " + name);
-            const CRunResult run = RunCli(std::string("run ") + pszCommand + " " + Path(name.c_str()) + " " + Path("out.bmp"), true);
+            const CRunResult run =
+                RunCli(std::string("run ") + pszCommand + " " + Path(name.c_str()) + " " + Path("out.bmp"), true);
             EXPECT_EQ(run.nExit, 3);
             EXPECT_NE(run.strOut.find("is too small for"), std::string::npos) << run.strOut;
             EXPECT_EQ(run.strOut.find("memory"), std::string::npos) << run.strOut;
@@ -217,8 +222,9 @@ TEST_F(CliEndToEnd, ImagesRefusedForTheirSizeExit3)
 
 TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
 {
-    WriteBmp24(m_dir / "photo.bmp", 300, 200,
-               [](int x, int y) { return CRgb{(x * 37 + y * 11) & 255, (y * 53) & 255, ((x ^ y) * 7) & 255}; });
+    WriteBmp24(m_dir / "photo.bmp", 300, 200, [](int x, int y) {
+        return CRgb{(x * 37 + y * 11) & 255, (y * 53) & 255, ((x ^ y) * 7) & 255};
+    });
     fs::create_directories(m_dir / "out");
     for (const int nSignal : {SIGINT, SIGTERM}) {
         // A run of about a second: the signal comes while it computes.
@@ -240,16 +246,16 @@ TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
 
 TEST_F(CliEndToEnd, InterruptedRecipeLeavesNoOutputAndExits130)
 {
-    WriteBmp24(m_dir / "photo.bmp", 300, 200,
-               [](int x, int y) { return CRgb{(x * 37 + y * 11) & 255, (y * 53) & 255, ((x ^ y) * 7) & 255}; });
+    WriteBmp24(m_dir / "photo.bmp", 300, 200, [](int x, int y) {
+        return CRgb{(x * 37 + y * 11) & 255, (y * 53) & 255, ((x ^ y) * 7) & 255};
+    });
     fs::create_directories(m_dir / "out");
-    std::ofstream(m_dir / "long.corvala.json")
-        << R"({"version": 1, "steps": [{"command": "invert"},
+    std::ofstream(m_dir / "long.corvala.json") << R"({"version": 1, "steps": [{"command": "invert"},
               {"command": "genetic", "options": {"population": 40, "generations": 100000}}]})";
     // Far longer than the test waits: the signal comes while a step computes.
-    const pid_t pid = SpawnCli({"recipe", Path("long.corvala.json"), Path("photo.bmp"),
-                                (m_dir / "out" / "result.png").string()},
-                               m_dir / "errors.txt");
+    const pid_t pid =
+        SpawnCli({"recipe", Path("long.corvala.json"), Path("photo.bmp"), (m_dir / "out" / "result.png").string()},
+                 m_dir / "errors.txt");
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGINT), 0);
     int status = 0;
@@ -286,12 +292,16 @@ TEST_F(CliEndToEnd, GeneticOptionsOutOfRangeExitOne)
         const char* pszOptions;
         const char* pszNamed;
     } cases[] = {
-        {"--population 3", "--population: Generation Size"},  {"--population 1002", "--population"},
-        {"--generations -1", "--generations: No of Generations"}, {"--crossover 101", "--crossover"},
-        {"--mutation -1", "--mutation"},                       {"--threshold 256", "--threshold: Threshold"},
+        {"--population 3", "--population: Generation Size"},
+        {"--population 1002", "--population"},
+        {"--generations -1", "--generations: No of Generations"},
+        {"--crossover 101", "--crossover"},
+        {"--mutation -1", "--mutation"},
+        {"--threshold 256", "--threshold: Threshold"},
     };
     for (const auto& c : cases) {
-        const CRunResult run = RunCli("run genetic " + Path("in.bmp") + " " + Path("out.bmp") + " " + c.pszOptions, true);
+        const CRunResult run =
+            RunCli("run genetic " + Path("in.bmp") + " " + Path("out.bmp") + " " + c.pszOptions, true);
         EXPECT_EQ(run.nExit, 1) << c.pszOptions;
         EXPECT_NE(run.strOut.find(c.pszNamed), std::string::npos) << run.strOut;
     }
@@ -348,7 +358,7 @@ void WritePatternBmp(const fs::path& path, int w, int h)
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressSpaceLimitsWork = false;   // the sanitizer's shadow memory needs all of it
+constexpr bool kAddressSpaceLimitsWork = false; // the sanitizer's shadow memory needs all of it
 #else
 constexpr bool kAddressSpaceLimitsWork = true;
 #endif
@@ -392,10 +402,12 @@ TEST_F(CliEndToEnd, OptionsTheCommandDoesNotReadExitOne)
 // --plain runs the plain versions: the same bytes as the fast ones.
 TEST_F(CliEndToEnd, PlainGivesTheSameBytes)
 {
-    WriteBmp24(m_dir / "busy.bmp", 61, 37,
-               [](int x, int y) { return CRgb{(x * 37 + y * 11) & 255, (y * 53 + x) & 255, ((x ^ y) * 7) & 255}; });
-    for (const char* command : {"median", "edge-detect --mask sobel", "watershed", "split-merge", "region-grow --seed 9,9",
-                                "genetic --random-seed 7 --generations 3", "prototyping --random-seed 7"}) {
+    WriteBmp24(m_dir / "busy.bmp", 61, 37, [](int x, int y) {
+        return CRgb{(x * 37 + y * 11) & 255, (y * 53 + x) & 255, ((x ^ y) * 7) & 255};
+    });
+    for (const char* command :
+         {"median", "edge-detect --mask sobel", "watershed", "split-merge", "region-grow --seed 9,9",
+          "genetic --random-seed 7 --generations 3", "prototyping --random-seed 7"}) {
         const std::string args = std::string("run ") + command + " " + Path("busy.bmp") + " ";
         ASSERT_EQ(RunCli(args + Path("fast.bmp")).nExit, 0) << command;
         ASSERT_EQ(RunCli("--plain " + args + Path("plain.bmp")).nExit, 0) << command;
@@ -428,11 +440,13 @@ TEST_F(CliEndToEnd, UnwritableStandardOutputExitsThree)
             EXPECT_EQ(WEXITSTATUS(status), 3) << command;
             std::ifstream errors(Path("err.txt"));
             const std::string text((std::istreambuf_iterator<char>(errors)), {});
-            EXPECT_NE(text.find("corvala-cli: cannot write to the standard output"), std::string::npos) << command << text;
+            EXPECT_NE(text.find("corvala-cli: cannot write to the standard output"), std::string::npos)
+                << command << text;
         }
     }
     // A verb whose result is a file does not need stdout.
-    const std::string run = std::string(CORVALA_CLI_PATH) + " run invert " + in + " " + Path("r.bmp") + " >&- 2>/dev/null";
+    const std::string run =
+        std::string(CORVALA_CLI_PATH) + " run invert " + in + " " + Path("r.bmp") + " >&- 2>/dev/null";
     const int status = std::system(run.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(fs::exists(Path("r.bmp")));
@@ -446,19 +460,23 @@ TEST_F(CliEndToEnd, AddressSpaceLimitRefusesOrRunsNeverAborts)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
 #else
-    WriteBmp24(Path("in.bmp"), 600, 400, [](int x, int y) { return CRgb{std::uint8_t(x * 7), std::uint8_t(y * 3), std::uint8_t(x ^ y)}; });
+    WriteBmp24(Path("in.bmp"), 600, 400, [](int x, int y) {
+        return CRgb{std::uint8_t(x * 7), std::uint8_t(y * 3), std::uint8_t(x ^ y)};
+    });
     ASSERT_EQ(RunCli("convert " + Path("in.bmp") + " " + Path("in.png")).nExit, 0);
     auto limited = [&](int nKilobytes, const std::string& strArgs) {
-        const std::string command = "ulimit -v " + std::to_string(nKilobytes) + "; " + CORVALA_CLI_PATH + " " + strArgs +
-                                    " 2>/dev/null";
+        const std::string command =
+            "ulimit -v " + std::to_string(nKilobytes) + "; " + CORVALA_CLI_PATH + " " + strArgs + " 2>/dev/null";
         const int status = std::system(("sh -c '" + command + "'").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     };
     EXPECT_EQ(limited(1000000, "run median " + Path("in.png") + " " + Path("m.png")), 0);
     for (const int nKilobytes : {150000, 250000, 350000, 500000})
         for (const char* pszCommand : {"watershed", "split-merge", "edge-detect", "median"}) {
-            const int nExit = limited(nKilobytes, std::string("run ") + pszCommand + " " + Path("in.bmp") + " " + Path("o.bmp"));
-            EXPECT_TRUE(nExit == 0 || nExit == 2 || nExit == 3) << pszCommand << " under " << nKilobytes << " kB: " << nExit;
+            const int nExit =
+                limited(nKilobytes, std::string("run ") + pszCommand + " " + Path("in.bmp") + " " + Path("o.bmp"));
+            EXPECT_TRUE(nExit == 0 || nExit == 2 || nExit == 3)
+                << pszCommand << " under " << nKilobytes << " kB: " << nExit;
         }
 #endif
 }

@@ -126,8 +126,10 @@ TEST_F(CliSweep, RefusedBeforeAnyWork)
     } cases[] = {
         {"genetic IN --random-seed 1..9 --population 2,4,6,8,10,12,14,16",
          "corvala-cli: a sweep takes at most 64 runs; this one has 72"},
-        {"genetic IN --random-seed 1..65", "corvala-cli: --random-seed: a sweep takes at most 64 runs; this one has 65"},
-        {"edge-detect IN --mask sobel,kirsch --formula sum,xor", "corvala-cli: run 2 (mask=sobel, formula=xor): --formula"},
+        {"genetic IN --random-seed 1..65",
+         "corvala-cli: --random-seed: a sweep takes at most 64 runs; this one has 65"},
+        {"edge-detect IN --mask sobel,kirsch --formula sum,xor",
+         "corvala-cli: run 2 (mask=sobel, formula=xor): --formula"},
         {"median IN --mask sobel", "corvala-cli: median takes no --mask"},
         {"nonsense IN --mask sobel", "corvala-cli: unknown command 'nonsense'"},
         {"edge-detect IN --mask sobel,,kirsch", "corvala-cli: --mask has an empty value"},

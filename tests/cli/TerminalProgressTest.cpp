@@ -37,7 +37,7 @@ TEST(TerminalProgress, StatusTextIsCutOutsideUtf8Sequences)
 {
     const std::string strText = "Median Filter on \xC3\xA9t\xC3\xA9.png";
     EXPECT_EQ(FitToColumns(strText, 80), strText);
-    EXPECT_EQ(FitToColumns(strText, 19), "Median Filter on ");  // 18 bytes would end inside the first é
+    EXPECT_EQ(FitToColumns(strText, 19), "Median Filter on "); // 18 bytes would end inside the first é
     EXPECT_EQ(FitToColumns(strText, 20), "Median Filter on \xC3\xA9");
     EXPECT_EQ(FitToColumns(strText, 0), "");
 }

@@ -1,12 +1,12 @@
 // Every command's working memory is estimated by its table row and checked by the frame before
 // anything is allocated: just below the estimate a command is refused before it starts, at the
 // estimate it runs.
+#include "command/CommandMemory.h"
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
-#include "command/CommandMemory.h"
-#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -66,9 +66,12 @@ TEST(CommandOptions, NamedValues)
         {"edge-detect", "formula", "and", 0, [](const CCommandParams& p) { return p.settings.m_nFormula; }},
         {"edge-detect", "formula", "or", 1, [](const CCommandParams& p) { return p.settings.m_nFormula; }},
         {"genetic", "formula", "sum", 2, [](const CCommandParams& p) { return p.settings.m_nFormula; }},
-        {"edge-detect", "output-type", "colour", 1, [](const CCommandParams& p) { return int(p.settings.m_bColourOutput); }},
-        {"edge-detect", "output-type", "color", 1, [](const CCommandParams& p) { return int(p.settings.m_bColourOutput); }},
-        {"edge-detect", "output-type", "mono", 0, [](const CCommandParams& p) { return int(p.settings.m_bColourOutput); }},
+        {"edge-detect", "output-type", "colour", 1,
+         [](const CCommandParams& p) { return int(p.settings.m_bColourOutput); }},
+        {"edge-detect", "output-type", "color", 1,
+         [](const CCommandParams& p) { return int(p.settings.m_bColourOutput); }},
+        {"edge-detect", "output-type", "mono", 0,
+         [](const CCommandParams& p) { return int(p.settings.m_bColourOutput); }},
         {"prototyping", "resolution", "low", 15, [](const CCommandParams& p) { return p.settings.m_nResolution; }},
         {"prototyping", "resolution", "medium", 4, [](const CCommandParams& p) { return p.settings.m_nResolution; }},
         {"prototyping", "resolution", "high", 1, [](const CCommandParams& p) { return p.settings.m_nResolution; }},
@@ -153,7 +156,8 @@ TEST(CommandOptions, EveryForeignOptionIsRefused)
         for (const COptionDescriptor* option : AllCommandOptions()) {
             if (CommandReadsOption(command, *option))
                 continue;
-            const CParsedOptions parsed = ParseCommandOptions(command, std::vector<COptionValue>{{option->pszName, "1"}});
+            const CParsedOptions parsed =
+                ParseCommandOptions(command, std::vector<COptionValue>{{option->pszName, "1"}});
             EXPECT_FALSE(parsed.params) << command.pszCliName << " --" << option->pszName;
             EXPECT_EQ(parsed.strError, std::string(command.pszCliName) + " takes no --" + option->pszName);
         }
@@ -171,7 +175,8 @@ TEST(CommandOptions, RowsListWhatTheirCommandsRead)
     const std::map<std::string, std::vector<std::string>> expected = {
         {"edge-detect", {"mask", "formula", "output-type", "inverse"}},
         {"prototyping", {"resolution", "random-seed"}},
-        {"genetic", {"mask", "formula", "population", "generations", "crossover", "mutation", "threshold", "random-seed"}},
+        {"genetic",
+         {"mask", "formula", "population", "generations", "crossover", "mutation", "threshold", "random-seed"}},
         {"region-grow", {"seed"}},
     };
     std::set<const COptionDescriptor*> listed;
@@ -195,11 +200,21 @@ TEST(CommandOptions, RowsListWhatTheirCommandsRead)
 TEST(CommandOptions, ParseOfDescribeGivesTheSameParams)
 {
     const std::map<std::string, std::vector<COptionValue>> custom = {
-        {"edge-detect", {{"mask", "0.1,-0.2,0.3333333,4,5e-3,6,7,8,-9.75"}, {"formula", "or"},
-                         {"output-type", "colour"}, {"inverse", "true"}}},
+        {"edge-detect",
+         {{"mask", "0.1,-0.2,0.3333333,4,5e-3,6,7,8,-9.75"},
+          {"formula", "or"},
+          {"output-type", "colour"},
+          {"inverse", "true"}}},
         {"prototyping", {{"resolution", "high"}, {"random-seed", "0"}}},
-        {"genetic", {{"mask", "kirsch"}, {"formula", "and"}, {"population", "6"}, {"generations", "3"},
-                     {"crossover", "55"}, {"mutation", "7"}, {"threshold", "9"}, {"random-seed", "4000000000"}}},
+        {"genetic",
+         {{"mask", "kirsch"},
+          {"formula", "and"},
+          {"population", "6"},
+          {"generations", "3"},
+          {"crossover", "55"},
+          {"mutation", "7"},
+          {"threshold", "9"},
+          {"random-seed", "4000000000"}}},
         {"region-grow", {{"seed", "40,-30"}}},
     };
     for (const CCommandInfo& command : CommandTable()) {
@@ -218,8 +233,9 @@ TEST(CommandOptions, ParseOfDescribeGivesTheSameParams)
     }
     // A named mask is described by its name, options in the row's order.
     const auto described = DescribeCommandOptions(Command("edge-detect"), CCommandParams{});
-    EXPECT_EQ(described, (std::vector<COptionValue>{
-                             {"mask", "laplacian-approx"}, {"formula", "sum"}, {"output-type", "mono"}, {"inverse", "false"}}));
+    EXPECT_EQ(described,
+              (std::vector<COptionValue>{
+                  {"mask", "laplacian-approx"}, {"formula", "sum"}, {"output-type", "mono"}, {"inverse", "false"}}));
 }
 
 TEST(CommandOptions, HistogramKindAndThreads)

@@ -1,9 +1,9 @@
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
 #include "res/Resource.h"
 #include "support/TestSupport.h"
-#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +82,10 @@ TEST_F(CFrameTest, BorderProgressControlAndReady)
         int nId;
         COLORREF crBorder;
         int nControls;
-    } cases[] = {{ID_EDGE_DETECT, RGB(255, 0, 0), 1}, {ID_INVERT_COLOURS, RGB(0, 0, 0), 1},
-                 {ID_COLOUR_TO_GREY, RGB(0, 0, 0), 0}, {ID_SPLIT_MERGE, RGB(0, 0, 0), 1}};
+    } cases[] = {{ID_EDGE_DETECT, RGB(255, 0, 0), 1},
+                 {ID_INVERT_COLOURS, RGB(0, 0, 0), 1},
+                 {ID_COLOUR_TO_GREY, RGB(0, 0, 0), 0},
+                 {ID_SPLIT_MERGE, RGB(0, 0, 0), 1}};
     for (const auto& c : cases) {
         CRecordingProgress progress;
         CRaster result;

@@ -27,8 +27,8 @@ TEST(RecipeFile, WrittenAndReadBackTheSame)
     const CRecipe recipe = ThreeSteps();
     const std::string text = RecipeToJson(recipe);
     EXPECT_NE(text.find("\"version\": 1"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"population\": 4"), std::string::npos) << text;   // numbers as numbers
-    EXPECT_NE(text.find("\"inverse\": true"), std::string::npos) << text;   // flags as true
+    EXPECT_NE(text.find("\"population\": 4"), std::string::npos) << text; // numbers as numbers
+    EXPECT_NE(text.find("\"inverse\": true"), std::string::npos) << text; // flags as true
     EXPECT_NE(text.find("\"seed\": \"3,4\""), std::string::npos) << text;
     std::string strError;
     const auto back = ParseRecipe(text, strError);
@@ -68,7 +68,8 @@ TEST(RecipeFile, RefusedFormsSayWhy)
         {R"({"version": "1", "steps": []})", "not a recipe: no version number"},
         {R"({"version": 2, "steps": []})", "version 2 is not one this program reads (it reads 1)"},
         {R"({"version": 1})", "not a recipe: no list of steps"},
-        {R"({"version": 1, "steps": [], "author": "x"})", "unknown field 'author' (a recipe has version, input and steps)"},
+        {R"({"version": 1, "steps": [], "author": "x"})",
+         "unknown field 'author' (a recipe has version, input and steps)"},
         {R"({"version": 1, "steps": [{"command": "median", "when": 3}]})",
          "unknown field 'when' in step 1 (a step has command and options)"},
         {R"({"version": 1, "steps": [{"options": {}}]})", "step 1 has no command"},
@@ -77,7 +78,8 @@ TEST(RecipeFile, RefusedFormsSayWhy)
          "option 'population' of step 2 takes a string, a number, true or false, or a list of numbers"},
         {R"({"version": 1, "steps": [{"command": "edge-detect", "options": {"mask": ["a"]}}]})",
          "option 'mask' of step 1 takes a list of numbers"},
-        {R"({"version": 1, "steps": [{"command": "edge-detect", "options": 3}]})", "the options of step 1 are not an object"},
+        {R"({"version": 1, "steps": [{"command": "edge-detect", "options": 3}]})",
+         "the options of step 1 are not an object"},
         {R"({"version": 1, "input": 7, "steps": []})", "the input is not a file name"},
         {R"({"version": 1, "input": "a\u0000b", "steps": []})", "the input's name holds a NUL byte"},
     };

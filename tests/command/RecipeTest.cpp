@@ -1,8 +1,8 @@
 // Running recipes: every step checked before any work, each step on the image-sized part of the one
 // before (as "Use Result as Image" takes it), the last one as the view shows it.
+#include "command/Recipe.h"
 #include "command/CommandOptions.h"
 #include "command/Crop.h"
-#include "command/Recipe.h"
 #include "dib/Myfile.h"
 #include "platform/MessageBox.h"
 #include "support/TestSupport.h"
@@ -126,7 +126,8 @@ TEST(Recipe, ARefusingStepEndsTheRunAndNamesItself)
     // Region growing's seed lies outside a 13 x 9 picture: the second step refuses.
     std::vector<CResolvedStep> steps;
     std::string strError;
-    ASSERT_TRUE(ResolveRecipe({"", {{"invert", {}}, {"region-grow", {{"seed", "40,40"}}}}}, steps, strError)) << strError;
+    ASSERT_TRUE(ResolveRecipe({"", {{"invert", {}}, {"region-grow", {{"seed", "40,40"}}}}}, steps, strError))
+        << strError;
     CCorvalaDoc doc;
     Attach(doc, Picture(), 9);
     const CMessageCapture capture;

@@ -1,6 +1,6 @@
 // The names of results: the command and the settings it read.
-#include "res/Resource.h"
 #include "command/ResultLabel.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 

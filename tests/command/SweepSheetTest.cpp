@@ -1,7 +1,7 @@
 // The contact sheet: where the tiles go (a pure function), how a picture becomes a tile, and the
 // drawn sheet holding exactly those tiles with their labels.
-#include "command/SweepLabelFont.h"
 #include "command/SweepSheet.h"
+#include "command/SweepLabelFont.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ TEST(SheetLayout, TilesColumnsAndSizes)
         std::size_t nTiles;
         int w, h, nTileWidth, nLabel;
         int nColumns, nRows, nSheetWidth, nSheetHeight;
-        std::size_t nCheck;        // a tile whose place is checked
+        std::size_t nCheck; // a tile whose place is checked
         CSheetPlace place;
     } cases[] = {
         // One tile: the gaps around it.
@@ -60,11 +60,16 @@ TEST(SheetLayout, TheTileUnderAPoint)
         int x, y;
         std::optional<std::size_t> tile;
     } cases[] = {
-        {8, 8, 0},  {23, 23, 0}, {23, 27, 0},  // the first tile's corners and its band
-        {8, 28, std::nullopt},                 // the gap under the band
-        {24, 8, std::nullopt}, {32, 8, 1},     // the gap between columns, the second tile
-        {8, 36, 2}, {32, 36, std::nullopt},    // the third tile, the empty place beside it
-        {-1, 8, std::nullopt}, {0, 0, std::nullopt},
+        {8, 8, 0},
+        {23, 23, 0},
+        {23, 27, 0},           // the first tile's corners and its band
+        {8, 28, std::nullopt}, // the gap under the band
+        {24, 8, std::nullopt},
+        {32, 8, 1}, // the gap between columns, the second tile
+        {8, 36, 2},
+        {32, 36, std::nullopt}, // the third tile, the empty place beside it
+        {-1, 8, std::nullopt},
+        {0, 0, std::nullopt},
     };
     for (const CCase& c : cases)
         EXPECT_EQ(SheetTileAt(*layout, c.x, c.y), c.tile) << c.x << "," << c.y;
@@ -93,9 +98,10 @@ TEST(SheetTile, HeightKeepsTheAspect)
 TEST(SheetTile, AreaAverageDownAndRepeatsUp)
 {
     // Red channel: 0 10 32 31 / 2 4 6 8; the third row is below the shown rows and must not count.
-    const CRaster picture = MakeRaster({{RGB(0, 0, 0), RGB(10, 0, 0), RGB(32, 0, 0), RGB(31, 0, 0)},
-                                        {RGB(2, 0, 0), RGB(4, 0, 0), RGB(6, 0, 0), RGB(8, 0, 0)},
-                                        {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)}});
+    const CRaster picture =
+        MakeRaster({{RGB(0, 0, 0), RGB(10, 0, 0), RGB(32, 0, 0), RGB(31, 0, 0)},
+                    {RGB(2, 0, 0), RGB(4, 0, 0), RGB(6, 0, 0), RGB(8, 0, 0)},
+                    {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)}});
     CRaster tile;
     ScaleToTile(picture, 2, 2, 1, tile);
     ASSERT_EQ(tile.Width(), 2);

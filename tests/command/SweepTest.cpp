@@ -1,8 +1,8 @@
 // Settings sweeps: the grid in its fixed order, every run checked before any work, and each run's
 // picture byte for byte the one the command gives alone, whatever runs beside it.
+#include "command/Sweep.h"
 #include "command/CommandMemory.h"
 #include "command/CommandOptions.h"
-#include "command/Sweep.h"
 #include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
@@ -23,7 +23,8 @@ CRaster Picture()
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 48; ++x) {
             const bool bInside = (x - 20) * (x - 20) + (y - 18) * (y - 18) < 120;
-            picture.SetPixel(x, y, bInside ? RGB(230, 200 - y, 40 + x) : RGB((x * 37 + y * 11) & 255, (y * 5) & 255, x * 3));
+            picture.SetPixel(x, y,
+                             bInside ? RGB(230, 200 - y, 40 + x) : RGB((x * 37 + y * 11) & 255, (y * 5) & 255, x * 3));
         }
     return picture;
 }
@@ -160,8 +161,8 @@ TEST(SweepGrid, RefusalsBeforeAnyWork)
                                  {"output-type", {"mono", "colour"}},
                                  {"inverse", {"true", "false"}}}),
          "a sweep takes at most 64 runs; this one has 60"},
-        {Request("genetic", {{"random-seed", std::vector<std::string>(9, "1")},
-                             {"population", std::vector<std::string>(8, "4")}}),
+        {Request("genetic",
+                 {{"random-seed", std::vector<std::string>(9, "1")}, {"population", std::vector<std::string>(8, "4")}}),
          "a sweep takes at most 64 runs; this one has 72"},
         {Request("median", {{"mask", {"sobel"}}}), "median takes no --mask"},
         {Request("edge-detect", {{"mask", {"sobel"}}, {"mask", {"kirsch"}}}), "--mask is given twice"},
@@ -226,8 +227,8 @@ TEST(SweepRuns, OneAtATimeWhenTheBudgetHoldsOneRun)
     Attach(doc, Picture());
     std::vector<CSweepRun> runs;
     std::string strError;
-    ASSERT_TRUE(ResolveSweep(Request("genetic", {{"random-seed", {"1", "2", "3"}}, {"generations", {"2"}}}), runs,
-                             strError));
+    ASSERT_TRUE(
+        ResolveSweep(Request("genetic", {{"random-seed", {"1", "2", "3"}}, {"generations", {"2"}}}), runs, strError));
     const std::uint64_t nKept = *SweepKeptBytes(runs, 48, 40);
     const std::uint64_t nRun = *CommandMemoryBytes(*runs[0].pCommand, 48, 40, runs[0].params);
     std::vector<CSweepResult> expected;
@@ -316,8 +317,8 @@ TEST(SweepRuns, ProgressRisesToTheWhole)
     Attach(doc, Picture());
     std::vector<CSweepRun> runs;
     std::string strError;
-    ASSERT_TRUE(ResolveSweep(Request("edge-detect", {{"mask", {"sobel", "kirsch", "quick", "laplacian"}}}), runs,
-                             strError));
+    ASSERT_TRUE(
+        ResolveSweep(Request("edge-detect", {{"mask", {"sobel", "kirsch", "quick", "laplacian"}}}), runs, strError));
     CRecordingProgress progress;
     CSweepResults results;
     ASSERT_EQ(RunSweep(runs, doc, progress, results).eResult, EFrameResult::Done);
@@ -331,8 +332,7 @@ TEST(SweepTiles, NamesAreSafeAndDistinct)
 {
     std::vector<CSweepRun> runs;
     std::string strError;
-    const CSweepRequest request =
-        Request("region-grow", {{"seed", {"1,2", "30,4"}}});
+    const CSweepRequest request = Request("region-grow", {{"seed", {"1,2", "30,4"}}});
     ASSERT_TRUE(ResolveSweep(request, runs, strError)) << strError;
     EXPECT_EQ(SweepTileName(request, runs, 0), "1-seed-1.2");
     EXPECT_EQ(SweepTileName(request, runs, 1), "2-seed-30.4");

@@ -1,8 +1,8 @@
-#include "DialogTestApp.h"
-#include "support/TestSupport.h"
-#include "edge/MaskOperators.h"
 #include "edge/filterdlg.h"
+#include "DialogTestApp.h"
+#include "edge/MaskOperators.h"
 #include "platform/qt/ModalRun.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -94,12 +94,9 @@ TEST_F(FilterDlgTest, OkAtOnceGivesTheSixDigitValues)
 TEST_F(FilterDlgTest, EachOperatorFillsTheGrid)
 {
     const QStringList expected[6] = {
-        {"1", "1", "1", "1", "-8", "1", "1", "1", "1"},
-        kApproxTexts,
-        {"-1", "-2", "-1", "0", "0", "0", "1", "2", "1"},
-        {"-1", "-1", "-1", "0", "0", "0", "1", "1", "1"},
-        {"5", "5", "-3", "5", "0", "-3", "-3", "-3", "-3"},
-        {"-1", "0", "-1", "0", "4", "0", "-1", "0", "-1"},
+        {"1", "1", "1", "1", "-8", "1", "1", "1", "1"},     kApproxTexts,
+        {"-1", "-2", "-1", "0", "0", "0", "1", "2", "1"},   {"-1", "-1", "-1", "0", "0", "0", "1", "1", "1"},
+        {"5", "5", "-3", "5", "0", "-3", "-3", "-3", "-3"}, {"-1", "0", "-1", "0", "4", "0", "-1", "0", "-1"},
     };
     m_dlg.show();
     for (int nIndex : {2, 0, 3, 5, 4, 1}) {

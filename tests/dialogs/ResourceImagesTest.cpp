@@ -1,5 +1,5 @@
-#include "DialogTestApp.h"
 #include "res/ResourceImages.h"
+#include "DialogTestApp.h"
 
 #include <QPixmap>
 

@@ -52,7 +52,8 @@ std::vector<std::uint8_t> BuildBmp(const CBmpFields& s)
         Put32(out, out.size() - 4, s.masks[i]);
     }
     for (COLORREF c : s.palette) {
-        const std::uint8_t bgr[4] = {std::uint8_t(GetBValue(c)), std::uint8_t(GetGValue(c)), std::uint8_t(GetRValue(c)), 0};
+        const std::uint8_t bgr[4] = {std::uint8_t(GetBValue(c)), std::uint8_t(GetGValue(c)), std::uint8_t(GetRValue(c)),
+                                     0};
         out.insert(out.end(), bgr, bgr + entry);
     }
     out.resize(out.size() + s.nGap, 0xEE);

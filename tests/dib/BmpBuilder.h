@@ -13,17 +13,17 @@
 struct CBmpFields {
     std::uint32_t nHeaderSize = 40;
     int nWidth = 1;
-    int nHeight = 1;                       // negative for top-down
+    int nHeight = 1; // negative for top-down
     int nBitCount = 24;
     std::uint32_t nCompression = 0;
-    std::uint32_t nColoursUsed = 0;        // the header field (absent in core headers)
+    std::uint32_t nColoursUsed = 0; // the header field (absent in core headers)
     std::uint32_t nImageSize = 0;
     std::uint16_t nPlanes = 1;
-    std::vector<COLORREF> palette;         // written as the colour table (3 or 4 bytes an entry)
-    std::vector<std::uint32_t> masks;      // behind a 40-byte header, else inside the header at 40
-    std::vector<std::uint8_t> pixels;      // as stored
-    std::uint32_t nGap = 0;                // bytes between the table and the pixels
-    std::optional<std::uint32_t> nBitsOffset;   // default: where the pixels really start
+    std::vector<COLORREF> palette;            // written as the colour table (3 or 4 bytes an entry)
+    std::vector<std::uint32_t> masks;         // behind a 40-byte header, else inside the header at 40
+    std::vector<std::uint8_t> pixels;         // as stored
+    std::uint32_t nGap = 0;                   // bytes between the table and the pixels
+    std::optional<std::uint32_t> nBitsOffset; // default: where the pixels really start
 };
 
 std::vector<std::uint8_t> BuildBmp(const CBmpFields& fields);

@@ -67,8 +67,8 @@ TEST(BmpRead, NonsenseOffsetsFallBackBehindTheTable)
 TEST(BmpRead, OffsetInsideTheTableShortensIt)
 {
     CBmpFields s = Small8();
-    s.nColoursUsed = 0;                              // 256 entries declared
-    s.nBitsOffset = 14 + 40 + 4 * 4;                 // but only 4 present
+    s.nColoursUsed = 0;              // 256 entries declared
+    s.nBitsOffset = 14 + 40 + 4 * 4; // but only 4 present
     const CRaster picture = Decode(BuildBmp(s));
     EXPECT_EQ(picture, kSmall8);
 }
@@ -80,7 +80,7 @@ TEST(BmpRead, MasksBehindTheHeaderAreSkipped)
     s.nWidth = 2;
     s.nBitCount = 32;
     s.nCompression = 3;
-    s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};   // red in the low byte
+    s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000}; // red in the low byte
     s.pixels = StoreRows({{0x00332211, 0x00665544}}, 32);
     const CDibHolder dib(ReadBytes(BuildBmp(s)));
     ASSERT_NE(dib.hDib, nullptr);
@@ -101,7 +101,7 @@ TEST(BmpRead, TopDownShowsUpright)
 TEST(BmpRead, ShortFilesAreRefused)
 {
     const std::vector<std::uint8_t> whole = BuildBmp(Small8());
-    const std::size_t padding = 1;   // rows of 3 bytes are padded to 4
+    const std::size_t padding = 1; // rows of 3 bytes are padded to 4
     for (std::size_t n : {std::size_t(0), std::size_t(2), std::size_t(13), std::size_t(14), std::size_t(20),
                           std::size_t(53), std::size_t(54 + 15), whole.size() - padding - 1}) {
         SCOPED_TRACE(n);
@@ -146,12 +146,29 @@ TEST(BmpRead, HeadersThatDoNotHoldTogetherAreRefused)
         {"negative width", [](CBmpFields& s) { s.nWidth = -3; }},
         {"height 0", [](CBmpFields& s) { s.nHeight = 0; }},
         {"JPEG", [](CBmpFields& s) { s.nCompression = 4; }},
-        {"RLE8 on 24 bits", [](CBmpFields& s) { s.nBitCount = 24; s.nCompression = 1; }},
+        {"RLE8 on 24 bits",
+         [](CBmpFields& s) {
+             s.nBitCount = 24;
+             s.nCompression = 1;
+         }},
         {"bit fields on 8 bits", [](CBmpFields& s) { s.nCompression = 3; }},
-        {"OS/2 Huffman", [](CBmpFields& s) { s.nHeaderSize = 64; s.nBitCount = 1; s.nCompression = 3; }},
-        {"OS/2 RLE24", [](CBmpFields& s) { s.nHeaderSize = 64; s.nBitCount = 24; s.nCompression = 4; }},
+        {"OS/2 Huffman",
+         [](CBmpFields& s) {
+             s.nHeaderSize = 64;
+             s.nBitCount = 1;
+             s.nCompression = 3;
+         }},
+        {"OS/2 RLE24",
+         [](CBmpFields& s) {
+             s.nHeaderSize = 64;
+             s.nBitCount = 24;
+             s.nCompression = 4;
+         }},
         {"colours used 2^31 with the table read from there",
-         [](CBmpFields& s) { s.nColoursUsed = 0x80000000u; s.nBitsOffset = 0; }},
+         [](CBmpFields& s) {
+             s.nColoursUsed = 0x80000000u;
+             s.nBitsOffset = 0;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +201,7 @@ TEST(BmpRead, ImagesTooLargeAreRefusedWithTheirSize)
     s.nHeight = 70000;
     EXPECT_EQ(Refusal(BuildBmp(s)), "The image is too large to open: 70000 x 70000 pixels.");
     s.nWidth = 0x7FFFFFFF;
-    s.nHeight = int(0x80000000u);   // top-down, the most negative height
+    s.nHeight = int(0x80000000u); // top-down, the most negative height
     EXPECT_EQ(Refusal(BuildBmp(s)).rfind("The image is too large to open: 2147483647 x ", 0), 0u);
 
     SetMemoryBudgetForTesting(1000);
@@ -212,8 +229,9 @@ TEST(BmpRead, RefusalsSayWhyOnASecondLine)
         {{text.begin(), text.end()}, "It is a text file, not a BMP file."},
         {{0, 1, 2, 3, 'B', 'M'}, "It does not start with \"BM\", as a BMP file does."},
         {{whole.begin(), whole.begin() + 30}, "The file ends after 30 of the 54 bytes its header promises."},
-        {{whole.begin(), whole.end() - 3}, "The file ends after " + std::to_string(whole.size() - 3) + " of the " +
-                                               std::to_string(whole.size() - 1) + " bytes its header promises."},
+        {{whole.begin(), whole.end() - 3},
+         "The file ends after " + std::to_string(whole.size() - 3) + " of the " + std::to_string(whole.size() - 1) +
+             " bytes its header promises."},
         {badBits, "Its header is damaged at byte 28: the bit count 7 is not one a BMP file uses."},
     };
     for (const auto& c : cases)
@@ -259,7 +277,7 @@ TEST(BmpRead, TrailingBytesAreNeverRead)
     rle.palette = {RGB(1, 2, 3)};
     rle.nColoursUsed = 1;
     for (int y = 0; y < 10; ++y)
-        rle.pixels.insert(rle.pixels.end(), {10, 0, 0, 0});   // a row, then end of line; no end code
+        rle.pixels.insert(rle.pixels.end(), {10, 0, 0, 0}); // a row, then end of line; no end code
     for (const CBmpFields& fields : {plain, rle}) {
         const std::vector<std::uint8_t> bytes = BuildBmp(fields);
         CCountingSource source(bytes, std::uint64_t(4) << 30);

@@ -110,17 +110,33 @@ TEST(BmpSuite, GoodFilesShowTheirPicture)
     const auto pal8 = Load(g + "/pal8.bmp"), pal4 = Load(g + "/pal4.bmp"), pal1 = Load(g + "/pal1.bmp");
     ASSERT_EQ(reference->picture.Width(), 127);
     const std::pair<const char*, ECheck> checks[] = {
-        {"rgb24.bmp", ECheck::Exact}, {"rgb24pal.bmp", ECheck::Exact}, {"rgb32.bmp", ECheck::Exact},
-        {"rgb32bf.bmp", ECheck::Exact}, {"rgb32bfdef.bmp", ECheck::Exact},
-        {"rgb16.bmp", ECheck::Within4}, {"rgb16bfdef.bmp", ECheck::Within4}, {"rgb16-565.bmp", ECheck::Within4},
+        {"rgb24.bmp", ECheck::Exact},
+        {"rgb24pal.bmp", ECheck::Exact},
+        {"rgb32.bmp", ECheck::Exact},
+        {"rgb32bf.bmp", ECheck::Exact},
+        {"rgb32bfdef.bmp", ECheck::Exact},
+        {"rgb16.bmp", ECheck::Within4},
+        {"rgb16bfdef.bmp", ECheck::Within4},
+        {"rgb16-565.bmp", ECheck::Within4},
         {"rgb16-565pal.bmp", ECheck::Within4},
-        {"pal8.bmp", ECheck::PaletteMeans}, {"pal8-0.bmp", ECheck::SameAsPal8}, {"pal8os2.bmp", ECheck::SameAsPal8},
-        {"pal8rle.bmp", ECheck::SameAsPal8}, {"pal8topdown.bmp", ECheck::SameAsPal8}, {"pal8v4.bmp", ECheck::SameAsPal8},
-        {"pal8v5.bmp", ECheck::SameAsPal8}, {"pal8w124.bmp", ECheck::CropOfPal8}, {"pal8w125.bmp", ECheck::CropOfPal8},
-        {"pal8w126.bmp", ECheck::CropOfPal8}, {"pal8gs.bmp", ECheck::PaletteOnly},
-        {"pal8nonsquare.bmp", ECheck::PaletteOnly}, {"pal4.bmp", ECheck::PaletteOnly},
-        {"pal4rle.bmp", ECheck::SameAsPal4}, {"pal4gs.bmp", ECheck::PaletteOnly}, {"pal1.bmp", ECheck::PaletteOnly},
-        {"pal1wb.bmp", ECheck::SameAsPal1}, {"pal1bg.bmp", ECheck::PaletteOnly},
+        {"pal8.bmp", ECheck::PaletteMeans},
+        {"pal8-0.bmp", ECheck::SameAsPal8},
+        {"pal8os2.bmp", ECheck::SameAsPal8},
+        {"pal8rle.bmp", ECheck::SameAsPal8},
+        {"pal8topdown.bmp", ECheck::SameAsPal8},
+        {"pal8v4.bmp", ECheck::SameAsPal8},
+        {"pal8v5.bmp", ECheck::SameAsPal8},
+        {"pal8w124.bmp", ECheck::CropOfPal8},
+        {"pal8w125.bmp", ECheck::CropOfPal8},
+        {"pal8w126.bmp", ECheck::CropOfPal8},
+        {"pal8gs.bmp", ECheck::PaletteOnly},
+        {"pal8nonsquare.bmp", ECheck::PaletteOnly},
+        {"pal4.bmp", ECheck::PaletteOnly},
+        {"pal4rle.bmp", ECheck::SameAsPal4},
+        {"pal4gs.bmp", ECheck::PaletteOnly},
+        {"pal1.bmp", ECheck::PaletteOnly},
+        {"pal1wb.bmp", ECheck::SameAsPal1},
+        {"pal1bg.bmp", ECheck::PaletteOnly},
     };
     ASSERT_EQ(FilesIn(g).size(), std::size(checks));
     for (const auto& [name, check] : checks) {
@@ -133,14 +149,31 @@ TEST(BmpSuite, GoodFilesShowTheirPicture)
             EXPECT_TRUE(AllFromPalette(*loaded));
         }
         switch (check) {
-        case ECheck::Exact: EXPECT_EQ(p, reference->picture); break;
-        case ECheck::Within4: EXPECT_LE(PixelError(p, reference->picture), 4); break;
-        case ECheck::PaletteMeans: EXPECT_LE(BlockMeanError(p, reference->picture), 12); break;
-        case ECheck::SameAsPal8: EXPECT_EQ(p, pal8->picture); break;
-        case ECheck::CropOfPal8: EXPECT_EQ(PixelError(p, pal8->picture), 0); EXPECT_LT(p.Width(), 127); break;
-        case ECheck::SameAsPal4: EXPECT_EQ(p, pal4->picture); break;
-        case ECheck::SameAsPal1: EXPECT_EQ(p, pal1->picture); break;
-        case ECheck::PaletteOnly: EXPECT_EQ(p.Width(), 127); break;
+        case ECheck::Exact:
+            EXPECT_EQ(p, reference->picture);
+            break;
+        case ECheck::Within4:
+            EXPECT_LE(PixelError(p, reference->picture), 4);
+            break;
+        case ECheck::PaletteMeans:
+            EXPECT_LE(BlockMeanError(p, reference->picture), 12);
+            break;
+        case ECheck::SameAsPal8:
+            EXPECT_EQ(p, pal8->picture);
+            break;
+        case ECheck::CropOfPal8:
+            EXPECT_EQ(PixelError(p, pal8->picture), 0);
+            EXPECT_LT(p.Width(), 127);
+            break;
+        case ECheck::SameAsPal4:
+            EXPECT_EQ(p, pal4->picture);
+            break;
+        case ECheck::SameAsPal1:
+            EXPECT_EQ(p, pal1->picture);
+            break;
+        case ECheck::PaletteOnly:
+            EXPECT_EQ(p.Width(), 127);
+            break;
         }
     }
 }
@@ -196,8 +229,8 @@ TEST(BmpSuite, PhotosOpenAtTheirSizes)
     if (photos.empty())
         GTEST_SKIP() << "the photos are not there";
     const std::tuple<const char*, int, int, int> sizes[] = {
-        {"astronaut.bmp", 512, 512, 24}, {"coffee.bmp", 600, 400, 24}, {"chelsea.bmp", 451, 300, 24},
-        {"rocket.bmp", 640, 427, 24}, {"camera-grey8.bmp", 512, 512, 8}, {"coins-grey8.bmp", 384, 303, 8},
+        {"astronaut.bmp", 512, 512, 24},  {"coffee.bmp", 600, 400, 24},      {"chelsea.bmp", 451, 300, 24},
+        {"rocket.bmp", 640, 427, 24},     {"camera-grey8.bmp", 512, 512, 8}, {"coins-grey8.bmp", 384, 303, 8},
         {"brick-grey8.bmp", 512, 512, 8},
     };
     for (const auto& [name, w, h, bits] : sizes) {

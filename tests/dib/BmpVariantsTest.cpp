@@ -44,7 +44,7 @@ std::string Quoted(const fs::path& path)
 
 struct CVariant {
     const char* pszName;
-    const char* pszOptions;   // convert's options, then the output's format prefix
+    const char* pszOptions; // convert's options, then the output's format prefix
 };
 
 const CVariant kVariants[] = {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -64,7 +64,7 @@ TEST(BmpWrite, RasterRoundTripsThroughAFile)
     ASSERT_TRUE(SaveRasterAsBmp(kPicture, path.string(), strError)) << strError;
     const std::vector<std::uint8_t> bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), 14u + 40u + 16u * 3u);
-    EXPECT_EQ(bytes[10], 54);   // bits offset
+    EXPECT_EQ(bytes[10], 54); // bits offset
     EXPECT_EQ(Decode(bytes), kPicture);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"picture.bmp"});
     // The top rows only, as the prototyping result is saved.
@@ -184,7 +184,7 @@ TEST(BmpWrite, FailedWriteKeepsTheOldFile)
     std::string strError;
     ASSERT_TRUE(SaveRasterAsBmp(kPicture, path.string(), strError));
     const std::vector<std::uint8_t> before = ReadAll(path);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = 200;

@@ -1,6 +1,6 @@
 // The document: opening files, the messages it shows, and what it holds afterwards.
-#include "BmpBuilder.h"
 #include "dib/CorvalaDoc.h"
+#include "BmpBuilder.h"
 #include "dib/Dib.h"
 #include "support/TestSupport.h"
 
@@ -26,7 +26,8 @@ protected:
     std::string Write(const std::string& strName, const std::vector<std::uint8_t>& bytes)
     {
         const fs::path path = m_dir / strName;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
     static void ExpectMessage(const CMessageBoxRecorder& recorder, const std::string& strText)
@@ -137,8 +138,8 @@ TEST_F(CorvalaDocument, FileThatCannotBeOpenedSaysWhyAndLeavesTheDocumentAsItWas
     const struct {
         std::string strPath, strMessage;
     } cases[] = {
-        {(m_dir / "missing.bmp").string(), "Cannot open the file " + (m_dir / "missing.bmp").string() +
-                                               ".\nNo such file or directory."},
+        {(m_dir / "missing.bmp").string(),
+         "Cannot open the file " + (m_dir / "missing.bmp").string() + ".\nNo such file or directory."},
         {m_dir.string(), "Cannot open the file " + m_dir.string() + ".\nIt is a directory."},
         {fifo, "Cannot open the file " + fifo + ".\nIt is a FIFO, not a regular file."},
         {"/dev/null", "Cannot open the file /dev/null.\nIt is a device, not a regular file."},

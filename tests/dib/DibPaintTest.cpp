@@ -63,7 +63,7 @@ TEST(DibPaint, SixteenBitChannelsScaleToTheFullRange)
 {
     const std::uint32_t white555 = 0x7FFF, mid555 = (16u << 10) | (8u << 5) | 1u;
     EXPECT_EQ(Decode(BuildBmp(Direct(16, {{white555, mid555, 0x8000}}))),
-              MakeRaster({{kWhite, RGB(132, 66, 8), 0}}));   // (v * 255 + 15) / 31; the top bit is unused
+              MakeRaster({{kWhite, RGB(132, 66, 8), 0}})); // (v * 255 + 15) / 31; the top bit is unused
     const std::uint32_t white565 = 0xFFFF, green565 = 32u << 5;
     EXPECT_EQ(Decode(BuildBmp(Direct(16, {{white565, green565}}, {0xF800, 0x07E0, 0x001F}))),
               MakeRaster({{kWhite, RGB(0, 130, 0)}}));
@@ -98,7 +98,7 @@ TEST(DibPaint, DirectDecodersMatchAReferenceOnOddSizes)
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         EXPECT_EQ(Decode(BuildBmp(Direct(24, rows))), expected);
         for (auto& row : rows)
-            for (auto& c : row)   // stored 0xAARRGGBB with junk in the unused byte
+            for (auto& c : row) // stored 0xAARRGGBB with junk in the unused byte
                 c = 0xA5000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         EXPECT_EQ(Decode(BuildBmp(Direct(32, rows))), expected);
     }
@@ -132,12 +132,14 @@ TEST(DibPaint, StretchIsNearestNeighbour)
     CRaster big;
     ASSERT_TRUE(big.Create(4, 4));
     EXPECT_TRUE(DibPaint(big, RECT{0, 0, 4, 4}, dib.hDib, RECT{0, 0, 2, 2}, nullptr));
-    EXPECT_EQ(big, MakeRaster({{kRed, kRed, kGreen, kGreen}, {kRed, kRed, kGreen, kGreen},
-                               {kBlue, kBlue, kWhite, kWhite}, {kBlue, kBlue, kWhite, kWhite}}));
+    EXPECT_EQ(big, MakeRaster({{kRed, kRed, kGreen, kGreen},
+                               {kRed, kRed, kGreen, kGreen},
+                               {kBlue, kBlue, kWhite, kWhite},
+                               {kBlue, kBlue, kWhite, kWhite}}));
     CRaster one;
     ASSERT_TRUE(one.Create(1, 2));
     EXPECT_TRUE(DibPaint(one, RECT{0, 0, 1, 2}, dib.hDib, RECT{0, 0, 2, 2}, nullptr));
-    EXPECT_EQ(one, MakeRaster({{kGreen}, {kWhite}}));   // each centre falls in the right column
+    EXPECT_EQ(one, MakeRaster({{kGreen}, {kWhite}})); // each centre falls in the right column
     // Clipped on the target, and an empty rectangle paints nothing.
     CRaster clipped = MakeUniform(2, 2, 1);
     EXPECT_TRUE(DibPaint(clipped, RECT{-2, -2, 2, 2}, dib.hDib, RECT{0, 0, 2, 2}, nullptr));

@@ -90,11 +90,11 @@ TEST(DibRoutines, LongInfoHeadersReadTheirSizes)
         ASSERT_NE(dib.hDib, nullptr);
         const CBlockLock lock(dib.hDib);
         EXPECT_EQ(DibWidth(lock.Bytes()), 70000);
-        EXPECT_EQ(DibHeight(lock.Bytes()), -2);   // stored as it is
+        EXPECT_EQ(DibHeight(lock.Bytes()), -2); // stored as it is
         int w = 0, h = 0;
         DibImageSize(dib.hDib, w, h);
         EXPECT_EQ(w, 70000);
-        EXPECT_EQ(h, 2);   // what the commands use
+        EXPECT_EQ(h, 2); // what the commands use
         const CRaster picture = PaintWhole(dib.hDib);
         EXPECT_EQ(picture.GetPixel(69999, 1), RGB(255, 255, 255));
     }

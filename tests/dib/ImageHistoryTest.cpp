@@ -1,9 +1,9 @@
 // The document's image history: Use Result as Image, Undo and Redo.
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
-#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -25,12 +25,12 @@ std::vector<std::uint8_t> RleFile(bool bRle4, int nWidth, int nHeight, std::vect
 
 // 4 x 3: the bottom row starts with a run, a delta jumps up a row, an absolute run fills the top.
 const std::vector<std::uint8_t> kRle8 = {
-    0x02, 0x01,                          // two greens
-    0x00, 0x02, 0x01, 0x01,              // delta: right 1, up 1
-    0x01, 0x02,                          // one blue at x = 3
-    0x00, 0x00,                          // end of line
-    0x00, 0x03, 0x03, 0x00, 0x01, 0x00,  // absolute: white red green, padded
-    0x00, 0x01,                          // end of bitmap
+    0x02, 0x01,                         // two greens
+    0x00, 0x02, 0x01, 0x01,             // delta: right 1, up 1
+    0x01, 0x02,                         // one blue at x = 3
+    0x00, 0x00,                         // end of line
+    0x00, 0x03, 0x03, 0x00, 0x01, 0x00, // absolute: white red green, padded
+    0x00, 0x01,                         // end of bitmap
 };
 } // namespace
 
@@ -44,9 +44,8 @@ TEST(RlePaint, Rle8RunsDeltasAndAbsoluteRuns)
 TEST(RlePaint, Rle4NibblesAlternate)
 {
     const std::vector<std::uint8_t> stream = {
-        0x05, 0x12,               // green blue green blue green
-        0x00, 0x00,
-        0x00, 0x03, 0x30, 0x10,   // absolute nibbles: white red green
+        0x05, 0x12,                         // green blue green blue green
+        0x00, 0x00, 0x00, 0x03, 0x30, 0x10, // absolute nibbles: white red green
         0x00, 0x01,
     };
     EXPECT_EQ(Decode(RleFile(true, 5, 2, stream)),
@@ -56,8 +55,8 @@ TEST(RlePaint, Rle4NibblesAlternate)
 TEST(RlePaint, EarlyEndsLeaveTheRestBlack)
 {
     const CRaster expected = MakeRaster({{0, 0, 0, 0}, {0, 0, 0, 0}, {kGreen, kGreen, 0, 0}});
-    EXPECT_EQ(Decode(RleFile(false, 4, 3, {0x02, 0x01, 0x00, 0x01})), expected);   // end of bitmap
-    EXPECT_EQ(Decode(RleFile(false, 4, 3, {0x02, 0x01})), expected);               // no end code
+    EXPECT_EQ(Decode(RleFile(false, 4, 3, {0x02, 0x01, 0x00, 0x01})), expected); // end of bitmap
+    EXPECT_EQ(Decode(RleFile(false, 4, 3, {0x02, 0x01})), expected);             // no end code
     EXPECT_EQ(Decode(RleFile(false, 4, 3, {})), MakeUniform(4, 3, 0));
 }
 
@@ -69,11 +68,11 @@ TEST(RlePaint, StreamsThatLeaveTheImageAreRefused)
         std::vector<std::uint8_t> stream;
         const char* pszWhy;
     } cases[] = {
-        {{0x00, 0x02, 0x05, 0x00}, "at byte 70 run outside"},                                 // delta past the row
-        {{0x00, 0x02, 0x00, 0x04}, "at byte 70 run outside"},                                 // delta above the top
-        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01}, "at byte 76 run outside"},         // a run above the top row
-        {{0x00, 0x03, 0x01, 0x01}, "end inside a code at byte 70"},                           // absolute run cut short
-        {{0x00, 0x02, 0x01}, "end inside a code at byte 70"},                                 // delta cut short
+        {{0x00, 0x02, 0x05, 0x00}, "at byte 70 run outside"},                         // delta past the row
+        {{0x00, 0x02, 0x00, 0x04}, "at byte 70 run outside"},                         // delta above the top
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01}, "at byte 76 run outside"}, // a run above the top row
+        {{0x00, 0x03, 0x01, 0x01}, "end inside a code at byte 70"},                   // absolute run cut short
+        {{0x00, 0x02, 0x01}, "end inside a code at byte 70"},                         // delta cut short
     };
     for (const auto& c : cases) {
         std::string strError;
@@ -98,12 +97,15 @@ TEST(RlePaint, RunsPastTheRowEndAreClipped)
         CRaster expected;
     } cases[] = {
         {false, {0x05, 0x01, 0x00, 0x01}, MakeRaster({{0, 0, 0}, {kGreen, kGreen, kGreen}})},
-        {false, {0x02, 0x01, 0x02, 0x02, 0x01, 0x03, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01},
+        {false,
+         {0x02, 0x01, 0x02, 0x02, 0x01, 0x03, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01},
          MakeRaster({{kRed, 0, 0}, {kGreen, kGreen, kBlue}})},
-        {false, {0x00, 0x04, 0x02, 0x01, 0x00, 0x03, 0x00, 0x00, 0x03, 0x03, 0x00, 0x00, 0x00, 0x01},
+        {false,
+         {0x00, 0x04, 0x02, 0x01, 0x00, 0x03, 0x00, 0x00, 0x03, 0x03, 0x00, 0x00, 0x00, 0x01},
          MakeRaster({{kWhite, kWhite, kWhite}, {kBlue, kGreen, kRed}})},
         // Odd width 3 padded to 4 in both rows, end of line before end of bitmap.
-        {true, {0x04, 0x12, 0x00, 0x00, 0x00, 0x04, 0x30, 0x12, 0x00, 0x00, 0x00, 0x01},
+        {true,
+         {0x04, 0x12, 0x00, 0x00, 0x00, 0x04, 0x30, 0x12, 0x00, 0x00, 0x00, 0x01},
          MakeRaster({{kWhite, kRed, kGreen}, {kGreen, kBlue, kGreen}})},
     };
     for (const auto& c : cases)

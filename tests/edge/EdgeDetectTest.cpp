@@ -21,9 +21,10 @@ CRaster ReferenceEdgeDetect(const CRaster& source, const CViewSettings& settings
         for (int y = 1; y <= h - 2; ++y) {
             const CEdgeResponse r = EdgeResponseAt(source, x, y, settings.m_fMask);
             const bool bEdge = IsEdge(r.nRed, r.nBlue, r.nGreen, 20, settings.m_nFormula);
-            result.SetPixel(x, y, !bEdge                    ? settings.m_crBackground
-                                  : settings.m_bColourOutput ? source.GetPixel(x, y)
-                                                             : settings.m_crEdge);
+            result.SetPixel(x, y,
+                            !bEdge                     ? settings.m_crBackground
+                            : settings.m_bColourOutput ? source.GetPixel(x, y)
+                                                       : settings.m_crEdge);
         }
     result.FrameRect(0, 0, w, h, kRed);
     return result;
@@ -77,8 +78,8 @@ TEST(EdgeDetect, EqualsTheReferenceForEveryMaskFormulaAndOutput)
                     CCommandParams params = Params(nFormula, bColour, bInverse);
                     std::copy(mask.begin(), mask.end(), params.settings.m_fMask);
                     ASSERT_EQ(RunFramed(ID_EDGE_DETECT, source, params), ReferenceEdgeDetect(source, params.settings))
-                        << w << "x" << h << " formula " << nFormula << " colour " << bColour << " inverse "
-                        << bInverse << " mask[0] " << mask[0];
+                        << w << "x" << h << " formula " << nFormula << " colour " << bColour << " inverse " << bInverse
+                        << " mask[0] " << mask[0];
                 }
     }
 }
@@ -90,7 +91,8 @@ TEST(EdgeDetect, BlackToRedEdgeIsNoEdgeUnderDifferenceAnd)
                                        {kBlack, kBlack, kBlack, kRed, kRed, kRed},
                                        {kBlack, kBlack, kBlack, kRed, kRed, kRed},
                                        {kBlack, kBlack, kBlack, kRed, kRed, kRed}});
-    EXPECT_EQ(RunFramed(ID_EDGE_DETECT, source, Params(0)), Picture({"rrrrrr", "rwwwwr", "rwwwwr", "rwwwwr", "rrrrrr"}));
+    EXPECT_EQ(RunFramed(ID_EDGE_DETECT, source, Params(0)),
+              Picture({"rrrrrr", "rwwwwr", "rwwwwr", "rwwwwr", "rrrrrr"}));
     // The black column beside the red one gets 255 x (2/3 + 1/6 + 2/3) in red, the red column a negative sum.
     const CRaster expected = Picture({"rrrrrr", "rwbwwr", "rwbwwr", "rwbwwr", "rrrrrr"});
     EXPECT_EQ(RunFramed(ID_EDGE_DETECT, source, Params(1)), expected);
@@ -105,11 +107,10 @@ TEST(EdgeDetect, ResponseOfTwentyIsNoEdgeTwentyOneIs)
         COLORREF c;
         bool bEdge;
     };
-    const Case cases[] = {
-        {2, RGB(20, 0, 0), false},    {2, RGB(21, 0, 0), true},     {2, RGB(7, 7, 7), true},
-        {2, RGB(7, 6, 7), false},     {0, RGB(21, 21, 21), true},   {0, RGB(21, 21, 20), false},
-        {0, RGB(20, 21, 21), false},  {1, RGB(0, 0, 21), true},     {1, RGB(0, 21, 0), true},
-        {1, RGB(20, 20, 20), false}};
+    const Case cases[] = {{2, RGB(20, 0, 0), false},   {2, RGB(21, 0, 0), true},   {2, RGB(7, 7, 7), true},
+                          {2, RGB(7, 6, 7), false},    {0, RGB(21, 21, 21), true}, {0, RGB(21, 21, 20), false},
+                          {0, RGB(20, 21, 21), false}, {1, RGB(0, 0, 21), true},   {1, RGB(0, 21, 0), true},
+                          {1, RGB(20, 20, 20), false}};
     for (const Case& c : cases) {
         CCommandParams params = Params(c.nFormula);
         SetMask(params, {0, 0, 0, 0, 1, 0, 0, 0, 0});

@@ -1,8 +1,8 @@
 #include "EdgeTestSupport.h"
 
+#include "command/ViewSettings.h"
 #include "edge/EdgeResponse.h"
 #include "platform/MemoryBudget.h"
-#include "command/ViewSettings.h"
 
 #include <cmath>
 #include <limits>
@@ -60,10 +60,17 @@ TEST(EdgeResponse, AccumulateWeightedAddsEachChannelToItsOwnSum)
 TEST(EdgeResponse, TruncatesTowardZeroAndSaturates)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<std::pair<float, int>> cases = {
-        {20.99f, 20},          {-20.99f, -20},        {-0.5f, 0},           {2147483520.0f, 2147483520},
-        {2147483648.0f, INT_MAX}, {3e9f, INT_MAX},    {inf, INT_MAX},       {-2147483648.0f, INT_MIN},
-        {-3e9f, INT_MIN},      {-inf, INT_MIN},       {std::nanf(""), INT_MIN}};
+    const std::vector<std::pair<float, int>> cases = {{20.99f, 20},
+                                                      {-20.99f, -20},
+                                                      {-0.5f, 0},
+                                                      {2147483520.0f, 2147483520},
+                                                      {2147483648.0f, INT_MAX},
+                                                      {3e9f, INT_MAX},
+                                                      {inf, INT_MAX},
+                                                      {-2147483648.0f, INT_MIN},
+                                                      {-3e9f, INT_MIN},
+                                                      {-inf, INT_MIN},
+                                                      {std::nanf(""), INT_MIN}};
     for (auto [f, n] : cases)
         EXPECT_EQ(TruncateToInt(f), n) << f;
 }
@@ -74,12 +81,21 @@ TEST(EdgeResponse, IsEdgeFormulasAreStrictlyGreater)
         int a, b, c, nFormula;
         bool bEdge;
     };
-    const Case cases[] = {
-        {21, 21, 21, 0, true},  {21, 21, 20, 0, false}, {20, 21, 21, 0, false}, {100, 100, -1, 0, false},
-        {20, 20, 20, 1, false}, {0, 0, 21, 1, true},    {21, -500, -500, 1, true},
-        {20, 0, 0, 2, false},   {21, 0, 0, 2, true},    {7, 7, 7, 2, true},     {40, -10, -10, 2, false},
-        {INT_MAX, INT_MAX, INT_MAX, 2, true},           {INT_MIN, INT_MIN, INT_MAX, 2, false},
-        {INT_MAX, INT_MAX, INT_MAX, 3, false},          {INT_MAX, INT_MAX, INT_MAX, -1, false}};
+    const Case cases[] = {{21, 21, 21, 0, true},
+                          {21, 21, 20, 0, false},
+                          {20, 21, 21, 0, false},
+                          {100, 100, -1, 0, false},
+                          {20, 20, 20, 1, false},
+                          {0, 0, 21, 1, true},
+                          {21, -500, -500, 1, true},
+                          {20, 0, 0, 2, false},
+                          {21, 0, 0, 2, true},
+                          {7, 7, 7, 2, true},
+                          {40, -10, -10, 2, false},
+                          {INT_MAX, INT_MAX, INT_MAX, 2, true},
+                          {INT_MIN, INT_MIN, INT_MAX, 2, false},
+                          {INT_MAX, INT_MAX, INT_MAX, 3, false},
+                          {INT_MAX, INT_MAX, INT_MAX, -1, false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsEdge(c.a, c.b, c.c, 20, c.nFormula), c.bEdge)
             << c.a << " " << c.b << " " << c.c << " formula " << c.nFormula;
@@ -94,11 +110,11 @@ TEST(EdgeResponse, SinglePixelShowsTheEffectiveWeights)
         int nExpected[3][3]; // rows y-1, y, y+1; columns x-1, x, x+1
     };
     const Case cases[] = {
-        {1, {{60, 15, 60}, {15, -300, 15}, {60, 15, 60}}},      // Laplacian Approximation
-        {2, {{-180, 90, 0}, {-90, 0, -90}, {0, 90, 180}}},      // Sobel
-        {5, {{0, -90, 0}, {-90, 360, -90}, {0, -90, 0}}},       // Quick
-        {0, {{90, 90, 90}, {90, -720, 90}, {90, 90, 90}}},      // Laplacian
-        {3, {{-90, 90, 0}, {-90, 0, -90}, {0, 90, 90}}},         // Prewitt
+        {1, {{60, 15, 60}, {15, -300, 15}, {60, 15, 60}}},           // Laplacian Approximation
+        {2, {{-180, 90, 0}, {-90, 0, -90}, {0, 90, 180}}},           // Sobel
+        {5, {{0, -90, 0}, {-90, 360, -90}, {0, -90, 0}}},            // Quick
+        {0, {{90, 90, 90}, {90, -720, 90}, {90, 90, 90}}},           // Laplacian
+        {3, {{-90, 90, 0}, {-90, 0, -90}, {0, 90, 90}}},             // Prewitt
         {4, {{450, -270, 450}, {450, 0, -270}, {-270, -270, -270}}}, // Kirsch
     };
     CRaster source = MakeUniform(5, 5, 0);
@@ -110,7 +126,8 @@ TEST(EdgeResponse, SinglePixelShowsTheEffectiveWeights)
                 // The bright pixel sits at offset (dx, dy) from the centre (2 - dx, 2 - dy).
                 const CEdgeResponse response = EdgeResponseAt(source, 2 - dx, 2 - dy, mask.f);
                 const int n = c.nExpected[dy + 1][dx + 1];
-                EXPECT_EQ(response, (CEdgeResponse{n, n, n})) << kMaskOperators[c.nOperator].pszName << " " << dx << "," << dy;
+                EXPECT_EQ(response, (CEdgeResponse{n, n, n}))
+                    << kMaskOperators[c.nOperator].pszName << " " << dx << "," << dy;
             }
     }
 }
@@ -119,7 +136,7 @@ TEST(EdgeResponse, SinglePixelShowsTheEffectiveWeights)
 // call here, independent of the tap table the code walks.
 TEST(EdgeResponse, SumsTheNeighboursInTheProgramsOrder)
 {
-    const auto programOrder = [](const CRaster& source, int x, int y, const float (&m)[9]) {
+    const auto programOrder = [](const CRaster& source, int x, int y, const float(&m)[9]) {
         float r = 0, g = 0, b = 0;
         AccumulateWeighted(r, g, b, m[4], source.GetPixel(x, y));
         AccumulateWeighted(r, g, b, m[0], source.GetPixel(x - 1, y));

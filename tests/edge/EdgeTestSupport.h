@@ -1,11 +1,11 @@
 #pragma once
 // Fixtures shared by the edge tests: random rasters, the odd sizes the row kernels must get right,
 // and a command run as the frame runs it (result created black, border drawn afterwards).
+#include "command/CommandTable.h"
 #include "edge/MaskOperators.h"
 #include "platform/Progress.h"
 #include "platform/Raster.h"
 #include "support/TestSupport.h"
-#include "command/CommandTable.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,9 @@ inline CRaster RandomRaster(int nWidth, int nHeight, unsigned nSeed, int lo = 0,
 }
 
 // Tiny and odd sizes, sizes across the strips (512 columns) and bands (64 rows) of the kernels.
-inline const std::vector<std::pair<int, int>> kOddSizes = {
-    {1, 1}, {2, 2}, {3, 1}, {1, 3}, {2, 5}, {5, 2}, {3, 3}, {4, 3}, {5, 4}, {17, 9}, {9, 17}, {31, 7}, {515, 4}, {6, 131}};
+inline const std::vector<std::pair<int, int>> kOddSizes = {{1, 1},  {2, 2},  {3, 1},   {1, 3},  {2, 5},
+                                                           {5, 2},  {3, 3},  {4, 3},   {5, 4},  {17, 9},
+                                                           {9, 17}, {31, 7}, {515, 4}, {6, 131}};
 
 // Runs the table's command `nId` on `source` as the frame does and returns the result with its border.
 inline CRaster RunFramed(int nId, const CRaster& source, const CCommandParams& params, CProgress& progress)

@@ -89,7 +89,8 @@ TEST(RobertsConvolution, RobertsMarksBlackWhiteStepsButNotEqualMagnitudes)
             for (int x = 1; x <= 4; ++x) {
                 // Only the blocks of columns 2 and 3 straddle the step.
                 const bool bEdge = crLeft == kBlack && x == 2;
-                EXPECT_EQ(result.GetPixel(x, y), bEdge ? kBlack : kWhite) << std::hex << crRight << " " << x << "," << y;
+                EXPECT_EQ(result.GetPixel(x, y), bEdge ? kBlack : kWhite)
+                    << std::hex << crRight << " " << x << "," << y;
             }
     }
 }

@@ -1,3 +1,5 @@
+#include "FilterTestSupport.h"
+#include "command/CommandTable.h"
 #include "filters/Flip.h"
 #include "filters/Morphology.h"
 #include "filters/NeighbourhoodFilters.h"
@@ -5,8 +7,6 @@
 #include "filters/RankFilters.h"
 #include "filters/Zoom.h"
 #include "support/TestSupport.h"
-#include "command/CommandTable.h"
-#include "FilterTestSupport.h"
 
 #include <gtest/gtest.h>
 

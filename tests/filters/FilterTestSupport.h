@@ -42,7 +42,7 @@ struct CSize {
 };
 inline const std::vector<CSize>& KernelTestSizes()
 {
-    static const std::vector<CSize> sizes = {{1, 1}, {2, 2}, {3, 1}, {1, 3}, {3, 3}, {5, 4},
-                                              {17, 9}, {4, 17}, {33, 5}, {600, 4}, {4099, 3}};
+    static const std::vector<CSize> sizes = {{1, 1},  {2, 2},  {3, 1},  {1, 3},   {3, 3},   {5, 4},
+                                             {17, 9}, {4, 17}, {33, 5}, {600, 4}, {4099, 3}};
     return sizes;
 }

@@ -41,12 +41,16 @@ TEST(SelectNeighbours, BothVersionsCopyTheNamedNeighbour)
                     SelectNeighboursPortable(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out, n);
                 EndStoreRows(true);
                 const std::string where = "n = " + std::to_string(n) + ", offset " + std::to_string(nOffset) +
-                                          (nVersion == 0 ? " cached" : nVersion == 1 ? " streamed" : " portable");
+                                          (nVersion == 0   ? " cached"
+                                           : nVersion == 1 ? " streamed"
+                                                           : " portable");
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out)) << where;
-                EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + nOffset, [](COLORREF c) { return c == 0xDEADBEEFu; }))
-                    << where;
-                EXPECT_TRUE(std::all_of(buffer.begin() + nOffset + n, buffer.end(), [](COLORREF c) { return c == 0xDEADBEEFu; }))
-                    << where;
+                EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + nOffset, [](COLORREF c) {
+                    return c == 0xDEADBEEFu;
+                })) << where;
+                EXPECT_TRUE(std::all_of(buffer.begin() + nOffset + n, buffer.end(), [](COLORREF c) {
+                    return c == 0xDEADBEEFu;
+                })) << where;
             }
     }
 }

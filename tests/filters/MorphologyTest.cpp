@@ -1,6 +1,6 @@
 #include "filters/Morphology.h"
-#include "support/TestSupport.h"
 #include "FilterTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,12 @@ TEST(Morphology, ShapesOnWhite)
         {"dot's neighbour", {{4, 4}}, Dilate, 5, 5, kWhite},
         {"pair eroded", {{4, 4}, {5, 4}}, Erode, 4, 4, kWhite},
         {"straight edge survives", {{3, 4}, {4, 4}, {5, 4}, {3, 5}, {4, 5}, {5, 5}}, Erode, 4, 4, kBlack},
-        {"square corner survives", {{4, 4}, {5, 4}, {4, 5}, {5, 5}, {6, 4}, {6, 5}, {4, 6}, {5, 6}, {6, 6}}, Erode, 4, 4, kBlack},
+        {"square corner survives",
+         {{4, 4}, {5, 4}, {4, 5}, {5, 5}, {6, 4}, {6, 5}, {4, 6}, {5, 6}, {6, 6}},
+         Erode,
+         4,
+         4,
+         kBlack},
         {"L notch filled", {{3, 3}, {3, 4}, {3, 5}, {4, 5}, {5, 5}}, Dilate, 4, 4, kBlack},
         {"line thickens left", {{4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}}, Dilate, 3, 4, kBlack},
         {"line thickens right", {{4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}}, Dilate, 5, 4, kBlack},
@@ -111,7 +116,8 @@ TEST(Morphology, MatchesTheReference)
             for (int n = 0; n < w * h / 8; ++n)
                 source.SetPixel(random.rand() % w, random.rand() % h, RGB(255, 255, 0));
             for (CFilterFn pfnFilter : {Erode, Dilate})
-                EXPECT_EQ(Filtered(pfnFilter, source), ReferenceMorphology(source, pfnFilter == Erode)) << w << " x " << h;
+                EXPECT_EQ(Filtered(pfnFilter, source), ReferenceMorphology(source, pfnFilter == Erode))
+                    << w << " x " << h;
         }
 }
 

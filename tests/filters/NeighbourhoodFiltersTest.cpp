@@ -1,6 +1,6 @@
 #include "filters/NeighbourhoodFilters.h"
-#include "support/TestSupport.h"
 #include "FilterTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "FilterTestSupport.h"
 #include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "filters/NeighbourhoodFilters.h"
@@ -5,7 +6,6 @@
 #include "filters/RankFilters.h"
 #include "platform/PlainCode.h"
 #include "support/TestSupport.h"
-#include "FilterTestSupport.h"
 
 #include <gtest/gtest.h>
 

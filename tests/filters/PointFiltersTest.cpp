@@ -1,16 +1,13 @@
 #include "filters/PointFilters.h"
-#include "support/TestSupport.h"
 #include "FilterTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace {
-unsigned GreyOf(COLORREF c)
-{
-    return unsigned(0.299 * GetRValue(c) + 0.589 * GetGValue(c) + 0.114 * GetBValue(c));
-}
+unsigned GreyOf(COLORREF c) { return unsigned(0.299 * GetRValue(c) + 0.589 * GetGValue(c) + 0.114 * GetBValue(c)); }
 } // namespace
 
 TEST(ColourToGrey, WeightsGiveTheDocumentedLevels)
@@ -18,7 +15,10 @@ TEST(ColourToGrey, WeightsGiveTheDocumentedLevels)
     const struct {
         COLORREF colour;
         unsigned grey;
-    } cases[] = {{RGB(255, 255, 255), 255}, {RGB(255, 0, 0), 76}, {RGB(0, 255, 0), 150}, {RGB(0, 0, 255), 29},
+    } cases[] = {{RGB(255, 255, 255), 255},
+                 {RGB(255, 0, 0), 76},
+                 {RGB(0, 255, 0), 150},
+                 {RGB(0, 0, 255), 29},
                  {RGB(0, 0, 0), 0}};
     for (const auto& c : cases) {
         const CRaster source = MakeUniform(4, 3, c.colour);

@@ -1,6 +1,6 @@
 #include "filters/RankFilters.h"
-#include "support/TestSupport.h"
 #include "FilterTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,8 @@ TEST(RankFilters, PickRuleOnHandMadeNeighbourhoods)
         std::array<unsigned, 9> red;
         for (int k = 0; k < 9; ++k)
             red[k] = 255 - c.lowPassBlue[k];
-        EXPECT_EQ(GetGValue(Filtered(HighPassFilter, FromGathered(red, true)).GetPixel(1, 1)), 10u * unsigned(c.nPosition));
+        EXPECT_EQ(GetGValue(Filtered(HighPassFilter, FromGathered(red, true)).GetPixel(1, 1)),
+                  10u * unsigned(c.nPosition));
     }
 }
 

@@ -1,7 +1,7 @@
+#include "FilterTestSupport.h"
 #include "filters/Flip.h"
 #include "filters/Zoom.h"
 #include "support/TestSupport.h"
-#include "FilterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ TEST(Zoom, ReplicatesTheTopLeftQuarter)
     EXPECT_EQ(result.GetPixel(98, 78), source.GetPixel(49, 39));
     for (int Y = 0; Y < 80; ++Y)
         for (int X = 0; X < 100; ++X)
-            ASSERT_EQ(result.GetPixel(X, Y), X && Y ? source.GetPixel((X + 1) / 2, (Y + 1) / 2) : kMarker) << X << "," << Y;
+            ASSERT_EQ(result.GetPixel(X, Y), X && Y ? source.GetPixel((X + 1) / 2, (Y + 1) / 2) : kMarker)
+                << X << "," << Y;
 
     // Every source column 1..w-2 is reported: idle text, then percentage, then a step.
     ASSERT_EQ(progress.percents.size(), 98u);

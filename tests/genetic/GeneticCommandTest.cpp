@@ -1,13 +1,13 @@
 // The command: settings limits, status texts and progress, the result drawn, repeatability.
 #include "ScriptedDraws.h"
 
+#include "command/ProcessingFrame.h"
+#include "dib/Myfile.h"
 #include "genetic/GeneticCommand.h"
 #include "genetic/GeneticLimits.h"
-#include "dib/Myfile.h"
 #include "platform/MemoryBudget.h"
 #include "res/Resource.h"
 #include "support/TestSupport.h"
-#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +119,14 @@ TEST(GeneticCommand, DefaultsReportEveryGeneration)
 {
     CRecordingProgress progress;
     RunOnce(Picture(16, 12), CCommandParams{}, progress);
-    const std::vector<std::string> texts = {
-        "Intial Population Generation going on..", "25.0 percent complete...", "37.5 percent complete...",
-        "50.0 percent complete...",                "62.5 percent complete...", "75.0 percent complete...",
-        "87.5 percent complete...",                "100.0 percent complete..."};
+    const std::vector<std::string> texts = {"Intial Population Generation going on..",
+                                            "25.0 percent complete...",
+                                            "37.5 percent complete...",
+                                            "50.0 percent complete...",
+                                            "62.5 percent complete...",
+                                            "75.0 percent complete...",
+                                            "87.5 percent complete...",
+                                            "100.0 percent complete..."};
     EXPECT_EQ(progress.texts, texts);
     EXPECT_EQ(progress.nSteps, 7);
 }
@@ -176,7 +180,8 @@ TEST(GeneticCommand, DrawsBlackOnWhiteLeavingTheLastRowAndColumn)
 TEST(GeneticCommand, DrawEdgeMapMatchesTheCells)
 {
     // Heights from 10 up read eight rows of a column at once, with rows left over.
-    for (const auto& size : {std::pair{1, 1}, {3, 1}, {1, 3}, {5, 4}, {66, 3}, {130, 7}, {9, 10}, {67, 26}, {130, 17}}) {
+    for (const auto& size :
+         {std::pair{1, 1}, {3, 1}, {1, 3}, {5, 4}, {66, 3}, {130, 7}, {9, 10}, {67, 26}, {130, 17}}) {
         const auto [w, h] = size;
         CRandom random(w * 7 + h);
         CGrid grid(w, h);
@@ -225,7 +230,8 @@ TEST(GeneticCommand, ThroughTheFrameKeepsTheExtraHeightAndEndsReady)
     CRecordingProgress progress;
     CRaster result;
     int nExtraHeight = 50; // left by an earlier command: this one does not reset it
-    const CFrameOutcome outcome = RunImageCommand(*FindCommand(ID_GENETIC), doc, params, progress, result, nExtraHeight);
+    const CFrameOutcome outcome =
+        RunImageCommand(*FindCommand(ID_GENETIC), doc, params, progress, result, nExtraHeight);
     ASSERT_EQ(outcome.eResult, EFrameResult::Done) << outcome.strMessage;
     EXPECT_EQ(nExtraHeight, 50);
     ASSERT_EQ(result.Width(), 24);

@@ -1,8 +1,8 @@
 // Evaluation: the cost sums, the exchange sort, distances, roulette bounds and selection.
 #include "ScriptedDraws.h"
 
-#include "genetic/GeneticPlain.h"
 #include "genetic/CostSum.h"
+#include "genetic/GeneticPlain.h"
 
 #include "platform/Parallel.h"
 #include "platform/Random.h"
@@ -50,7 +50,8 @@ TEST(GeneticCost, WeightsOfOneScoredCell)
         {"k = 1", {"00000", "01000", "00000", "00000", "00000"}, 1.25 * 0.5 + 6.25 + 4.0},
         {"k = 2, corner below and right", {"00000", "00000", "00010", "00100", "00000"}, 6.75 * 0.75 + 6.25 + 4.0},
         {"k = 2, below and left is no corner", {"00000", "00000", "01000", "00100", "00000"}, 6.75 * 0.75 + 4.0},
-        {"k = 2, below and top-left is a corner", {"00000", "01000", "00000", "00100", "00000"},
+        {"k = 2, below and top-left is a corner",
+         {"00000", "01000", "00000", "00100", "00000"},
          6.75 * 0.75 + 6.25 + 4.0},
         {"k = 3, diagonals only", {"00000", "01010", "00000", "00010", "00000"}, 6.75 + 4.0},
         {"k = 8", {"00000", "01110", "01010", "01110", "00000"}, 6.75 + 6.25 + 4.0},
@@ -105,8 +106,9 @@ TEST(GeneticCostSum, MatchesFloatAdditionsWhereTheyRound)
         int nStepQuarters;
         std::initializer_list<double> starts;
     } cases[] = {
-        {3, {0.0, 4194304.0 - 900.25, 4194304.0 - 3.75, 4194304.0 + 0.5, 8388608.0 - 2500.5, 8388608.0 - 1.5,
-             16777216.0 - 2000.0, 16777216.0}},
+        {3,
+         {0.0, 4194304.0 - 900.25, 4194304.0 - 3.75, 4194304.0 + 0.5, 8388608.0 - 2500.5, 8388608.0 - 1.5,
+          16777216.0 - 2000.0, 16777216.0}},
         {2, {0.0, 8388608.0 - 1200.5, 8388608.0 - 0.5, 8388609.0, 16777216.0 - 1500.0, 16777216.0}},
         {4, {0.0, 16777216.0 - 1500.0, 16777216.0 - 1.0, 16777216.0}},
     };
@@ -122,7 +124,8 @@ TEST(GeneticCostSum, MatchesFloatAdditionsWhereTheyRound)
                 std::uint64_t nSteps = 0, nOnes = 0;
                 for (std::uint8_t& q : column) {
                     const int nRoll = int(random.rand() % 100);
-                    q = nRoll < nGapShare ? 0 : (int(random.rand() % 100) < nStepShare ? std::uint8_t(c.nStepQuarters) : 4);
+                    q = nRoll < nGapShare ? 0
+                                          : (int(random.rand() % 100) < nStepShare ? std::uint8_t(c.nStepQuarters) : 4);
                     nSteps += q == c.nStepQuarters && q != 4;
                     nOnes += q == 4;
                     fPlain = fPlain + (q == 4 ? 1.0 : q == 3 ? 0.75 : q == 2 ? 0.5 : 0.0);
@@ -134,8 +137,8 @@ TEST(GeneticCostSum, MatchesFloatAdditionsWhereTheyRound)
                 if (!sum.TryAddCounts(nSteps, nOnes) && !(c.nStepQuarters == 2 && sum.TryAddHalvesRun(run)))
                     sum.AddEach(column.data(), int(column.size()));
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(sum.Value()), std::bit_cast<std::uint32_t>(fPlain))
-                    << "step " << c.nStepQuarters << " from " << dStart << ", column " << nColumn << ": "
-                    << sum.Value() << " against " << fPlain;
+                    << "step " << c.nStepQuarters << " from " << dStart << ", column " << nColumn << ": " << sum.Value()
+                    << " against " << fPlain;
             }
         }
 }

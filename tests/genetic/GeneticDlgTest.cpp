@@ -81,7 +81,8 @@ TEST(GeneticDlg, LabelsAndTheOrderOfExchange)
                                                    {"Threshold", "Threshold"},
                                                    {"RandomSeed", "Random seed"}};
     // Letters everywhere: each OK refuses the first bad box in exchange order, not in screen order.
-    const char* const kExchangeOrder[] = {"CrossoverProb", "GenerationSize", "MutationProb", "Generations", "Threshold"};
+    const char* const kExchangeOrder[] = {"CrossoverProb", "GenerationSize", "MutationProb", "Generations",
+                                          "Threshold"};
     CMessageBoxRecorder boxes;
     const CGeneticSettings settings = Ask([&](QDialog& dialog) {
         int nLabelled = 0;
@@ -125,8 +126,10 @@ TEST(GeneticDlg, LabelsAndTheOrderOfExchange)
 
 TEST(GeneticDlg, OkTakesTheValuesAndCancelTheDefaults)
 {
-    const std::map<std::string, QString> typed = {{"Generations", "12"}, {"GenerationSize", "6"},
-                                                  {"CrossoverProb", "0"},  {"MutationProb", "100"},
+    const std::map<std::string, QString> typed = {{"Generations", "12"},
+                                                  {"GenerationSize", "6"},
+                                                  {"CrossoverProb", "0"},
+                                                  {"MutationProb", "100"},
                                                   {"Threshold", "1"}};
     const CGeneticSettings ok = Ask([&](QDialog& dialog) {
         Type(dialog, typed);
@@ -205,8 +208,12 @@ TEST(GeneticDlg, TheRandomSeedIsAWholeNumberOrEmptyForTheClock)
         bool bAccepted;
         std::optional<std::uint32_t> seed;
     };
-    const CCase cases[] = {{"", true, std::nullopt},       {"7", true, 7u},        {" 4294967295 ", true, 4294967295u},
-                           {"4294967296", false, std::nullopt}, {"-1", false, std::nullopt}, {"12ab", false, std::nullopt}};
+    const CCase cases[] = {{"", true, std::nullopt},
+                           {"7", true, 7u},
+                           {" 4294967295 ", true, 4294967295u},
+                           {"4294967296", false, std::nullopt},
+                           {"-1", false, std::nullopt},
+                           {"12ab", false, std::nullopt}};
     App();
     for (const CCase& c : cases) {
         CMessageBoxRecorder boxes;

@@ -1,12 +1,12 @@
 // Thresholds, the initial population, crossover, mutation and the generation step.
 #include "ScriptedDraws.h"
 
+#include "command/ViewSettings.h"
 #include "edge/EdgeResponse.h"
 #include "genetic/GeneticPacked.h"
 #include "genetic/GeneticPlain.h"
-#include "support/TestSupport.h"
-#include "command/ViewSettings.h"
 #include "platform/Parallel.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ TEST(GeneticEngine, InitialPopulationThresholdsTheSharedEdgeResponse)
     const float fHuge[9] = {1e9f, -3e9f, 2e9f, 1e9f, 4e9f, -1e9f, 3e9f, 1e9f, 2e9f};
     const float(*const masks[])[9] = {&settings.m_fMask, &fHuge};
     const std::vector<int> thresholds = {0, 20, 90, 254};
-    const std::pair<int, int> sizes[] = {{1, 1}, {3, 1}, {1, 3}, {2, 5}, {3, 3},   {5, 4},
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 1},  {1, 3},  {2, 5},   {3, 3},  {5, 4},
                                          {9, 7}, {17, 9}, {7, 70}, {40, 35}, {600, 4}};
     for (const float(*pMask)[9] : masks)
         for (const auto& [w, h] : sizes)
@@ -115,11 +115,11 @@ TEST(GeneticEngine, CrossoverExchangesTheDrawnRectangle)
         std::initializer_list<double> draws;
         int x0, x1, y0, y1; // exchanged cells, inclusive; x1 < x0 for none
     } cases[] = {
-        {{0.005, 0.003, 0.004, 0.0}, 3, 3, 0, 2},     // x 5, 3 and y 4, 0 are put in order
-        {{0.0, 0.999, 0.001, 0.005}, 0, 3, 1, 3},     // 999 mod 7 = 5
-        {{0.002, 0.003, 0.0, 0.005}, 0, -1, 0, 0},    // x2 - x1 = 1: nothing
-        {{0.0, 0.006, 0.003, 0.004}, 0, -1, 0, 0},    // y2 - y1 = 1: nothing
-        {{0.004, 0.004, 0.0, 0.005}, 0, -1, 0, 0},    // x1 = x2: nothing
+        {{0.005, 0.003, 0.004, 0.0}, 3, 3, 0, 2},  // x 5, 3 and y 4, 0 are put in order
+        {{0.0, 0.999, 0.001, 0.005}, 0, 3, 1, 3},  // 999 mod 7 = 5
+        {{0.002, 0.003, 0.0, 0.005}, 0, -1, 0, 0}, // x2 - x1 = 1: nothing
+        {{0.0, 0.006, 0.003, 0.004}, 0, -1, 0, 0}, // y2 - y1 = 1: nothing
+        {{0.004, 0.004, 0.0, 0.005}, 0, -1, 0, 0}, // x1 = x2: nothing
     };
     for (const Case& c : cases) {
         CGrid first = Filled(7, 6, CGrid::kEdge), second = Filled(7, 6, CGrid::kNone);
@@ -138,7 +138,7 @@ TEST(GeneticEngine, CrossoverExchangesTheDrawnRectangle)
 TEST(GeneticEngine, PackedMapsExchangeTheCellsCrossoverExchanges)
 {
     // Rectangles that start, end or lie at the ends of the packed words, and round trips of odd heights.
-    const CCrossoverRect rects[] = {{0, 5, 0, 64}, {1, 3, 63, 66}, {2, 7, 10, 140}, {0, 9, 62, 64},
+    const CCrossoverRect rects[] = {{0, 5, 0, 64},  {1, 3, 63, 66},   {2, 7, 10, 140}, {0, 9, 62, 64},
                                     {3, 3, 0, 150}, {4, 8, 127, 130}, {0, 2, 0, 1}};
     CRandom cells(3);
     for (const CCrossoverRect& rect : rects) {
@@ -205,7 +205,7 @@ TEST(GeneticEngine, MutateMatchesThePlainLoop)
 {
     // Heights around multiples of 64 put matches at the ends of the packed words; pm 1 leaves one
     // outcome for patterns 1 to 3.
-    const std::pair<int, int> sizes[] = {{3, 3},  {5, 12}, {12, 5},  {17, 30}, {40, 41}, {6, 63},
+    const std::pair<int, int> sizes[] = {{3, 3},  {5, 12}, {12, 5}, {17, 30}, {40, 41}, {6, 63},
                                          {5, 64}, {7, 65}, {4, 66}, {9, 127}, {6, 129}, {5, 200}};
     for (const auto& [w, h] : sizes)
         for (int nPercent : {5, 30, 60, 90})
@@ -296,16 +296,16 @@ TEST(GeneticEngine, GenerationStepMatchesThePlainGeneration)
 TEST(GeneticEngine, GenerationStepDrawOrder)
 {
     // Isolated dots: no mutation pattern can match, so only selection and crossover draw.
-    const CGrid dots = GridFromRows({"00000000", "00000000", "00100000", "00000000", "00001000", "00000000",
-                                     "00000010", "00000000"});
-    const CGrid dot = GridFromRows({"00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
-                                    "00000010", "00000000"});
+    const CGrid dots =
+        GridFromRows({"00000000", "00000000", "00100000", "00000000", "00001000", "00000000", "00000010", "00000000"});
+    const CGrid dot =
+        GridFromRows({"00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000010", "00000000"});
     struct Case {
         std::initializer_list<double> draws; // select, select, pair, [crossover x4]
         double dCrossover;
         bool bCrossed;
     } cases[] = {
-        {{0.5, 0.0, 0.0, 0.0, 0.005, 0.0, 0.005}, 0.0, true},  // pc 0 crosses only on a draw of exactly 0
+        {{0.5, 0.0, 0.0, 0.0, 0.005, 0.0, 0.005}, 0.0, true}, // pc 0 crosses only on a draw of exactly 0
         {{0.5, 0.0, 0.5}, 0.49, false},
         {{0.5, 0.0, 0.99, 0.0, 0.005, 0.0, 0.005}, 1.0, true},
     };

@@ -88,8 +88,8 @@ void ExpectFastEqualsPlain(const CRaster& source, const CGeneticCase& c, const s
 
 // Populations 2 to 16, generations 0 to 20, mutation from none to always, every formula.
 const CGeneticCase kCases[] = {
-    {7, 2, 0, 255, 1, 80, 2},  {7, 4, 1, 40, 1, 80, 2},    {1, 6, 5, 120, 30, 100, 0},
-    {3, 16, 3, 200, 0, 0, 1},  {9, 2, 20, 60, 100, 50, 2}, {11, 8, 8, 255, 5, 80, 3},
+    {7, 2, 0, 255, 1, 80, 2}, {7, 4, 1, 40, 1, 80, 2},    {1, 6, 5, 120, 30, 100, 0},
+    {3, 16, 3, 200, 0, 0, 1}, {9, 2, 20, 60, 100, 50, 2}, {11, 8, 8, 255, 5, 80, 3},
 };
 } // namespace
 

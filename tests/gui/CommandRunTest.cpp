@@ -2,13 +2,13 @@
 // one, the dialogs of genetic optimisation and region growing, the border and "Ready".
 #include "GuiTestSupport.h"
 
+#include "command/CommandTable.h"
+#include "command/ProcessingFrame.h"
 #include "genetic/GeneticDlg.h"
 #include "res/Resource.h"
 #include "segmentation/RegionDlg.h"
 #include "support/TestSupport.h"
-#include "command/CommandTable.h"
 #include "view/CorvalaView.h"
-#include "command/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QLineEdit>

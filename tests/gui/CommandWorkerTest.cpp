@@ -3,13 +3,13 @@
 // a refusal hands pane 0 back to the idle text.
 #include "GuiTestSupport.h"
 
+#include "command/CommandTable.h"
+#include "command/ProcessingFrame.h"
 #include "platform/qt/ModalRun.h"
 #include "res/Resource.h"
 #include "support/TestSupport.h"
-#include "command/CommandTable.h"
 #include "view/CommandWorker.h"
 #include "view/CorvalaView.h"
-#include "command/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -61,9 +61,10 @@ CCommandStatus StageThenRefuse(const CRaster&, const CCommandParams&, CRaster&, 
     return CCommandStatus::Refused("The picture has too much fine detail.");
 }
 
-constexpr CCommandInfo kGated{ID_INVERT_COLOURS, "gated", EProgressControl::Stepped, RGB(0, 0, 0), 0, 0, 0, GatedInvert, nullptr, {}};
-constexpr CCommandInfo kRefusing{ID_SPLIT_MERGE, "refusing", EProgressControl::NeverAdvanced, RGB(0, 0, 0), 0, 0, 0,
-                                 StageThenRefuse, nullptr, {}};
+constexpr CCommandInfo kGated{ID_INVERT_COLOURS, "gated", EProgressControl::Stepped, RGB(0, 0, 0), 0, 0, 0, GatedInvert,
+                              nullptr,           {}};
+constexpr CCommandInfo kRefusing{
+    ID_SPLIT_MERGE, "refusing", EProgressControl::NeverAdvanced, RGB(0, 0, 0), 0, 0, 0, StageThenRefuse, nullptr, {}};
 constexpr COLORREF kOld = RGB(1, 2, 3);
 constexpr COLORREF kImage = RGB(200, 100, 50);
 

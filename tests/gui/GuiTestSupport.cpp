@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdint>
 #include <cstdio>
@@ -51,8 +51,7 @@ void EnsureApplication()
     QApplication::setApplicationName("Corvala");
 }
 
-void WriteBmp24(const std::string& strPath, int nWidth, int nHeight,
-                const std::function<COLORREF(int x, int y)>& pixel)
+void WriteBmp24(const std::string& strPath, int nWidth, int nHeight, const std::function<COLORREF(int x, int y)>& pixel)
 {
     const std::uint32_t nStride = (std::uint32_t(nWidth) * 3 + 3) & ~3u;
     const std::uint32_t nBits = nStride * std::uint32_t(nHeight);

@@ -54,8 +54,9 @@ std::string Pane0(const CMainFrame& frame) { return frame.StatusPaneText(0).toSt
 TEST(MainFrame, MenusFollowTheResourceWithUndoRedoCutAndRecentGreyed)
 {
     CFrameFixture f;
-    const QStringList expected = {"&File", "&Edit", "&View", "&Image", "&Histogram", "Pre-Processing",
-                                  "&Genetic Optimisation", "&Segmentation", "&Tools", "&Help"};
+    const QStringList expected = {
+        "&File",         "&Edit",  "&View", "&Image", "&Histogram", "Pre-Processing", "&Genetic Optimisation",
+        "&Segmentation", "&Tools", "&Help"};
     QStringList titles;
     for (QAction* pAction : f.frame->menuBar()->actions())
         titles << pAction->text();
@@ -70,8 +71,8 @@ TEST(MainFrame, MenusFollowTheResourceWithUndoRedoCutAndRecentGreyed)
         EXPECT_TRUE(MenuAction(*f.frame, nId)->isEnabled()) << nId;
 
     const QList<QAction*> fileItems = f.frame->TopMenu(0)->actions();
-    const auto placeholder = std::find_if(fileItems.begin(), fileItems.end(),
-                                          [](QAction* p) { return p->text() == "Recent File"; });
+    const auto placeholder =
+        std::find_if(fileItems.begin(), fileItems.end(), [](QAction* p) { return p->text() == "Recent File"; });
     ASSERT_NE(placeholder, fileItems.end());
     EXPECT_FALSE((*placeholder)->isEnabled());
 
@@ -95,15 +96,29 @@ TEST(MainFrame, AcceleratorTableBindsExactlyTheListedKeys)
     // Besides the table, only Escape, which stops a running command.
     EXPECT_EQ(others, QStringList{"Esc"});
     const QMap<QString, int> expected = {
-        {"Ctrl+C", ID_EDIT_COPY},      {"Ctrl+E", ID_EROSION},        {"Ctrl+N", ID_FILE_NEW},
-        {"Ctrl+O", ID_FILE_OPEN},      {"Ctrl+P", ID_FILE_PRINT},     {"Ctrl+S", ID_FILE_SAVE},
-        {"Ctrl+V", ID_EDIT_PASTE},     {"Alt+Backspace", ID_EDIT_UNDO}, {"Shift+Del", ID_EDIT_CUT},
-        {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},    {"Ctrl+Ins", ID_EDIT_COPY},
-        {"Shift+Ins", ID_EDIT_PASTE},  {"Ctrl+X", ID_EDIT_CUT},       {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+E", ID_EROSION},
+        {"Ctrl+N", ID_FILE_NEW},
+        {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+P", ID_FILE_PRINT},
+        {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+V", ID_EDIT_PASTE},
+        {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Shift+Del", ID_EDIT_CUT},
+        {"F6", ID_NEXT_PANE},
+        {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+Ins", ID_EDIT_COPY},
+        {"Shift+Ins", ID_EDIT_PASTE},
+        {"Ctrl+X", ID_EDIT_CUT},
+        {"Ctrl+Z", ID_EDIT_UNDO},
         {"Ctrl+Shift+S", ID_FILE_SAVE_AS},
         // Beyond the table: Redo, the zoom and Repeat Last Command.
-        {"Ctrl+Y", ID_EDIT_REDO},      {"Ctrl++", ID_VIEW_ZOOM_IN},   {"Ctrl+=", ID_VIEW_ZOOM_IN},
-        {"Ctrl+-", ID_VIEW_ZOOM_OUT},  {"Ctrl+1", ID_VIEW_ACTUAL_SIZE}, {"Ctrl+0", ID_VIEW_FIT_TO_WINDOW},
+        {"Ctrl+Y", ID_EDIT_REDO},
+        {"Ctrl++", ID_VIEW_ZOOM_IN},
+        {"Ctrl+=", ID_VIEW_ZOOM_IN},
+        {"Ctrl+-", ID_VIEW_ZOOM_OUT},
+        {"Ctrl+1", ID_VIEW_ACTUAL_SIZE},
+        {"Ctrl+0", ID_VIEW_FIT_TO_WINDOW},
         {"Ctrl+R", ID_EDIT_REPEAT_LAST},
     };
     EXPECT_EQ(bound, expected);
@@ -266,8 +281,8 @@ TEST(MainFrame, ToolbarButtonsShowTheirPromptWhileHovered)
 {
     CFrameFixture f;
     CEditToolBar* pToolBar = f.frame->GetToolBar();
-    const std::vector<int> order = {ID_FILE_OPEN, ID_EDGE_DETECT, ID_OUTPUT_TYPE, ID_INVERSE, ID_HISTOGRAM_RGB,
-                                    ID_FORMULA_TYPE, ID_MASK, ID_WATERSHED, ID_GENETIC};
+    const std::vector<int> order = {ID_FILE_OPEN,    ID_EDGE_DETECT, ID_OUTPUT_TYPE, ID_INVERSE, ID_HISTOGRAM_RGB,
+                                    ID_FORMULA_TYPE, ID_MASK,        ID_WATERSHED,   ID_GENETIC};
     std::vector<int> ids;
     int nSeparators = 0;
     for (QAction* pAction : pToolBar->actions()) {
@@ -420,7 +435,9 @@ TEST(MainFrame, FailedOpenLeavesDocumentTitleAndRecentFiles)
     CFrameFixture f;
     const std::string good = UniformBmp("good.bmp", 6, 5, RGB(1, 2, 3));
     const std::string bad = TempPath("not-a-bitmap.bmp");
-    { std::ofstream(bad) << "just some text"; }
+    {
+        std::ofstream(bad) << "just some text";
+    }
     ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(good)));
     f.View().m_bmpResult = MakeUniform(6, 5, RGB(9, 9, 9));
     f.View().ResultChanged();
@@ -443,7 +460,9 @@ TEST(MainFrame, FailedOpenLeavesDocumentTitleAndRecentFiles)
     const std::string spoilt = UniformBmp("spoilt.bmp", 4, 4, RGB(5, 5, 5));
     ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(spoilt)));
     ASSERT_TRUE(f.frame->OpenDocumentFile(QString::fromStdString(good)));
-    { std::ofstream(spoilt) << "spoilt"; }
+    {
+        std::ofstream(spoilt) << "spoilt";
+    }
     ASSERT_TRUE(f.frame->RecentFiles().Entries().at(1).endsWith("spoilt.bmp"));
     const qsizetype nBefore = f.frame->RecentFiles().Entries().size();
     CMessageBoxRecorder messages;
@@ -476,11 +495,11 @@ TEST(MainFrame, CommandsThatWaitWhileOneRuns)
     struct {
         int nId;
         bool bBlocked;
-    } cases[] = {{ID_EDGE_DETECT, true},  {ID_WATERSHED, true},     {ID_HISTOGRAM_RGB, true},
-                 {ID_FILE_NEW, true},     {ID_FILE_OPEN, true},     {ID_FILE_MRU_FILE1, true},
-                 {ID_FILE_MRU_FILE1 + 3, true}, {ID_MASK, false},   {ID_EDIT_COPY, false},
-                 {ID_FILE_SAVE, false},   {ID_FILE_PRINT, false},   {ID_APP_EXIT, false},
-                 {ID_APP_ABOUT, false},   {ID_VIEW_STATUS_BAR, false}};
+    } cases[] = {{ID_EDGE_DETECT, true},        {ID_WATERSHED, true},       {ID_HISTOGRAM_RGB, true},
+                 {ID_FILE_NEW, true},           {ID_FILE_OPEN, true},       {ID_FILE_MRU_FILE1, true},
+                 {ID_FILE_MRU_FILE1 + 3, true}, {ID_MASK, false},           {ID_EDIT_COPY, false},
+                 {ID_FILE_SAVE, false},         {ID_FILE_PRINT, false},     {ID_APP_EXIT, false},
+                 {ID_APP_ABOUT, false},         {ID_VIEW_STATUS_BAR, false}};
     for (const auto& c : cases)
         EXPECT_EQ(CMainFrame::IsBlockedWhileRunning(c.nId), c.bBlocked) << c.nId;
 }

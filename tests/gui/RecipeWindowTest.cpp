@@ -16,12 +16,12 @@
 #include "view/CorvalaView.h"
 
 #include <QClipboard>
-#include <QProcess>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -153,8 +153,9 @@ TEST(RecipeWindow, ASavedChainIsMadeAgainByItsRecipeByteForByte)
             const std::string strSeed = std::to_string(f.View().LastRun()->params.nRandomSeed);
             // Written down, not drawn again by the replay (which, within the same second, would agree).
             const auto& options = recipe.steps.back().options;
-            EXPECT_NE(std::find(options.begin(), options.end(), std::pair<std::string, std::string>("random-seed", strSeed)),
-                      options.end())
+            EXPECT_NE(
+                std::find(options.begin(), options.end(), std::pair<std::string, std::string>("random-seed", strSeed)),
+                options.end())
                 << c.pszName;
             EXPECT_EQ(steps.back().params.nRandomSeed, f.View().LastRun()->params.nRandomSeed) << c.pszName;
             EXPECT_NE(RunLabel(c.commands.back(), f.View().LastRun()->params).find("seed " + strSeed),

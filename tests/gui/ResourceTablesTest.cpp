@@ -31,9 +31,10 @@ std::string Flatten(const CMenuItem& popup)
 TEST(ResourceTables, MainMenuItemsAndIds)
 {
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"&File", "57600 &New\tCtrl+N | 57601 &Open...\tCtrl+O | - | 57604 Save &Result As...\tCtrl+Shift+S | "
-                  "32825 Save &Image As... | - | 32842 Save Re&cipe... | 32843 &Apply Recipe... | - | 57616 Recent File | - | "
-                  "32821 Properties | 57607 &Print... | - | 57665 E&xit"},
+        {"&File",
+         "57600 &New\tCtrl+N | 57601 &Open...\tCtrl+O | - | 57604 Save &Result As...\tCtrl+Shift+S | "
+         "32825 Save &Image As... | - | 32842 Save Re&cipe... | 32843 &Apply Recipe... | - | 57616 Recent File | - | "
+         "32821 Properties | 57607 &Print... | - | 57665 E&xit"},
         {"&Edit", "102 &Edge Detect\tCtrl+E | 113 &Prototyping\tCtrl+P | - | 57643 &Undo\tCtrl+Z | "
                   "57644 &Redo\tCtrl+Y | 32835 Use Result as &Image | 32844 Repeat &Last Command\tCtrl+R | - | "
                   "57635 Cu&t\tCtrl+X | 57634 &Copy\tCtrl+C | 32840 Copy Command Li&ne | 32841 Copy P&ython | "
@@ -109,8 +110,8 @@ TEST(ResourceTables, ProgramStringsPromptsAndTooltips)
         EXPECT_EQ(LoadString(nId), strText) << nId;
 
     // Ids the table does not hold show no prompt.
-    for (int nId : std::initializer_list<int>{ID_PROTOTYPING, ID_DIFFERENCE_AND, ID_SUMMATION, ID_RESOLUTION_LOW, ID_EROSION, ID_PROPERTIES,
-                                              ID_HELP_FINDER, ID_HELP, 59137})
+    for (int nId : std::initializer_list<int>{ID_PROTOTYPING, ID_DIFFERENCE_AND, ID_SUMMATION, ID_RESOLUTION_LOW,
+                                              ID_EROSION, ID_PROPERTIES, ID_HELP_FINDER, ID_HELP, 59137})
         EXPECT_EQ(LoadString(nId), "") << nId;
 
     EXPECT_EQ(PromptOf(ID_HISTOGRAM_RGB), "RGB  pixel Histogram");

@@ -84,9 +84,9 @@ TEST(SaveAs, ResultAndImageGoInTheFormatTheNameOrFilterPicks)
 
     struct CCase {
         int nCommand;
-        const char* pszName;     // as typed
+        const char* pszName; // as typed
         QString strFilter;
-        const char* pszWritten;  // the file that must appear, nullptr for a refusal
+        const char* pszWritten; // the file that must appear, nullptr for a refusal
         QByteArray signature;
     } cases[] = {
         {ID_FILE_SAVE_AS, "result.png", {}, "result.png", "\x89PNG"},
@@ -114,7 +114,8 @@ TEST(SaveAs, ResultAndImageGoInTheFormatTheNameOrFilterPicks)
         const QImage back(QString::fromStdString(written));
         ASSERT_EQ(back.size(), QSize(6, 4));
         // The result as the view holds it, or the image as it was read.
-        const COLORREF expected = c.nCommand == ID_FILE_SAVE_AS ? f.View().m_bmpResult.GetPixel(2, 2) : RGB(80, 120, 100);
+        const COLORREF expected =
+            c.nCommand == ID_FILE_SAVE_AS ? f.View().m_bmpResult.GetPixel(2, 2) : RGB(80, 120, 100);
         if (std::string(c.pszWritten) != "typed.jpg") {
             EXPECT_EQ(back.pixel(2, 2), qRgb(GetRValue(expected), GetGValue(expected), GetBValue(expected)));
         }

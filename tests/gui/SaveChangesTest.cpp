@@ -62,7 +62,8 @@ void Drop(CMainFrame& frame, const std::string& strPath)
 COLORREF ImagePixel(const CCorvalaDoc& doc)
 {
     CRaster picture;
-    return PaintDocument(doc, picture) ? picture.GetPixel(picture.Width() / 2, picture.Height() / 2) : COLORREF(0xFFFFFFFF);
+    return PaintDocument(doc, picture) ? picture.GetPixel(picture.Width() / 2, picture.Height() / 2)
+                                       : COLORREF(0xFFFFFFFF);
 }
 } // namespace
 
@@ -71,8 +72,11 @@ TEST(SaveChanges, EveryWayOfLosingAModifiedImageAsksFirst)
     InitImageIo();
     const std::string strFirst = UniformBmp("prompt-first.bmp", 12, 10, kFirst);
     const std::string strOther = UniformBmp("prompt-other.bmp", 14, 10, kOther);
-    const std::vector<CWayCase> ways = {{EWay::Exit, "Exit"},     {EWay::New, "New"},   {EWay::OpenMenu, "Open"},
-                                        {EWay::Recent, "Recent"}, {EWay::Drop, "Drop"}};
+    const std::vector<CWayCase> ways = {{EWay::Exit, "Exit"},
+                                        {EWay::New, "New"},
+                                        {EWay::OpenMenu, "Open"},
+                                        {EWay::Recent, "Recent"},
+                                        {EWay::Drop, "Drop"}};
     const std::vector<std::pair<QMessageBox::StandardButton, const char*>> answers = {
         {QMessageBox::Save, "Save"}, {QMessageBox::Discard, "Discard"}, {QMessageBox::Cancel, "Cancel"}};
     for (const CWayCase& way : ways) {
@@ -95,17 +99,27 @@ TEST(SaveChanges, EveryWayOfLosingAModifiedImageAsksFirst)
                 }
                 auto& files = dynamic_cast<QFileDialog&>(dialog);
                 fileDialogModes.push_back(int(files.acceptMode()));
-                files.selectFile(QString::fromStdString(files.acceptMode() == QFileDialog::AcceptSave ? strSaved
-                                                                                                      : strOther));
+                files.selectFile(
+                    QString::fromStdString(files.acceptMode() == QFileDialog::AcceptSave ? strSaved : strOther));
                 dialog.accept();
                 return dialog.result();
             });
             switch (way.eWay) {
-            case EWay::Exit: f.frame->OnCmdMsg(ID_APP_EXIT); break;
-            case EWay::New: f.frame->OnCmdMsg(ID_FILE_NEW); break;
-            case EWay::OpenMenu: f.frame->OnCmdMsg(ID_FILE_OPEN); break;
-            case EWay::Recent: f.frame->OnCmdMsg(ID_FILE_MRU_FILE1 + 1); break;
-            case EWay::Drop: Drop(*f.frame, strOther); break;
+            case EWay::Exit:
+                f.frame->OnCmdMsg(ID_APP_EXIT);
+                break;
+            case EWay::New:
+                f.frame->OnCmdMsg(ID_FILE_NEW);
+                break;
+            case EWay::OpenMenu:
+                f.frame->OnCmdMsg(ID_FILE_OPEN);
+                break;
+            case EWay::Recent:
+                f.frame->OnCmdMsg(ID_FILE_MRU_FILE1 + 1);
+                break;
+            case EWay::Drop:
+                Drop(*f.frame, strOther);
+                break;
             }
             ASSERT_EQ(prompts.size(), 1u) << strCase;
             EXPECT_EQ(prompts[0], "Save changes to prompt-first.bmp?") << strCase;
@@ -124,8 +138,12 @@ TEST(SaveChanges, EveryWayOfLosingAModifiedImageAsksFirst)
                 continue;
             }
             switch (way.eWay) {
-            case EWay::Exit: EXPECT_FALSE(f.frame->isVisible()) << strCase; break;
-            case EWay::New: EXPECT_EQ(f.doc.GetImageHandle(), nullptr) << strCase; break;
+            case EWay::Exit:
+                EXPECT_FALSE(f.frame->isVisible()) << strCase;
+                break;
+            case EWay::New:
+                EXPECT_EQ(f.doc.GetImageHandle(), nullptr) << strCase;
+                break;
             default:
                 EXPECT_EQ(ImagePixel(f.doc), kOther) << strCase;
                 EXPECT_EQ(f.frame->windowTitle(), "prompt-other.bmp - Corvala") << strCase;

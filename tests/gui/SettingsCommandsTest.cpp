@@ -74,10 +74,9 @@ TEST(SettingsCommands, FreshStartMarksSummationMonochromeAndMedium)
 {
     CFrameFixture f;
     const std::map<int, bool> expected = {
-        {ID_MONOCHROME, true},      {ID_COLOUR, false},           {ID_DIFFERENCE_AND, false},
-        {ID_DIFFERENCE_OR, false},  {ID_SUMMATION, true},         {ID_RESOLUTION_LOW, false},
-        {ID_RESOLUTION_MEDIUM, true}, {ID_RESOLUTION_HIGH, false}, {ID_OUTPUT_TYPE, false},
-        {ID_INVERSE, false},
+        {ID_MONOCHROME, true},   {ID_COLOUR, false},         {ID_DIFFERENCE_AND, false},   {ID_DIFFERENCE_OR, false},
+        {ID_SUMMATION, true},    {ID_RESOLUTION_LOW, false}, {ID_RESOLUTION_MEDIUM, true}, {ID_RESOLUTION_HIGH, false},
+        {ID_OUTPUT_TYPE, false}, {ID_INVERSE, false},
     };
     EXPECT_EQ(Marks(*f.frame), expected);
 }

@@ -2,9 +2,9 @@
 // ignored with a warning, neither read nor written: QSettings would wait for ever on a FIFO and read
 // a huge file whole. Each case runs on a thread with a deadline, and a thread stuck at a FIFO is set
 // free, so that a regression fails instead of hanging the tests.
+#include "platform/qt/SettingsFile.h"
 #include "GuiTestSupport.h"
 #include "platform/MemoryBudget.h"
-#include "platform/qt/SettingsFile.h"
 #include "platform/qt/SettingsWriter.h"
 #include "platform/qt/UserSettings.h"
 
@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -125,8 +125,9 @@ TEST(SettingsFile, FileThatIsNoRegularFileOrTooLargeIsIgnoredWithAWarning)
             ADD_FAILURE() << "the settings file held the thread that reads it";
             continue;
         }
-        EXPECT_NE(strErr.find("corvala: the settings file " + path.toStdString() + " " + c.pszWarning + "; it is ignored"),
-                  std::string::npos)
+        EXPECT_NE(
+            strErr.find("corvala: the settings file " + path.toStdString() + " " + c.pszWarning + "; it is ignored"),
+            std::string::npos)
             << strErr;
         EXPECT_EQ(pSeen->nPixelLimit, kMaxImagePixels);
         EXPECT_TRUE(pSeen->recent.isEmpty());

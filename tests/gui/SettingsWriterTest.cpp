@@ -1,10 +1,10 @@
 // The settings file is written by the same rule as every other file: a symlink is followed to its
 // target, a regular file replaced; a device is left alone, as a settings file that is no regular
 // file is ignored.
+#include "platform/qt/SettingsWriter.h"
 #include "GuiTestSupport.h"
 #include "platform/MemoryBudget.h"
 #include "platform/qt/SettingsFile.h"
-#include "platform/qt/SettingsWriter.h"
 #include "platform/qt/UserSettings.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // the histogram rows of the command table.
 #include "GuiTestSupport.h"
 
+#include "command/CommandTable.h"
 #include "histogram/HistogramCounts.h"
 #include "platform/qt/RasterImage.h"
 #include "res/ResourceImages.h"
 #include "support/TestSupport.h"
-#include "command/CommandTable.h"
 #include "view/CorvalaView.h"
 #include "view/FrameProgress.h"
 
@@ -58,8 +58,8 @@ struct CViewFixture {
 
 void MoveMouse(QWidget& widget, QPoint point)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(point), widget.mapToGlobal(QPointF(point)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), widget.mapToGlobal(QPointF(point)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
 }
 } // namespace
@@ -77,8 +77,8 @@ TEST(View, ResultBesideWhenBothFitBelowOtherwiseOverOnlyWhenAsked)
         {400, false, kImage, kResult, kWhite}, // both fit exactly
         {399, false, kImage, kWhite, kResult}, // below, at y = 100
         {300, false, kImage, kWhite, kResult},
-        {401, true, kImage, kResult, kWhite},  // the old rule: beside while 400 < the width
-        {400, true, kResult, kWhite, kWhite},  // over the image
+        {401, true, kImage, kResult, kWhite}, // the old rule: beside while 400 < the width
+        {400, true, kResult, kWhite, kWhite}, // over the image
     };
     for (const auto& c : cases) {
         if (f.view->IsResultOverImage() != c.bResultOver)
@@ -100,8 +100,8 @@ TEST(View, InTheFrameThePlacementUsesTheViewportWidth)
     view.m_bmpResult = MakeUniform(200, 100, kResult);
     view.ResultChanged();
     QWidget* pViewport = f.frame->ViewScrollArea()->viewport();
-    for (auto [nWidth, origin] : {std::pair{500, QPoint(200, 0)}, std::pair{400, QPoint(200, 0)},
-                                  std::pair{399, QPoint(0, 100)}}) {
+    for (auto [nWidth, origin] :
+         {std::pair{500, QPoint(200, 0)}, std::pair{400, QPoint(200, 0)}, std::pair{399, QPoint(0, 100)}}) {
         f.frame->resize(f.frame->width() + nWidth - pViewport->width(), 500);
         QApplication::processEvents();
         ASSERT_EQ(pViewport->width(), nWidth);
@@ -241,11 +241,13 @@ TEST(View, SaveAndCopyWithoutAResultSaySoAndTouchNothing)
     } cases[] = {
         {"Ctrl+S", [&] { f.frame->OnCmdMsg(ID_FILE_SAVE); }, "There is no result to save. Run a command first."},
         {"Ctrl+C", [&] { f.frame->OnCmdMsg(ID_EDIT_COPY); }, strCopy},
-        {"right button", [&] {
+        {"right button",
+         [&] {
              QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), f.View().mapToGlobal(QPointF(5, 5)),
                                Qt::RightButton, Qt::RightButton, Qt::NoModifier);
              QApplication::sendEvent(&f.View(), &press);
-         }, strCopy},
+         },
+         strCopy},
     };
     for (const auto& c : cases) {
         CMessageBoxRecorder messages;
@@ -336,19 +338,22 @@ TEST(View, QueuedReportsEndAsReportsShownOneByOne)
         const char* pszCase;
         void (*report)(CProgress& progress);
     } cases[] = {
-        {"steps past the end", [](CProgress& p) {
+        {"steps past the end",
+         [](CProgress& p) {
              p.CreateProgressControl(100, 7);
              for (int i = 0; i < 40; ++i)
                  p.StepProgress();
          }},
-        {"a percentage and a step per column", [](CProgress& p) {
+        {"a percentage and a step per column",
+         [](CProgress& p) {
              p.CreateProgressControl(400, 2);
              for (int x = 0; x < 150; ++x) {
                  p.ShowProgressPercent(float(x) / 150.0f * 100.0f);
                  p.StepProgress();
              }
          }},
-        {"steps, then both, then a stage", [](CProgress& p) {
+        {"steps, then both, then a stage",
+         [](CProgress& p) {
              p.CreateProgressControl(30, 4);
              for (int i = 0; i < 5; ++i)
                  p.StepProgress();

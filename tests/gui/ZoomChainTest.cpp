@@ -3,12 +3,12 @@
 // that do not depend on the zoom.
 #include "GuiTestSupport.h"
 
+#include "command/ProcessingFrame.h"
 #include "platform/qt/RasterImage.h"
 #include "res/Resource.h"
 #include "segmentation/RegionDlg.h"
 #include "support/TestSupport.h"
 #include "view/CorvalaView.h"
-#include "command/ProcessingFrame.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -87,9 +87,9 @@ TEST(ZoomChain, ReadoutOverTheImageAndTheResultAtEveryZoom)
         QPointF at;
         int x, y;
     } const cases[] = {
-        {kZoomActual, "100 %", {5, 3}, 5, 3},  {kZoomActual, "100 %", {39.5, 19.5}, 39, 19},
-        {{3, 1}, "300 %", {16, 10}, 5, 3},     {{3, 1}, "300 %", {119, 59}, 39, 19},
-        {{1, 4}, "25 %", {1, 0}, 4, 0},        {{1, 4}, "25 %", {9.5, 4.5}, 36, 16},
+        {kZoomActual, "100 %", {5, 3}, 5, 3}, {kZoomActual, "100 %", {39.5, 19.5}, 39, 19},
+        {{3, 1}, "300 %", {16, 10}, 5, 3},    {{3, 1}, "300 %", {119, 59}, 39, 19},
+        {{1, 4}, "25 %", {1, 0}, 4, 0},       {{1, 4}, "25 %", {9.5, 4.5}, 36, 16},
     };
     for (const auto& c : cases) {
         view.ZoomAbout(c.zoom, {});
@@ -137,8 +137,9 @@ TEST(ZoomChain, ZoomKeysStepFitAndReturnToActualSize)
     const QImage shown = view.grab().toImage();
     const CViewLayout layout = view.Layout();
     EXPECT_EQ(ColourFromQRgb(shown.pixel(layout.image.cx - 1, layout.image.cy - 1)), ImagePixel(39, 19));
-    EXPECT_EQ(ColourFromQRgb(shown.pixel(layout.result.x + layout.result.cx - 1, layout.result.y + layout.result.cy - 1)),
-              ResultPixel(39, 19));
+    EXPECT_EQ(
+        ColourFromQRgb(shown.pixel(layout.result.x + layout.result.cx - 1, layout.result.y + layout.result.cy - 1)),
+        ResultPixel(39, 19));
 
     f.Key(Qt::Key_1);
     EXPECT_EQ(view.Zoom(), kZoomActual);

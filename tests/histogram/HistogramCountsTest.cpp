@@ -21,8 +21,10 @@ CHistogramTable ReferenceCounts(char cKind, const CRaster& source)
     for (int x = nStart; x <= source.Width() - 1; ++x)
         for (int y = nStart; y <= source.Height() - 1; ++y) {
             const COLORREF c = source.GetPixel(x, y);
-            const int v = cKind == 'r' ? int(GetRValue(c)) : cKind == 'g' ? int(GetGValue(c))
-                        : cKind == 'b' ? int(GetBValue(c)) : ReferenceColourValue(c);
+            const int v = cKind == 'r'   ? int(GetRValue(c))
+                          : cKind == 'g' ? int(GetGValue(c))
+                          : cKind == 'b' ? int(GetBValue(c))
+                                         : ReferenceColourValue(c);
             ++counts[v];
         }
     return counts;
@@ -64,10 +66,14 @@ TEST(CountHistogram, UniformImagesFillOneEntry)
         int nValue;
         std::int32_t nCount; // on a 20 x 15 image
     } cases[] = {
-        {RGB(0, 0, 0), 's', 0, 300},         {RGB(0, 0, 0), 'r', 0, 19 * 14},
-        {RGB(255, 255, 255), 'r', 255, 19 * 14}, {RGB(255, 255, 255), 'g', 255, 10 * 5},
-        {RGB(255, 255, 255), 'b', 255, 10 * 5},  {RGB(255, 255, 255), 's', 255, 300},
-        {RGB(255, 0, 0), 's', 255, 300},     {RGB(255, 0, 0), 'g', 0, 50},
+        {RGB(0, 0, 0), 's', 0, 300},
+        {RGB(0, 0, 0), 'r', 0, 19 * 14},
+        {RGB(255, 255, 255), 'r', 255, 19 * 14},
+        {RGB(255, 255, 255), 'g', 255, 10 * 5},
+        {RGB(255, 255, 255), 'b', 255, 10 * 5},
+        {RGB(255, 255, 255), 's', 255, 300},
+        {RGB(255, 0, 0), 's', 255, 300},
+        {RGB(255, 0, 0), 'g', 0, 50},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Counted(c.cKind, MakeUniform(20, 15, c.colour)), Single(c.nValue, c.nCount)) << c.cKind;

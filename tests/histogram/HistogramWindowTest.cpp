@@ -1,5 +1,5 @@
-#include "histogram/Histogram.h"
 #include "HistogramTestSupport.h"
+#include "histogram/Histogram.h"
 
 #include <QApplication>
 #include <QImage>
@@ -55,7 +55,7 @@ TEST(HistogramWindow, BarHeights)
     EXPECT_EQ(HistogramBarHeight(160, 160), 160);
     EXPECT_EQ(HistogramBarHeight(361, 361), 180); // scale 361 div 160 = 2
     EXPECT_EQ(HistogramBarHeight(100, 361), 50);
-    EXPECT_EQ(HistogramBarHeight(25, 25), 160);   // below 160: count x 160 / largest
+    EXPECT_EQ(HistogramBarHeight(25, 25), 160); // below 160: count x 160 / largest
     EXPECT_EQ(HistogramBarHeight(1, 3), 53);
     EXPECT_EQ(HistogramBarHeight(0, 0), 0);
 }
@@ -99,11 +99,11 @@ TEST(HistogramWindow, LinesJoinOnlyNonZeroEntries)
     counts[0] = 320, counts[100] = 160; // scale 2: heights 160 and 80
     const QImage image = Painted('r', counts);
     const QRgb red = qRgb(255, 0, 0);
-    EXPECT_EQ(image.pixel(10, 150), red);  // the rise at value 0
+    EXPECT_EQ(image.pixel(10, 150), red); // the rise at value 0
     EXPECT_EQ(image.pixel(10, 70), red);
     EXPECT_TRUE(OnLine(image, 60, 70 + 80.0 * 50 / 100, red));
     EXPECT_TRUE(OnLine(image, 109, 70 + 80.0 * 99 / 100, red)); // towards value 100 at 80 high
-    EXPECT_EQ(Inked(image, QRect(111, 0, 230, 229)), 0); // nothing after the last entry
+    EXPECT_EQ(Inked(image, QRect(111, 0, 230, 229)), 0);        // nothing after the last entry
 }
 
 TEST(HistogramWindow, DialogLayoutAndPaint)

@@ -67,8 +67,8 @@ TEST(CodecRead, NothingAfterThePictureIsRead)
         CBlockOwner dib(DecodeImageSource(source, &strError, nullptr));
         ASSERT_TRUE(dib.Get()) << strError;
         // JPEG is read ahead in chunks of at least 64 KiB, never past twice what it has.
-        EXPECT_LE(source.Furthest(), std::string(format.pszName) == "JPEG" ? std::max<std::size_t>(2 * nPicture, 1 << 16)
-                                                                           : nPicture);
+        EXPECT_LE(source.Furthest(),
+                  std::string(format.pszName) == "JPEG" ? std::max<std::size_t>(2 * nPicture, 1 << 16) : nPicture);
     }
 }
 

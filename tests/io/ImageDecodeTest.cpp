@@ -1,12 +1,12 @@
 // Decoding through the I/O layer: every format x kind of picture made by Qt's own writers, opened by
 // the document through the BMP reader's hook, compared with an independent reference.
+#include "io/ImageDecode.h"
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
-#include "io/ImageDecode.h"
 #include "io/ImageIo.h"
 #include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
-#include "command/ProcessingFrame.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -38,8 +38,10 @@ CRgba16 Pixel(EKind eKind, int x, int y)
 {
     const unsigned grey = unsigned(40 * x + 30 * y + 1) * 257;
     static const unsigned alphas[kW] = {0, 60, 128, 200, 255};
-    static const CRgba16 table[4] = {{255 * 257, 0, 0, 65535}, {0, 128 * 257, 255 * 257, 65535},
-                                     {17 * 257, 34 * 257, 51 * 257, 65535}, {65535, 65535, 65535, 65535}};
+    static const CRgba16 table[4] = {{255 * 257, 0, 0, 65535},
+                                     {0, 128 * 257, 255 * 257, 65535},
+                                     {17 * 257, 34 * 257, 51 * 257, 65535},
+                                     {65535, 65535, 65535, 65535}};
     switch (eKind) {
     case EKind::Grey:
         return {grey, grey, grey, 65535};
@@ -80,10 +82,12 @@ QImage MakeFixture(EKind eKind)
                 image.scanLine(y)[x] = uchar((x + y) % 4);
                 break;
             case EKind::Deep:
-                reinterpret_cast<QRgba64*>(image.scanLine(y))[x] = QRgba64::fromRgba64(quint16(c.r), quint16(c.g), quint16(c.b), 65535);
+                reinterpret_cast<QRgba64*>(image.scanLine(y))[x] =
+                    QRgba64::fromRgba64(quint16(c.r), quint16(c.g), quint16(c.b), 65535);
                 break;
             default:
-                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(int(c.r >> 8), int(c.g >> 8), int(c.b >> 8), int(c.a >> 8));
+                reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
+                    qRgba(int(c.r >> 8), int(c.g >> 8), int(c.b >> 8), int(c.a >> 8));
             }
         }
     return image;
@@ -163,19 +167,18 @@ TEST(ImageDecode, FormatsByKindOfPicture)
         const char* pszWriter;
         const char* pszFormat;
         EKind eKind;
-        int nBitCount;   // what the DIB holds
-        int nTolerance;  // 0: exact
+        int nBitCount;  // what the DIB holds
+        int nTolerance; // 0: exact
     } cases[] = {
-        {"png", "PNG", EKind::Grey, 8, 0},       {"png", "PNG", EKind::Palette, 8, 0},
-        {"png", "PNG", EKind::Colour, 24, 0},    {"png", "PNG", EKind::Alpha, 24, 0},
-        {"png", "PNG", EKind::Deep, 24, 0},      {"png", "PNG", EKind::Grey16, 8, 0},
-        {"tiff", "TIFF", EKind::Grey, 8, 0},     {"tiff", "TIFF", EKind::Palette, 8, 0},
-        {"tiff", "TIFF", EKind::Colour, 24, 0},  {"tiff", "TIFF", EKind::Alpha, 24, 0},
-        {"tiff", "TIFF", EKind::Deep, 24, 0},    {"tiff", "TIFF", EKind::Grey16, 8, 0},
-        {"webp", "WebP", EKind::Colour, 24, 0},  {"webp", "WebP", EKind::Alpha, 24, 0},
-        {"jpeg", "JPEG", EKind::Grey, 8, 2},
-        {"pgm", "PGM", EKind::Grey, 8, 0},       {"ppm", "PPM", EKind::Colour, 24, 0},
-        {"ppm", "PPM", EKind::Palette, 24, 0},
+        {"png", "PNG", EKind::Grey, 8, 0},      {"png", "PNG", EKind::Palette, 8, 0},
+        {"png", "PNG", EKind::Colour, 24, 0},   {"png", "PNG", EKind::Alpha, 24, 0},
+        {"png", "PNG", EKind::Deep, 24, 0},     {"png", "PNG", EKind::Grey16, 8, 0},
+        {"tiff", "TIFF", EKind::Grey, 8, 0},    {"tiff", "TIFF", EKind::Palette, 8, 0},
+        {"tiff", "TIFF", EKind::Colour, 24, 0}, {"tiff", "TIFF", EKind::Alpha, 24, 0},
+        {"tiff", "TIFF", EKind::Deep, 24, 0},   {"tiff", "TIFF", EKind::Grey16, 8, 0},
+        {"webp", "WebP", EKind::Colour, 24, 0}, {"webp", "WebP", EKind::Alpha, 24, 0},
+        {"jpeg", "JPEG", EKind::Grey, 8, 2},    {"pgm", "PGM", EKind::Grey, 8, 0},
+        {"ppm", "PPM", EKind::Colour, 24, 0},   {"ppm", "PPM", EKind::Palette, 24, 0},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(std::string(c.pszWriter) + " " + KindName(c.eKind));
@@ -261,7 +264,8 @@ TEST(ImageDecode, DamagedAndOversizedFilesAreRefusedWithAMessage)
         {"truncated", png.substr(0, 40), "Cannot read this PNG file: "},
         {"signature only", png.substr(0, 8), "Cannot read this PNG file: "},
         {"damaged JPEG", std::string("\xFF\xD8\xFF\xE0garbage", 11), "Cannot read this JPEG file: "},
-        {"too many pixels", PngClaiming(20000, 20000), "The image is too large to open: 20000 x 20000 pixels (400000000 pixels, the limit is 268435456)."},
+        {"too many pixels", PngClaiming(20000, 20000),
+         "The image is too large to open: 20000 x 20000 pixels (400000000 pixels, the limit is 268435456)."},
         {"not an image", "hello, world", "Error reading DIB section."},
     };
     for (const CCase& c : cases) {

@@ -13,10 +13,10 @@ TEST(ImageFormats, ExtensionsChooseTheSaveFormat)
         const char* pszPath;
         std::optional<EImageFormat> expected;
     } cases[] = {
-        {"out.bmp", EImageFormat::Bmp},   {"OUT.PNG", EImageFormat::Png},      {"a/b.tif", EImageFormat::Tiff},
-        {"b.tiff", EImageFormat::Tiff},   {"c.JPG", EImageFormat::Jpeg},       {"c.jpeg", EImageFormat::Jpeg},
-        {"d.webp", EImageFormat::Webp},   {"e.gif", std::nullopt},             {"f.ppm", std::nullopt},
-        {"noextension", std::nullopt},    {"dir.png/name", std::nullopt},     {".png", std::nullopt},
+        {"out.bmp", EImageFormat::Bmp}, {"OUT.PNG", EImageFormat::Png}, {"a/b.tif", EImageFormat::Tiff},
+        {"b.tiff", EImageFormat::Tiff}, {"c.JPG", EImageFormat::Jpeg},  {"c.jpeg", EImageFormat::Jpeg},
+        {"d.webp", EImageFormat::Webp}, {"e.gif", std::nullopt},        {"f.ppm", std::nullopt},
+        {"noextension", std::nullopt},  {"dir.png/name", std::nullopt}, {".png", std::nullopt},
         {"x.png.txt", std::nullopt},
     };
     for (const CCase& c : cases)
@@ -64,12 +64,22 @@ TEST(ImageFormats, SignaturesNameTheFormat)
         {std::string("MM\0*", 4), "TIFF"},
         {std::string("RIFF\x10\0\0\0WEBPVP8L", 16), "WebP"},
         {std::string("RIFF\x10\0\0\0WAVEfmt ", 16), nullptr},
-        {"P1\n", "PBM"}, {"P4 ", "PBM"}, {"P2#", "PGM"}, {"P5\n", "PGM"}, {"P3\n", "PPM"}, {"P6\t", "PPM"},
-        {"P7\n", nullptr}, {"P6x", nullptr}, {"P", nullptr},
-        {"BM", nullptr}, {"", nullptr}, {std::string("\x89PNG", 4), nullptr},
+        {"P1\n", "PBM"},
+        {"P4 ", "PBM"},
+        {"P2#", "PGM"},
+        {"P5\n", "PGM"},
+        {"P3\n", "PPM"},
+        {"P6\t", "PPM"},
+        {"P7\n", nullptr},
+        {"P6x", nullptr},
+        {"P", nullptr},
+        {"BM", nullptr},
+        {"", nullptr},
+        {std::string("\x89PNG", 4), nullptr},
     };
     for (const CCase& c : cases) {
-        const auto sniffed = SniffImageFormat(reinterpret_cast<const std::uint8_t*>(c.strBytes.data()), c.strBytes.size());
+        const auto sniffed =
+            SniffImageFormat(reinterpret_cast<const std::uint8_t*>(c.strBytes.data()), c.strBytes.size());
         if (c.pszExpected) {
             ASSERT_TRUE(sniffed) << c.strBytes;
             EXPECT_STREQ(sniffed->pszDisplayName, c.pszExpected);

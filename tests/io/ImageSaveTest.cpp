@@ -1,11 +1,11 @@
 // Saving a result in every format and opening it again: lossless formats give the raster back
 // exactly, JPEG within a small difference.
+#include "command/ProcessingFrame.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageEncode.h"
 #include "io/ImageIo.h"
 #include "platform/File.h"
 #include "support/TestSupport.h"
-#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -163,8 +163,7 @@ TEST(PngBandEncoder, PixelStepsAndStridesGiveThePackedPicturesFile)
             }
     EXPECT_TRUE(Encode({quads.data(), std::ptrdiff_t(w) * 4, w, h, 3, 4}) == expected);
     EXPECT_TRUE(Encode({padded.data(), w * 3 + 13, w, h, 3, 3}) == expected);
-    EXPECT_TRUE(Encode({flipped.data() + std::size_t(h - 1) * w * 3, -std::ptrdiff_t(w) * 3, w, h, 3, 3}) ==
-                expected);
+    EXPECT_TRUE(Encode({flipped.data() + std::size_t(h - 1) * w * 3, -std::ptrdiff_t(w) * 3, w, h, 3, 3}) == expected);
 }
 
 // Bands are cut by size, so the file is the same whatever the threads.
@@ -239,8 +238,9 @@ TEST(PngBandEncoder, RefusesWhatItCannotEncodeWithAReason)
         EXPECT_TRUE(file.empty()) << c.pszError;
     }
     std::string strError;
-    EXPECT_FALSE(EncodePngBands({pixels.data(), 12, 4, 4, 3, 3}, [](const std::uint8_t*, std::size_t) { return true; },
-                                strError, CCancelled()));
+    EXPECT_FALSE(EncodePngBands(
+        {pixels.data(), 12, 4, 4, 3, 3}, [](const std::uint8_t*, std::size_t) { return true; }, strError,
+        CCancelled()));
     EXPECT_EQ(strError, "Cancelled.");
 }
 

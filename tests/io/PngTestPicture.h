@@ -16,10 +16,18 @@ inline std::vector<std::uint8_t> PngTestPicture(int nWidth, int nHeight, int nCh
                 const std::uint32_t noise = state >> 24;
                 std::uint32_t v = 0;
                 switch ((y / 3 + x / 97) % 4) {
-                case 0: v = std::uint32_t(x * 3 + y * 2 + c * 60); break;
-                case 1: v = noise; break;
-                case 2: v = std::uint32_t(c * 40 + 17); break;
-                default: v = std::uint32_t((x / 8 + y) * 29 + c) + (noise & 3); break;
+                case 0:
+                    v = std::uint32_t(x * 3 + y * 2 + c * 60);
+                    break;
+                case 1:
+                    v = noise;
+                    break;
+                case 2:
+                    v = std::uint32_t(c * 40 + 17);
+                    break;
+                default:
+                    v = std::uint32_t((x / 8 + y) * 29 + c) + (noise & 3);
+                    break;
                 }
                 pixels[i++] = std::uint8_t(v);
             }

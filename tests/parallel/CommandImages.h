@@ -1,8 +1,8 @@
 #pragma once
 // Images and runs shared by the tests that go through every command of the table.
+#include "command/CommandTable.h"
 #include "command/CommandTypes.h"
 #include "platform/Raster.h"
-#include "command/CommandTable.h"
 
 #include <cstdint>
 #include <random>

@@ -29,7 +29,8 @@ void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t nValue, int
 // The file a 24-bit BMP of the top nRows rows is, byte by byte.
 std::vector<std::uint8_t> PlainBmpFile(const CRaster& raster, int nRows)
 {
-    const std::uint32_t stride = (std::uint32_t(raster.Width()) * 3 + 3) / 4 * 4, pixels = stride * std::uint32_t(nRows);
+    const std::uint32_t stride = (std::uint32_t(raster.Width()) * 3 + 3) / 4 * 4,
+                        pixels = stride * std::uint32_t(nRows);
     std::vector<std::uint8_t> bytes = {'B', 'M'};
     PutLittleEndian(bytes, 54 + pixels, 4);
     PutLittleEndian(bytes, 0, 4);

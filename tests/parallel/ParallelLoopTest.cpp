@@ -167,9 +167,7 @@ TEST(ParallelLoop, ParallelInvokeRunsBothTasks)
     for (const int nThreads : kThreadCounts) {
         const CThreadCountScope scope(nThreads);
         std::atomic<int> nFirst{0}, nSecond{0};
-        ParallelForChunks(0, 4, 1, [&](int, int) {
-            ParallelInvoke([&] { ++nFirst; }, [&] { ++nSecond; });
-        });
+        ParallelForChunks(0, 4, 1, [&](int, int) { ParallelInvoke([&] { ++nFirst; }, [&] { ++nSecond; }); });
         EXPECT_EQ(nFirst.load(), 4);
         EXPECT_EQ(nSecond.load(), 4);
     }

@@ -1,3 +1,6 @@
+#include "command/LabelledCommands.h"
+#include "command/ProcessingFrame.h"
+#include "command/Sweep.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Myfile.h"
 #include "parallel/CommandImages.h"
@@ -6,9 +9,6 @@
 #include "segmentation/SplitMerge.h"
 #include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
-#include "command/LabelledCommands.h"
-#include "command/ProcessingFrame.h"
-#include "command/Sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,8 @@ TEST_P(ThreadCountExactness, EveryThreadCountGivesTheOneThreadResult)
         const CRun serial = RunWithThreads(command, source, 1);
         for (const int nThreads : kThreadCounts) {
             const CRun run = RunWithThreads(command, source, nThreads);
-            const std::string where = std::to_string(w) + "x" + std::to_string(h) + " on " +
-                                      std::to_string(nThreads) + " threads";
+            const std::string where =
+                std::to_string(w) + "x" + std::to_string(h) + " on " + std::to_string(nThreads) + " threads";
             ASSERT_EQ(run.status.bOk, serial.status.bOk) << where;
             ASSERT_EQ(run.status.strMessage, serial.status.strMessage) << where;
             ASSERT_TRUE(run.result == serial.result) << where;
@@ -91,8 +91,8 @@ TEST_P(LabelledThreadCountExactness, GivesTheOneThreadLabelsAndPicture)
         const CRun unlabelled = RunWithThreads(command, source, 1);
         std::vector<std::int32_t> serial;
         for (const int nThreads : {1, 2, 3, 7}) {
-            const std::string where = std::to_string(w) + "x" + std::to_string(h) + " on " +
-                                      std::to_string(nThreads) + " threads";
+            const std::string where =
+                std::to_string(w) + "x" + std::to_string(h) + " on " + std::to_string(nThreads) + " threads";
             const CThreadCountScope scope(nThreads);
             CRun run;
             run.result = ResultFor(command, source);
@@ -133,8 +133,8 @@ TEST_P(ThreadCountExactness, TheFrameReusingItsRastersGivesTheFreshOneThreadResu
         CFrameJob reusing = fresh;
         reusing.pSource = pSource;
         for (const int nThreads : {1, 2, 3, 7}) {
-            const std::string where = std::to_string(w) + "x" + std::to_string(h) + " on " +
-                                      std::to_string(nThreads) + " threads";
+            const std::string where =
+                std::to_string(w) + "x" + std::to_string(h) + " on " + std::to_string(nThreads) + " threads";
             const CThreadCountScope scope(nThreads);
             CRun run;
             run.result = MakeUniform(w, h + command.nExtraResultRows, RGB(9, 200, 77));

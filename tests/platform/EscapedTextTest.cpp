@@ -12,9 +12,11 @@ TEST(EscapedText, ControlCharactersAreEscapedAndTextKept)
         {"line\nbreak\ttab\rcr", "line\\nbreak\\ttab\\rcr"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},
         {"del\x7f", "del\\x7f"},
-        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},   // UTF-8 kept
-        {"c1\xc2\x9b" "2J", "c1\\xc2\\x9b2J"},                        // U+009B, a terminal's CSI
-        {"bad\xff\xc3", "bad\\xff\\xc3"},                             // not UTF-8
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"}, // UTF-8 kept
+        {"c1\xc2\x9b"
+         "2J",
+         "c1\\xc2\\x9b2J"},               // U+009B, a terminal's CSI
+        {"bad\xff\xc3", "bad\\xff\\xc3"}, // not UTF-8
         {"back\\slash", "back\\slash"},
     };
     for (const auto& c : cases)

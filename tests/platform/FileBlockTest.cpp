@@ -1,9 +1,9 @@
 // Positioned reads split across threads, writes handed to the disk as they go, and memory blocks on
 // both sides of the size where they come straight from the system.
+#include "ScratchDir.h"
 #include "platform/File.h"
 #include "platform/MemoryBlock.h"
 #include "platform/Parallel.h"
-#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +67,10 @@ TEST(FileReadAt, PiecesAcrossThreadsGiveTheFileBytes)
         std::size_t nCount;
         std::size_t nMisalign;
     } cases[] = {
-        {0, size, 0},                    // the whole file
-        {54, size - 54, 1},              // a BMP's pixels behind its headers
+        {0, size, 0},       // the whole file
+        {54, size - 54, 1}, // a BMP's pixels behind its headers
         {7, (std::size_t(9) << 20) + 3, 3},
-        {100, size, 0},                  // runs past the end
+        {100, size, 0}, // runs past the end
         {size - 5, std::size_t(9) << 20, 2},
         {size, std::size_t(9) << 20, 0}, // starts at the end
         {size + 10, 10, 0},
@@ -84,7 +84,8 @@ TEST(FileReadAt, PiecesAcrossThreadsGiveTheFileBytes)
             std::vector<std::uint8_t> buffer(c.nCount + c.nMisalign, 0xEE);
             std::uint8_t* out = buffer.data() + c.nMisalign;
             ASSERT_EQ(file.ReadAt(c.nOffset, out, c.nCount), expected) << c.nOffset << " on " << nThreads;
-            EXPECT_TRUE(std::equal(out, out + expected, bytes.begin() + std::ptrdiff_t(std::min<std::uint64_t>(c.nOffset, size))))
+            EXPECT_TRUE(std::equal(out, out + expected,
+                                   bytes.begin() + std::ptrdiff_t(std::min<std::uint64_t>(c.nOffset, size))))
                 << c.nOffset << " on " << nThreads;
             EXPECT_TRUE(std::all_of(out + expected, out + c.nCount, [](std::uint8_t b) { return b == 0xEE; }))
                 << "written past the bytes read at " << c.nOffset << " on " << nThreads;
@@ -144,8 +145,13 @@ TEST(FileWrite, LargeWritesThroughAPipeArriveWhole)
 
 TEST(MemoryBlock, SmallAndPictureSizedBlocksAreZeroAndWhole)
 {
-    const std::size_t sizes[] = {0, 1, 4095, (std::size_t(4) << 20) - 1, std::size_t(4) << 20,
-                                 (std::size_t(6) << 20) + 1, (std::size_t(48) << 20) + 54};
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 4095,
+                                 (std::size_t(4) << 20) - 1,
+                                 std::size_t(4) << 20,
+                                 (std::size_t(6) << 20) + 1,
+                                 (std::size_t(48) << 20) + 54};
     for (const std::size_t n : sizes) {
         // A freed block's memory handed out again must still come zeroed.
         for (int round = 0; round < 2; ++round) {

@@ -1,5 +1,5 @@
-#include "platform/MemoryBudget.h"
 #include "platform/Raster.h"
+#include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The safe writer: where a path leads decides how it is written, and no failure or kill leaves a
 // stray or torn file.
-#include "ScratchDir.h"
 #include "platform/SafeWrite.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ void WriteText(const std::string& strPath, const std::string& strText) { std::of
 bool Save(const std::string& strPath, const std::string& strText, std::string* pstrError = nullptr)
 {
     std::string strError;
-    const bool ok = WriteFileSafely(strPath, [&](CFile& file) { return file.Write(strText.data(), strText.size()); },
-                                    strError);
+    const bool ok = WriteFileSafely(
+        strPath, [&](CFile& file) { return file.Write(strText.data(), strText.size()); }, strError);
     if (pstrError)
         *pstrError = strError;
     return ok;
@@ -61,7 +61,8 @@ TEST_P(SafeWriteReplace, SymlinksAreFollowedToTheirTarget)
     EXPECT_TRUE(S_ISLNK(ModeOf(m_dir / "dangling.bmp")));
     EXPECT_EQ(ReadText(m_dir / "real.bmp"), "new");
     EXPECT_EQ(ReadText(m_dir / "fresh.bmp"), "made");
-    EXPECT_EQ(m_dir.Names(), (std::vector<std::string>{"chain.bmp", "dangling.bmp", "fresh.bmp", "link.bmp", "real.bmp"}));
+    EXPECT_EQ(m_dir.Names(),
+              (std::vector<std::string>{"chain.bmp", "dangling.bmp", "fresh.bmp", "link.bmp", "real.bmp"}));
 }
 
 TEST_P(SafeWriteReplace, ModeIsKeptWithoutSpecialBits)
@@ -113,7 +114,8 @@ TEST_P(SafeWriteReplace, FailedWritesKeepTheOldFileAndLeaveNothing)
 {
     WriteText(m_dir / "old.bmp", "old");
     std::string strError;
-    EXPECT_FALSE(WriteFileSafely(m_dir / "old.bmp", [](CFile& file) { return file.Write("half", 4) && false; }, strError));
+    EXPECT_FALSE(WriteFileSafely(
+        m_dir / "old.bmp", [](CFile& file) { return file.Write("half", 4) && false; }, strError));
     EXPECT_NE(strError.find("old.bmp"), std::string::npos) << strError;
     EXPECT_EQ(ReadText(m_dir / "old.bmp"), "old");
     EXPECT_EQ(m_dir.Names(), std::vector<std::string>{"old.bmp"});

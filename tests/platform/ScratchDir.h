@@ -1,7 +1,7 @@
 #pragma once
 // A fresh directory that goes with the test.
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

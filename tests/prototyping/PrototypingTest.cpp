@@ -1,11 +1,11 @@
 // Prototyping: the learning rule, distances and ties, patches past the edge, the tiles and the strip,
 // each against a plain per-pixel version of the whole run.
-#include "dib/Myfile.h"
 #include "prototyping/Prototyping.h"
+#include "command/ProcessingFrame.h"
+#include "dib/Myfile.h"
 #include "prototyping/PrototypingCommand.h"
 #include "res/Resource.h"
 #include "support/TestSupport.h"
-#include "command/ProcessingFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ TEST(Prototyping, UpdateRule)
     } cases[] = {
         {200, 150, 7, 150}, // a difference below 100 takes the sample's value
         {150, 200, 19, 200}, {250, 100, 3, 103}, {0, 255, 19, 217}, {255, 0, 19, 38},
-        {100, 0, 1, 1},     {99, 0, 19, 0},      {0, 200, 10, 180}, {200, 0, 0, 0},
+        {100, 0, 1, 1},      {99, 0, 19, 0},     {0, 200, 10, 180}, {200, 0, 0, 0},
     };
     for (const Case& c : cases) {
         CPatch prototype = Uniform(std::uint8_t(c.p));
@@ -135,14 +135,14 @@ TEST(Prototyping, DistanceTruncatesAndTiesGoToTheLowerNumber)
     CPrototypes prototypes;
     prototypes.fill(Uniform(200));
     prototypes[3] = Uniform(10);
-    prototypes[3][0] = 255;             // 245 / 400 = 0
-    prototypes[6] = Uniform(10);        // 0, but later
+    prototypes[3][0] = 255;      // 245 / 400 = 0
+    prototypes[6] = Uniform(10); // 0, but later
     EXPECT_EQ(PatchDistance(prototypes[3].data(), patch.data()), 0);
     EXPECT_EQ(NearestPrototype(prototypes, patch.data()), 3);
-    prototypes[1] = Uniform(12);        // 800 / 400 = 2
-    prototypes[2] = Uniform(11);        // 1
-    prototypes[2][5] = 255;             // 399 + 245 = 644 -> 1, so it ties with ...
-    prototypes[3] = Uniform(11);        // ... 400 -> 1, which is nearer but numbered higher
+    prototypes[1] = Uniform(12); // 800 / 400 = 2
+    prototypes[2] = Uniform(11); // 1
+    prototypes[2][5] = 255;      // 399 + 245 = 644 -> 1, so it ties with ...
+    prototypes[3] = Uniform(11); // ... 400 -> 1, which is nearer but numbered higher
     prototypes[6] = Uniform(200);
     EXPECT_EQ(PatchDistance(prototypes[1].data(), patch.data()), 2);
     EXPECT_EQ(NearestPrototype(prototypes, patch.data()), 2);
@@ -256,10 +256,10 @@ TEST(PrototypingCommand, StatusTextsSeedsAndRefusal)
     };
     CRecordingProgress progress;
     const CRaster first = run(params, progress);
-    EXPECT_EQ(progress.texts, (std::vector<std::string>{"Creating samples and prototypes...",
-                                                         "Competitive learning initialized...",
-                                                         "0.0 percent complete...", "40.0 percent complete...",
-                                                         "80.0 percent complete...", "120.0 percent complete..."}));
+    EXPECT_EQ(progress.texts,
+              (std::vector<std::string>{"Creating samples and prototypes...", "Competitive learning initialized...",
+                                        "0.0 percent complete...", "40.0 percent complete...",
+                                        "80.0 percent complete...", "120.0 percent complete..."}));
     EXPECT_EQ(progress.nSteps, 0);
 
     CRecordingProgress again;
@@ -289,8 +289,9 @@ TEST(PrototypingCommand, ThroughTheFrameSetsTheExtraHeightAndATallerResult)
     }
 
     const CRaster source = Picture(30, 12, 4);
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("corvala-prototyping-" + std::to_string(::getpid()) + ".bmp")).string();
+    const std::string strPath =
+        (std::filesystem::temp_directory_path() / ("corvala-prototyping-" + std::to_string(::getpid()) + ".bmp"))
+            .string();
     std::string strError;
     ASSERT_TRUE(SaveRasterAsBmp(source, strPath, strError)) << strError;
     ASSERT_TRUE(doc.OnOpenDocument(strPath));

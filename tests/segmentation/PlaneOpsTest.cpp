@@ -1,7 +1,7 @@
+#include "segmentation/PlaneOps.h"
 #include "edge/EdgeCommands.h"
 #include "edge/EdgeLinking.h"
 #include "platform/MemoryBudget.h"
-#include "segmentation/PlaneOps.h"
 #include "segmentation/WatershedPlain.h"
 #include "support/TestSupport.h"
 
@@ -120,7 +120,8 @@ TEST(EdgeLinking, MagnitudesNextToTheBorderKeepTheirLow8Bits)
 {
     // A white 3 x 3 corner block: the pixel next to the corner reaches 280.5.
     CRecordingProgress progress;
-    const CRaster result = RunEdgeLinkingOn(RedRaster(6, 6, [](int x, int y) { return x < 3 && y >= 3 ? 255 : 0; }), progress);
+    const CRaster result =
+        RunEdgeLinkingOn(RedRaster(6, 6, [](int x, int y) { return x < 3 && y >= 3 ? 255 : 0; }), progress);
     EXPECT_EQ(result.GetPixel(1, 4), RGB(280 & 0xFF, 0, 0));
 
     for (unsigned seed : {7u, 8u, 9u}) {
@@ -139,9 +140,8 @@ TEST(EdgeLinking, MagnitudesNextToTheBorderKeepTheirLow8Bits)
         for (int x = 0; x < 11; ++x)
             for (int y = 0; y < 8; ++y) {
                 const bool bBorder = x == 0 || y == 0 || x == 10 || y == 7;
-                const COLORREF expected = bBorder ? 0
-                                                  : RGB(int(refG[0](x, y)) & 0xFF, int(refG[1](x, y)) & 0xFF,
-                                                        int(refG[2](x, y)) & 0xFF);
+                const COLORREF expected =
+                    bBorder ? 0 : RGB(int(refG[0](x, y)) & 0xFF, int(refG[1](x, y)) & 0xFF, int(refG[2](x, y)) & 0xFF);
                 ASSERT_EQ(random.GetPixel(x, y), expected) << seed << " at " << x << "," << y;
             }
     }

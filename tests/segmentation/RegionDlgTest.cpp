@@ -1,5 +1,5 @@
-#include "platform/qt/ModalRun.h"
 #include "segmentation/RegionDlg.h"
+#include "platform/qt/ModalRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +119,8 @@ TEST(RegionDlg, RejectedSeedsShowTheirMessageThenTheDialogAgain)
 {
     EnsureApplication();
     CMessageBoxRecorder recorder;
-    CSeedAnswers answers({Type("0", "7"), Type("-1", "7"), Type("-1", "0"), Type("20", "7"), Type("3", "10"),
-                          Type("19", "9")});
+    CSeedAnswers answers(
+        {Type("0", "7"), Type("-1", "7"), Type("-1", "0"), Type("20", "7"), Type("3", "10"), Type("19", "9")});
     CCommandParams params;
     EXPECT_TRUE(AskSeedPixel(params, 20, 10));
     EXPECT_EQ(answers.nShown, 6);

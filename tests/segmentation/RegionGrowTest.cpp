@@ -1,7 +1,7 @@
+#include "segmentation/RegionGrow.h"
 #include "SegmentationPhotos.h"
 #include "platform/MemoryBudget.h"
 #include "platform/PlainCode.h"
-#include "segmentation/RegionGrow.h"
 #include "segmentation/SegmentationCommands.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +15,8 @@
 #include <vector>
 
 namespace {
-const char* const kOutOfImage = "The seed pixel is out of image.Unable to Region grow.\n\nPress OK to re-enter the seed pixel.";
+const char* const kOutOfImage =
+    "The seed pixel is out of image.Unable to Region grow.\n\nPress OK to re-enter the seed pixel.";
 const char* const kNegative = "Negative value for coordinates not allowed.\n\nPress OK to re-enter the seed pixel.";
 const char* const kZero = "Zeros are illegal coordinates";
 
@@ -72,7 +73,8 @@ struct CReferenceGrower {
         result.Create(w, h);
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
-                result.SetPixel(x, y, RGB(int(R[x * h + y]) & 0xFF, int(G[x * h + y]) & 0xFF, int(B[x * h + y]) & 0xFF));
+                result.SetPixel(x, y,
+                                RGB(int(R[x * h + y]) & 0xFF, int(G[x * h + y]) & 0xFF, int(B[x * h + y]) & 0xFF));
         return result;
     }
 };
@@ -96,11 +98,16 @@ TEST(RegionGrow, SeedTestsRunInTheirOrder)
         const char* pszText; // nullptr: accepted
         unsigned nIcon;
     } cases[] = {
-        {0, 7, kZero, MB_ICONEXCLAMATION},        {7, 0, kZero, MB_ICONEXCLAMATION},
-        {-1, 7, kNegative, MB_ICONEXCLAMATION},   {-1, 0, kNegative, MB_ICONEXCLAMATION},
-        {7, -3, kNegative, MB_ICONEXCLAMATION},   {w, 7, kOutOfImage, MB_ICONINFORMATION},
-        {3, h, kOutOfImage, MB_ICONINFORMATION},  {-1, h, kOutOfImage, MB_ICONINFORMATION},
-        {w, 0, kOutOfImage, MB_ICONINFORMATION},  {1, 1, nullptr, 0},
+        {0, 7, kZero, MB_ICONEXCLAMATION},
+        {7, 0, kZero, MB_ICONEXCLAMATION},
+        {-1, 7, kNegative, MB_ICONEXCLAMATION},
+        {-1, 0, kNegative, MB_ICONEXCLAMATION},
+        {7, -3, kNegative, MB_ICONEXCLAMATION},
+        {w, 7, kOutOfImage, MB_ICONINFORMATION},
+        {3, h, kOutOfImage, MB_ICONINFORMATION},
+        {-1, h, kOutOfImage, MB_ICONINFORMATION},
+        {w, 0, kOutOfImage, MB_ICONINFORMATION},
+        {1, 1, nullptr, 0},
         {w - 1, h - 1, nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -159,7 +166,9 @@ TEST(RegionGrow, MatchesNestedVisitsExactly)
             source.Create(w, h);
             for (int x = 0; x < w; ++x)
                 for (int y = 0; y < h; ++y) {
-                    const auto channel = [&](int base) { return unsigned(std::clamp(base + int(random() % nNoise), 0, 255)); };
+                    const auto channel = [&](int base) {
+                        return unsigned(std::clamp(base + int(random() % nNoise), 0, 255));
+                    };
                     source.SetPixel(x, y, RGB(channel(x * 6), channel(100 + y * 3), channel(200 - x * 2 - y * 2)));
                 }
             for (auto [sx, sy] : {std::pair{1, 1}, {w - 1, h - 1}, {w / 2 > 0 ? w / 2 : 1, h / 2 > 0 ? h / 2 : 1}}) {
@@ -261,7 +270,12 @@ std::pair<CRaster, std::int64_t> GrowForm(const CRaster& source, int x, int y, b
 // The seeds every comparison tries: the corners a seed may take, the middle, and the borders.
 std::vector<std::pair<int, int>> SeedsOf(int w, int h)
 {
-    return {{1, 1}, {w - 1, h - 1}, {w - 1, 1}, {1, h - 1}, {std::max(1, w / 2), std::max(1, h / 2)}, {w - 1, std::max(1, h / 3)}};
+    return {{1, 1},
+            {w - 1, h - 1},
+            {w - 1, 1},
+            {1, h - 1},
+            {std::max(1, w / 2), std::max(1, h / 2)},
+            {w - 1, std::max(1, h / 3)}};
 }
 
 void ExpectFormsAgree(const CRaster& source, const std::string& strWhat)
@@ -285,8 +299,11 @@ TEST(RegionGrow, FastAndPlainAgreeOnOddSizes)
             source.Create(w, h);
             for (int x = 0; x < w; ++x)
                 for (int y = 0; y < h; ++y) {
-                    const auto channel = [&](int base) { return unsigned(std::clamp(base + int(random() % nNoise), 0, 255)); };
-                    source.SetPixel(x, y, RGB(channel(x * 2 % 200), channel(100 + y % 90), channel(200 - (x + y) % 150)));
+                    const auto channel = [&](int base) {
+                        return unsigned(std::clamp(base + int(random() % nNoise), 0, 255));
+                    };
+                    source.SetPixel(x, y,
+                                    RGB(channel(x * 2 % 200), channel(100 + y % 90), channel(200 - (x + y) % 150)));
                 }
             ExpectFormsAgree(source, std::to_string(w) + "x" + std::to_string(h) + " noise " + std::to_string(nNoise));
         }

@@ -1,11 +1,11 @@
 // The label planes of the segmentations: the regions the picture is painted from, numbered in scan
 // order with the frame 0, the same from the fast and the plain forms and at every thread count, and
 // the picture unchanged by asking for them.
+#include "segmentation/RegionLabels.h"
 #include "SegmentationPhotos.h"
 #include "platform/Parallel.h"
 #include "platform/PlainCode.h"
 #include "segmentation/RegionGrow.h"
-#include "segmentation/RegionLabels.h"
 #include "segmentation/SplitMerge.h"
 #include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
@@ -28,8 +28,7 @@ struct CLabelledRun {
 };
 
 // The seed for region growing: the middle of the picture.
-CLabelledRun RunLabelled(ESegmentation eKind, const CRaster& source, bool bPlain, int nThreads = 0,
-                         bool bLabels = true)
+CLabelledRun RunLabelled(ESegmentation eKind, const CRaster& source, bool bPlain, int nThreads = 0, bool bLabels = true)
 {
     const CPlainCodeScope plain(bPlain);
     const CThreadCountScope threads(nThreads);
@@ -53,7 +52,9 @@ CLabelledRun RunLabelled(ESegmentation eKind, const CRaster& source, bool bPlain
 
 const char* NameOf(ESegmentation eKind)
 {
-    return eKind == ESegmentation::Watershed ? "watershed" : eKind == ESegmentation::RegionGrow ? "region grow" : "split and merge";
+    return eKind == ESegmentation::Watershed    ? "watershed"
+           : eKind == ESegmentation::RegionGrow ? "region grow"
+                                                : "split and merge";
 }
 
 CRaster Noise(int w, int h, unsigned nSeed, int nLevels)
@@ -99,7 +100,8 @@ void ExpectLabelsAgreeWithPicture(ESegmentation eKind, const CRaster& source, co
             ASSERT_LE(nLabel, nSeen + 1) << strCase << ": not in scan order at " << x << "," << y;
             nSeen = std::max(nSeen, nLabel);
             const auto [it, bNew] = colours.try_emplace(nLabel, run.picture.GetPixel(x, y));
-            ASSERT_EQ(it->second, run.picture.GetPixel(x, y)) << strCase << ": label " << nLabel << " at " << x << "," << y;
+            ASSERT_EQ(it->second, run.picture.GetPixel(x, y))
+                << strCase << ": label " << nLabel << " at " << x << "," << y;
         }
 }
 
@@ -123,15 +125,9 @@ TEST(RegionLabels, RenumberedInScanOrderWithTheFrameZero)
 {
     // Ids 9, 4, 9 / 7, 4, 7 inside a frame of ids that must not count.
     const int w = 5, h = 4;
-    CRegionLabelPlane labels = {3, 3, 3, 3, 3,
-                                3, 9, 4, 9, 3,
-                                3, 7, 4, 7, 3,
-                                3, 3, 3, 3, 3};
+    CRegionLabelPlane labels = {3, 3, 3, 3, 3, 3, 9, 4, 9, 3, 3, 7, 4, 7, 3, 3, 3, 3, 3, 3};
     RenumberInScanOrder(labels, w, h, 10);
-    const CRegionLabelPlane expected = {0, 0, 0, 0, 0,
-                                        0, 1, 2, 1, 0,
-                                        0, 3, 2, 3, 0,
-                                        0, 0, 0, 0, 0};
+    const CRegionLabelPlane expected = {0, 0, 0, 0, 0, 0, 1, 2, 1, 0, 0, 3, 2, 3, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(labels, expected);
 }
 

@@ -1,9 +1,9 @@
+#include "segmentation/SplitMerge.h"
 #include "SegmentationPhotos.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
 #include "platform/PlainCode.h"
 #include "segmentation/SegmentationCommands.h"
-#include "segmentation/SplitMerge.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,7 @@ struct CReferenceSplitMerge {
     std::vector<float> sq[3], sum[3];
     std::vector<int> count, parent;
 
-    explicit CReferenceSplitMerge(const CRaster& s)
-        : source(s), label(s.Width(), std::vector<int>(s.Height(), 0))
-    {
-    }
+    explicit CReferenceSplitMerge(const CRaster& s) : source(s), label(s.Width(), std::vector<int>(s.Height(), 0)) {}
     int Channel(int x, int y, int c) const { return int((source.GetPixel(x, y) >> (8 * c)) & 0xFF); }
     int Root(int r) const
     {
@@ -102,8 +99,9 @@ struct CReferenceSplitMerge {
         for (int x = 0; x < source.Width(); ++x)
             for (int y = 0; y < source.Height(); ++y) {
                 const int r = Root(label[x][y]);
-                result.SetPixel(x, y, RGB(int(sum[0][r] / count[r]) & 0xFF, int(sum[1][r] / count[r]) & 0xFF,
-                                          int(sum[2][r] / count[r]) & 0xFF));
+                result.SetPixel(x, y,
+                                RGB(int(sum[0][r] / count[r]) & 0xFF, int(sum[1][r] / count[r]) & 0xFF,
+                                    int(sum[2][r] / count[r]) & 0xFF));
             }
         return result;
     }
@@ -174,7 +172,8 @@ TEST(SplitMerge, UnionsMergeOnlyBelowTheSumOfVariances)
 TEST(SplitMerge, MatchesTheRulesExactly)
 {
     std::mt19937 random(17);
-    const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {3, 1}, {1, 3}, {5, 4}, {17, 9}, {9, 17}, {33, 20}, {64, 48}, {300, 260}};
+    const std::pair<int, int> sizes[] = {{1, 1},  {2, 2},  {3, 1},   {1, 3},   {5, 4},
+                                         {17, 9}, {9, 17}, {33, 20}, {64, 48}, {300, 260}};
     for (auto [w, h] : sizes)
         for (int nNoise : {20, 60, 256}) {
             // Patches of colour with noise, so that blocks split at several depths and merge across lines.
@@ -235,7 +234,8 @@ TEST(SplitMerge, MatchesTheRulesOnLargeBlocksNearTheThreshold)
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y) {
                 const unsigned nBits = random();
-                source.SetPixel(x, y, RGB(100 + (nBits & 1) * gR, 100 + (nBits >> 1 & 1) * gG, 100 + (nBits >> 2 & 1) * gB));
+                source.SetPixel(x, y,
+                                RGB(100 + (nBits & 1) * gR, 100 + (nBits >> 1 & 1) * gG, 100 + (nBits >> 2 & 1) * gB));
             }
         CSplitMergeOutcome outcome;
         const CRaster result = SplitMerge(source, outcome);
@@ -338,8 +338,9 @@ void ExpectFormsAgree(const CRaster& source, const std::string& strWhat)
 TEST(SplitMerge, FastAndPlainAgreeOnOddSizes)
 {
     std::mt19937 random(31);
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {3, 3}, {63, 65}, {64, 64}, {65, 63}, {257, 3},
-                                         {3, 257}, {255, 257}, {256, 256}, {513, 129}, {1000, 1}, {1, 1000}, {777, 555}};
+    const std::pair<int, int> sizes[] = {{1, 1},     {1, 7},     {7, 1},    {3, 3},    {63, 65},
+                                         {64, 64},   {65, 63},   {257, 3},  {3, 257},  {255, 257},
+                                         {256, 256}, {513, 129}, {1000, 1}, {1, 1000}, {777, 555}};
     for (auto [w, h] : sizes)
         for (int nNoise : {8, 40, 256}) {
             CRaster source;

@@ -1,12 +1,12 @@
 // The merge levels, whole channel passes and the command, compared exactly with the plain versions.
-#include "segmentation/Watershed.h"
-#include "segmentation/WatershedPlain.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
 #include "platform/File.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Parallel.h"
 #include "platform/PlainCode.h"
+#include "segmentation/Watershed.h"
+#include "segmentation/WatershedPlain.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,10 +102,19 @@ void CheckMergeLevels(EBoundaryCounting counting)
 {
     struct Case {
         int w, h, nLabels, nBlock;
-    } cases[] = {{2, 2, 3, 1}, {3, 1, 2, 1}, {1, 3, 2, 1}, {5, 4, 4, 2},  {17, 9, 6, 3},
-                 {40, 31, 30, 4}, {64, 48, 40, 6}, {40, 60, 300, 1}, {90, 70, 200, 1}, {90, 70, 200, 3},
+    } cases[] = {{2, 2, 3, 1},
+                 {3, 1, 2, 1},
+                 {1, 3, 2, 1},
+                 {5, 4, 4, 2},
+                 {17, 9, 6, 3},
+                 {40, 31, 30, 4},
+                 {64, 48, 40, 6},
+                 {40, 60, 300, 1},
+                 {90, 70, 200, 1},
+                 {90, 70, 200, 3},
                  // Boundaries across several bands of 64 columns of pairs.
-                 {203, 37, 400, 5}, {150, 30, 300, 1}};
+                 {203, 37, 400, 5},
+                 {150, 30, 300, 1}};
     std::mt19937 random(23);
     for (const Case& c : cases) {
         CIntPlane L, refL;
@@ -152,8 +161,8 @@ TEST(WatershedPass, MergeLevelsMatchTheRules)
 
 TEST(WatershedPass, ChannelPassesMatchTheRules)
 {
-    const std::pair<int, int> sizes[] = {{2, 2}, {3, 2}, {2, 3}, {3, 3}, {5, 4}, {4, 5}, {17, 9},
-                                         {9, 17}, {31, 24}, {64, 48}, {101, 77}, {37, 230}};
+    const std::pair<int, int> sizes[] = {{2, 2},  {3, 2},  {2, 3},   {3, 3},   {5, 4},    {4, 5},
+                                         {17, 9}, {9, 17}, {31, 24}, {64, 48}, {101, 77}, {37, 230}};
     unsigned nSeed = 0;
     for (auto [w, h] : sizes) {
         const CRaster source = PhotoLike(w, h, ++nSeed);
@@ -170,7 +179,6 @@ TEST(WatershedPass, ChannelPassesMatchTheRules)
             PlainChannelPass(S, refM, refG, refL, reference);
             ASSERT_EQ(L, refL) << w << "x" << h << " channel " << c;
             ASSERT_EQ(M, refM) << w << "x" << h << " channel " << c;
-
         }
     }
 }

@@ -1,7 +1,7 @@
+#include "segmentation/Watershed.h"
 #include "platform/MemoryBudget.h"
 #include "segmentation/PlaneOps.h"
 #include "segmentation/SegmentationCommands.h"
-#include "segmentation/Watershed.h"
 #include "segmentation/WatershedPlain.h"
 #include "support/TestSupport.h"
 
@@ -11,7 +11,10 @@
 #include <vector>
 
 namespace {
-std::vector<std::pair<int, int>> SmallSizes() { return {{2, 2}, {3, 2}, {2, 3}, {3, 3}, {4, 4}, {5, 4}, {4, 5}, {17, 9}, {9, 17}, {31, 24}}; }
+std::vector<std::pair<int, int>> SmallSizes()
+{
+    return {{2, 2}, {3, 2}, {2, 3}, {3, 3}, {4, 4}, {5, 4}, {4, 5}, {17, 9}, {9, 17}, {31, 24}};
+}
 
 CIntPlane RandomIntPlane(int w, int h, std::mt19937& random, int nLow, int nHigh)
 {
@@ -137,11 +140,9 @@ TEST(Watershed, BoundariesMergeWithMoreThan5PairsAndAMeanBelowTheLevel)
         float t;
         bool bMerged;
     } cases[] = {
-        {6, 0.0f, 10.0f, false}, // 5 pairs never merge
-        {7, 0.0f, 10.0f, true},
-        {7, 1.0f, 1.0f, false},  // a mean equal to the level stays
-        {7, 0.5f, 1.0f, true},
-        {7, 10.0f, 10.0f, false},
+        {6, 0.0f, 10.0f, false},                         // 5 pairs never merge
+        {7, 0.0f, 10.0f, true},  {7, 1.0f, 1.0f, false}, // a mean equal to the level stays
+        {7, 0.5f, 1.0f, true},   {7, 10.0f, 10.0f, false},
     };
     for (const Case& c : cases) {
         CIntPlane L;

@@ -24,7 +24,7 @@ public:
     void SetIdleMessage(const std::string& strText) override;
 
     std::vector<float> percents;
-    std::vector<std::string> texts;   // every text shown in pane 0, percentages formatted, in order
+    std::vector<std::string> texts; // every text shown in pane 0, percentages formatted, in order
     std::vector<std::string> idleMessages;
     int nControlsCreated = 0;
     int nControlsDestroyed = 0;

@@ -1,8 +1,8 @@
 // The view's pure rules: zoom steps, where the panes go, which image pixel a device pixel shows, and
 // the pixels a pane puts on screen.
+#include "view/ViewLayout.h"
 #include "support/TestSupport.h"
 #include "view/PaneRender.h"
-#include "view/ViewLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,14 @@ constexpr CZoom kThree{3, 1};
 const char* Name(EPlacement e)
 {
     switch (e) {
-    case EPlacement::ImageOnly: return "image only";
-    case EPlacement::Beside: return "beside";
-    case EPlacement::Below: return "below";
-    case EPlacement::Over: return "over";
+    case EPlacement::ImageOnly:
+        return "image only";
+    case EPlacement::Beside:
+        return "beside";
+    case EPlacement::Below:
+        return "below";
+    case EPlacement::Over:
+        return "over";
     }
     return "?";
 }
@@ -36,8 +40,8 @@ TEST(ViewLayout, ZoomTextIsWholePercentsAndOneDecimalBelowTen)
         CZoom zoom;
         const char* pszText;
     } const cases[] = {
-        {{1234, 67}, "1842 %"}, {{18, 1}, "1800 %"}, {{1, 10}, "10 %"},  {{399, 4000}, "10 %"}, // 9.975 rounds up
-        {{99, 1000}, "9.9 %"},  {{1, 16}, "6.3 %"},  {{1, 15}, "6.7 %"}, {{1000, 2001}, "50 %"},
+        {{1234, 67}, "1842 %"}, {{18, 1}, "1800 %"},  {{1, 10}, "10 %"},  {{399, 4000}, "10 %"}, // 9.975 rounds up
+        {{99, 1000}, "9.9 %"},  {{1, 16}, "6.3 %"},   {{1, 15}, "6.7 %"}, {{1000, 2001}, "50 %"},
         {{201, 400}, "50 %"},   {{203, 400}, "51 %"},
     };
     for (const auto& c : cases)
@@ -50,10 +54,9 @@ TEST(ViewLayout, ZoomStepsRunFromASixteenthToThirtyTwoTimes)
         CZoom zoom, in, out;
         const char* pszText;
     } const cases[] = {
-        {{1, 1}, {3, 2}, {2, 3}, "100 %"},      {{1, 4}, {1, 3}, {1, 6}, "25 %"},
-        {{1, 3}, {1, 2}, {1, 4}, "33 %"},       {{1, 5}, {1, 4}, {1, 6}, "20 %"}, // a fitted zoom between steps
-        {{1, 16}, {1, 12}, {1, 16}, "6.3 %"},   {{32, 1}, {32, 1}, {24, 1}, "3200 %"},
-        {{2, 3}, {1, 1}, {1, 2}, "67 %"},
+        {{1, 1}, {3, 2}, {2, 3}, "100 %"},    {{1, 4}, {1, 3}, {1, 6}, "25 %"},      {{1, 3}, {1, 2}, {1, 4}, "33 %"},
+        {{1, 5}, {1, 4}, {1, 6}, "20 %"}, // a fitted zoom between steps
+        {{1, 16}, {1, 12}, {1, 16}, "6.3 %"}, {{32, 1}, {32, 1}, {24, 1}, "3200 %"}, {{2, 3}, {1, 1}, {1, 2}, "67 %"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZoomIn(c.zoom), c.in) << c.pszText;
@@ -142,10 +145,10 @@ TEST(ViewLayout, WidgetPointsMapToImagePixelsAtEveryZoomAndScale)
     } const cases[] = {
         {kZoomActual, 1, 1000, 0, 0, true, {0, 0, false}},
         {kZoomActual, 1, 1000, 199.9, 99.5, true, {199, 99, false}},
-        {kZoomActual, 1, 1000, 250, 20, true, {50, 20, true}},   // beside, at x = 200
-        {kZoomActual, 1, 1000, 400, 20, false, {}},              // right of the result
-        {kZoomActual, 1, 300, 20, 130, true, {20, 30, true}},    // below, at y = 100
-        {kZoomActual, 2, 1000, 10, 5, true, {20, 10, false}},    // one image pixel per device pixel
+        {kZoomActual, 1, 1000, 250, 20, true, {50, 20, true}}, // beside, at x = 200
+        {kZoomActual, 1, 1000, 400, 20, false, {}},            // right of the result
+        {kZoomActual, 1, 300, 20, 130, true, {20, 30, true}},  // below, at y = 100
+        {kZoomActual, 2, 1000, 10, 5, true, {20, 10, false}},  // one image pixel per device pixel
         {kZoomActual, 2, 1000, 99.75, 49.75, true, {199, 99, false}},
         {kZoomActual, 2, 1000, 125, 10, true, {50, 20, true}},
         {kThree, 1, 2000, 2.9, 0, true, {0, 0, false}},

@@ -20,10 +20,14 @@ QPointer<QWidget>& CurrentOwner()
 QMessageBox::Icon IconOf(unsigned nType)
 {
     switch (nType & 0xF0u) {
-    case MB_ICONSTOP: return QMessageBox::Critical;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONSTOP:
+        return QMessageBox::Critical;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -52,9 +56,6 @@ int ShowQtMessageBox(const CMessageBoxRequest& request)
 
 void InstallQtMessageBoxHandler() { SetMessageBoxHandler(ShowQtMessageBox); }
 
-CMessageBoxOwner::CMessageBoxOwner(QWidget* pOwner) : m_pPrevious(CurrentOwner().data())
-{
-    CurrentOwner() = pOwner;
-}
+CMessageBoxOwner::CMessageBoxOwner(QWidget* pOwner) : m_pPrevious(CurrentOwner().data()) { CurrentOwner() = pOwner; }
 
 CMessageBoxOwner::~CMessageBoxOwner() { CurrentOwner() = m_pPrevious; }

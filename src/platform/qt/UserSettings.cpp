@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kRecentKey = "Recent File List/Files";
 constexpr const char* kPixelLimitKey = "Limits/MaxPixels";
 constexpr const char* kSaveFolderKey = "Folders/LastSave";
-}
+} // namespace
 
 CRecentFileList::CRecentFileList()
 {
