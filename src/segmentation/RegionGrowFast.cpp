@@ -1,5 +1,6 @@
-// Region growing with its bookkeeping in proportion to the region: a byte of membership and a byte
-// of path per region pixel, in pages the system zeroes as the region first reaches them. The walk
+// Region growing with its bookkeeping in proportion to the region: one byte per region pixel, which
+// marks it and holds its step on the walk's path, in pages the system zeroes as the region first
+// reaches them. The walk
 // runs in stretches that call nothing, so that its state stays in registers; the picture outside the
 // region is copied across threads once the region is known.
 #include "platform/Parallel.h"
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace {
+// What a region pixel's membership byte holds: the way it was entered from the pixel before it on
+// the walk's path, or that it is the seed.
+constexpr std::uint8_t kEnteredLeft = 1, kEnteredUp = 2, kEnteredRight = 3, kEnteredDown = 4, kSeed = 5;
+
 // The region's pixels, a byte each in row order (a bit each would chain the joins of neighbours
 // through one word's stores), in a mapping whose pages the system zeroes as they are first written:
 // only the rows the region reaches take memory. A byte per row says whether the region reached it,
@@ -26,9 +31,11 @@ public:
         m_pReached = m_reached.data();
     }
     bool Contains(std::size_t i) const { return m_pBytes[i] != 0; }
-    void Add(int y, std::size_t i)
+    std::uint8_t Mark(std::size_t i) const { return m_pBytes[i]; }
+    // nMark is not 0.
+    void Add(int y, std::size_t i, std::uint8_t nMark)
     {
-        m_pBytes[i] = 1;
+        m_pBytes[i] = nMark;
         m_pReached[y] = 1;
     }
     bool Reached(int y) const { return m_pReached[y] != 0; }
@@ -57,7 +64,6 @@ public:
         : m_nWidth(source.Width()), m_nHeight(source.Height()), m_pSource(source.data()), m_pResult(result.data()),
           m_members(m_nWidth, m_nHeight)
     {
-        m_pathMemory.Allocate(std::size_t(m_nWidth) * std::size_t(m_nHeight));
     }
     CRegionGrower(const CRegionGrower&) = delete;
     CRegionGrower& operator=(const CRegionGrower&) = delete;
@@ -72,18 +78,14 @@ private:
     // Walks on from where the last walk stopped for at most nMoves moves. Calls nothing, so that the
     // state stays in registers throughout.
     EWalkStop Walk(EWalkStop resume, unsigned nMoves);
-    bool Visit(int y, std::size_t i, CRegionFloat4& state, CRegionFloat4& means, std::int64_t& nAccepted);
+    bool Visit(int y, std::size_t i, std::uint8_t nMark, CRegionFloat4& state, CRegionFloat4& means,
+               std::int64_t& nAccepted);
 
     const int m_nWidth;
     const int m_nHeight;
     const COLORREF* m_pSource;
     COLORREF* m_pResult;
     CRegionMembers m_members;
-    // The direction by which each pixel on the path was entered: the way back to the one before it,
-    // whose next neighbour to visit is the one after that direction. The path holds each region pixel
-    // at most once: room for all of them, of which the system gives pages only to the part in use.
-    CPlaneMemory m_pathMemory;
-    std::uint8_t* m_pTop = nullptr;
     int m_nX = 0, m_nY = 0;
     CRegionFloat4 m_state = {0.0f, 0.0f, 0.0f, 0.0f};
     std::int64_t m_nAccepted = 0;
@@ -101,8 +103,9 @@ void CRegionGrower::SeedFromWindow(int nX, int nY)
 }
 
 // A pixel not yet in the region joins when it lies closer than the threshold to the running mean,
-// and then shows that mean.
-inline bool CRegionGrower::Visit(int y, std::size_t i, CRegionFloat4& state, CRegionFloat4& means, std::int64_t& nAccepted)
+// and then shows that mean; its membership byte is nMark.
+inline bool CRegionGrower::Visit(int y, std::size_t i, std::uint8_t nMark, CRegionFloat4& state, CRegionFloat4& means,
+                                 std::int64_t& nAccepted)
 {
     if (m_members.Contains(i))
         return false;
@@ -112,17 +115,17 @@ inline bool CRegionGrower::Visit(int y, std::size_t i, CRegionFloat4& state, CRe
     m_pResult[i] = RegionMeanColour(means);
     state += sample;
     means = RegionMeans(state);
-    m_members.Add(y, i);
+    m_members.Add(y, i, nMark);
     ++nAccepted;
     return true;
 }
 
-// Depth first, exactly as nested visits would go, with the pending work on the heap: the path holds
-// the direction by which each pixel on it was entered, so stepping back knows which neighbour of the
-// pixel before comes next. One label per neighbour keeps the pixel in hand and its progress in
-// registers, and gives each neighbour's test a branch of its own to predict. The state lives in a
-// register too: a join costs one vector addition on the chain from join to join, and the test that
-// depends on it no division.
+// Depth first, exactly as nested visits would go, with the pending work in the membership bytes: each
+// region pixel's byte holds the direction by which it was entered (the seed's says it is the seed),
+// so stepping back knows the pixel before and which of its neighbours comes next. One label per
+// neighbour keeps the pixel in hand and its progress in registers, and gives each neighbour's test a
+// branch of its own to predict. The state lives in registers too: a join costs one vector addition
+// on the chain from join to join, and the division for the new mean is off it.
 EWalkStop CRegionGrower::Walk(EWalkStop resume, unsigned nMoves)
 {
     CRegionFloat4 state = m_state;
@@ -132,43 +135,40 @@ EWalkStop CRegionGrower::Walk(EWalkStop resume, unsigned nMoves)
     const int nLastX = m_nWidth - 1, nLastY = m_nHeight - 1;
     int x = m_nX, y = m_nY;
     std::size_t i = std::size_t(y) * nStride + std::size_t(x);
-    std::uint8_t* const pBottom = static_cast<std::uint8_t*>(m_pathMemory.data());
-    std::uint8_t* pTop = m_pTop;
     EWalkStop stop = EWalkStop::Complete;
     if (resume == EWalkStop::BeforeStepBack)
         goto finished;
 left:
-    if (x > 0 && Visit(y, i - 1, state, means, nAccepted)) {
-        *pTop++ = 0, --x, i -= 1;
+    if (x > 0 && Visit(y, i - 1, kEnteredLeft, state, means, nAccepted)) {
+        --x, i -= 1;
         goto entered;
     }
 up:
-    if (y > 0 && Visit(y - 1, i - nStride, state, means, nAccepted)) {
-        *pTop++ = 1, --y, i -= nStride;
+    if (y > 0 && Visit(y - 1, i - nStride, kEnteredUp, state, means, nAccepted)) {
+        --y, i -= nStride;
         goto entered;
     }
 right:
-    if (x < nLastX && Visit(y, i + 1, state, means, nAccepted)) {
-        *pTop++ = 2, ++x, i += 1;
+    if (x < nLastX && Visit(y, i + 1, kEnteredRight, state, means, nAccepted)) {
+        ++x, i += 1;
         goto entered;
     }
 down:
-    if (y < nLastY && Visit(y + 1, i + nStride, state, means, nAccepted)) {
-        *pTop++ = 3, ++y, i += nStride;
+    if (y < nLastY && Visit(y + 1, i + nStride, kEnteredDown, state, means, nAccepted)) {
+        ++y, i += nStride;
         goto entered;
     }
 finished:
-    if (pTop == pBottom)
-        goto stopped;
     if (--nMoves == 0) {
         stop = EWalkStop::BeforeStepBack;
         goto stopped;
     }
-    switch (*--pTop) {
-    case 0: ++x, i += 1; goto up;
-    case 1: ++y, i += nStride; goto right;
-    case 2: --x, i -= 1; goto down;
-    default: --y, i -= nStride; goto finished;
+    switch (m_members.Mark(i)) {
+    case kEnteredLeft: ++x, i += 1; goto up;
+    case kEnteredUp: ++y, i += nStride; goto right;
+    case kEnteredRight: --x, i -= 1; goto down;
+    case kEnteredDown: --y, i -= nStride; goto finished;
+    default: goto stopped; // back at the seed
     }
 entered:
     if (--nMoves != 0)
@@ -178,7 +178,6 @@ stopped:
     m_state = state;
     m_nAccepted = nAccepted;
     m_nX = x, m_nY = y;
-    m_pTop = pTop;
     return stop;
 }
 
@@ -188,10 +187,9 @@ bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
     constexpr unsigned kPollMoves = 4096;
     const std::size_t i = std::size_t(nY) * std::size_t(m_nWidth) + std::size_t(nX);
     CRegionFloat4 means = RegionMeans(m_state);
-    if (!Visit(nY, i, m_state, means, m_nAccepted))
+    if (!Visit(nY, i, kSeed, m_state, means, m_nAccepted))
         return true;
     m_nX = nX, m_nY = nY;
-    m_pTop = static_cast<std::uint8_t*>(m_pathMemory.data());
     for (EWalkStop stop = Walk(EWalkStop::BeforeLeft, kPollMoves); stop != EWalkStop::Complete;
          stop = Walk(stop, kPollMoves))
         if (progress.IsCancelRequested())
