@@ -1,8 +1,7 @@
 // Region growing with its bookkeeping in proportion to the region: one byte per region pixel, which
 // marks it and holds its step on the walk's path, in pages the system zeroes as the region first
-// reaches them. The walk
-// runs in stretches that call nothing, so that its state stays in registers; the picture outside the
-// region is copied across threads once the region is known.
+// reaches them. The walk runs in stretches that call nothing, so that its state stays in registers;
+// the picture outside the region is copied across threads once the region is known.
 #include "platform/Parallel.h"
 #include "segmentation/Plane.h"
 #include "segmentation/RegionGrowForms.h"
@@ -28,7 +27,6 @@ public:
     {
         m_memory.Allocate(std::size_t(nWidth) * std::size_t(nHeight));
         m_pBytes = static_cast<std::uint8_t*>(m_memory.data());
-        m_pReached = m_reached.data();
     }
     bool Contains(std::size_t i) const { return m_pBytes[i] != 0; }
     std::uint8_t Mark(std::size_t i) const { return m_pBytes[i]; }
@@ -36,9 +34,9 @@ public:
     void Add(int y, std::size_t i, std::uint8_t nMark)
     {
         m_pBytes[i] = nMark;
-        m_pReached[y] = 1;
+        m_reached[std::size_t(y)] = 1;
     }
-    bool Reached(int y) const { return m_pReached[y] != 0; }
+    bool Reached(int y) const { return m_reached[std::size_t(y)] != 0; }
     // Whether any of the pixels i to i + 7 is a member.
     bool AnyOfEight(std::size_t i) const
     {
@@ -51,7 +49,6 @@ private:
     std::vector<std::uint8_t> m_reached;
     CPlaneMemory m_memory;
     std::uint8_t* m_pBytes = nullptr;
-    std::uint8_t* m_pReached = nullptr;
 };
 
 // Where a walk stopped to poll the cancel request: about to visit the left neighbour of a pixel just
