@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -37,13 +36,8 @@ public:
         m_reached[std::size_t(y)] = 1;
     }
     bool Reached(int y) const { return m_reached[std::size_t(y)] != 0; }
-    // Whether any of the pixels i to i + 7 is a member.
-    bool AnyOfEight(std::size_t i) const
-    {
-        std::uint64_t nBytes;
-        std::memcpy(&nBytes, m_pBytes + i, sizeof(nBytes));
-        return nBytes != 0;
-    }
+    // The membership bytes of the row that starts at pixel nRow.
+    const std::uint8_t* Row(std::size_t nRow) const { return m_pBytes + nRow; }
 
 private:
     std::vector<std::uint8_t> m_reached;
@@ -196,7 +190,7 @@ bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
 
 void CRegionGrower::WriteOutside(CRaster& result) const
 {
-    // Rows the region does not reach are copied whole, and so are runs of eight pixels in the others.
+    // Rows the region does not reach are copied whole.
     const COLORREF* pSource = m_pSource;
     const std::size_t nWidth = std::size_t(m_nWidth);
     ParallelForChunks(0, m_nHeight, RowsPerChunk(m_nWidth), [&](int y0, int y1) {
@@ -209,18 +203,13 @@ void CRegionGrower::WriteOutside(CRaster& result) const
                     pOut[x] = pIn[x] & 0x00FFFFFF;
                 continue;
             }
-            std::size_t x = 0;
-            for (; x + 8 <= nWidth; x += 8)
-                if (!m_members.AnyOfEight(nRow + x))
-                    for (std::size_t k = x; k < x + 8; ++k)
-                        pOut[k] = pIn[k] & 0x00FFFFFF;
-                else
-                    for (std::size_t k = x; k < x + 8; ++k)
-                        if (!m_members.Contains(nRow + k))
-                            pOut[k] = pIn[k] & 0x00FFFFFF;
-            for (; x < nWidth; ++x)
-                if (!m_members.Contains(nRow + x))
-                    pOut[x] = pIn[x] & 0x00FFFFFF;
+            // The region's pixels keep what the walk wrote: a select, which vectorises, rather than
+            // a branch per pixel on the region's ragged edges.
+            const std::uint8_t* pMembers = m_members.Row(nRow);
+            for (std::size_t x = 0; x < nWidth; ++x) {
+                const COLORREF nKeep = COLORREF(0) - COLORREF(pMembers[x] != 0);
+                pOut[x] = (pOut[x] & nKeep) | (pIn[x] & 0x00FFFFFF & ~nKeep);
+            }
         }
     });
 }
