@@ -411,21 +411,27 @@ TEST(RegionGrow, PollsBetweenStretchesAndStopsAtARequest)
     for (int x = 0; x < 257; ++x)
         for (int y = 0; y < 191; ++y)
             source.SetPixel(x, y, RGB(unsigned(80 + random() % 50), unsigned(90 + (x + y) % 40), unsigned(random() % 60)));
+    CRaster results[2];
+    std::int64_t nGrown[2] = {};
     for (const bool bPlain : {false, true}) {
         const CPlainCodeScope scope(bPlain);
-        CRaster result;
+        CRaster& result = results[bPlain];
         result.Create(257, 191);
         CCancelAtPoll never(0);
-        const std::int64_t nGrown = RegionGrow(source, 128, 95, result, never);
+        nGrown[bPlain] = RegionGrow(source, 128, 95, result, never);
         ASSERT_GT(never.Polls(), 4) << bPlain;
-        CReferenceGrower reference(source);
-        EXPECT_EQ(result, reference.Run(source, 128, 95)) << bPlain;
-        EXPECT_EQ(nGrown, reference.nAccepted) << bPlain;
         for (const int nAt : {1, 2, 3, never.Polls() - 1}) {
+            CRaster stopped;
+            stopped.Create(257, 191);
             CCancelAtPoll cancel(nAt);
-            EXPECT_EQ(RegionGrow(source, 128, 95, result, cancel), -1) << bPlain << " poll " << nAt;
+            EXPECT_EQ(RegionGrow(source, 128, 95, stopped, cancel), -1) << bPlain << " poll " << nAt;
         }
     }
+    // The plain form is held to the nested visits elsewhere; a region this deep would overflow
+    // their recursion here.
+    EXPECT_GT(nGrown[0], 20000);
+    EXPECT_EQ(nGrown[0], nGrown[1]);
+    EXPECT_EQ(results[0], results[1]);
 }
 
 // The fast form's joining test on its vector state against the rule's scalar arithmetic, for sums
