@@ -51,7 +51,7 @@ int ShownRowsOf(const CCommandInfo& command, int nHeight)
 }
 
 void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CProgress& progress, CRaster& result)
+                       CProgress& progress, CRaster& result, std::vector<std::int32_t>* pLabels)
 {
     // The array's pixels are the picture the document would paint from the same 24-bit image, so the
     // job brings them as its source and needs no document.
@@ -60,7 +60,8 @@ void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params
     const CFrameJob job{&command, params, image.nWidth, image.nHeight, std::move(pSource)};
     // The frame shows a refusal as a message box as well; the exception carries it instead.
     const CMessageCapture capture;
-    const CCommandStatus status = RunFrameWork(job, progress, result);
+    const CCommandStatus status =
+        pLabels ? RunLabelledFrameWork(job, progress, result, *pLabels) : RunFrameWork(job, progress, result);
     if (!status.bOk)
         result.Destroy();
     ThrowUnlessDone(FinishImageCommand(status, progress), capture);

@@ -4,13 +4,15 @@
 #include "command/CommandTable.h"
 #include "command/Recipe.h"
 
+#include <cstdint>
 #include <vector>
 
 // Runs the command on the array's picture into `result`, whose top ShownRowsOf rows are then the
 // picture the workbench shows. CRefusedError with the program's message when the command or the
-// memory budget refuses, or when `progress` asked it to stop. Call without the GIL.
+// memory budget refuses, or when `progress` asked it to stop. With pLabels, through the command's
+// labelled form (command/LabelledCommands.h), which it must have. Call without the GIL.
 void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
-                       CProgress& progress, CRaster& result);
+                       CProgress& progress, CRaster& result, std::vector<std::int32_t>* pLabels = nullptr);
 
 // The rows of the shown picture for an image nHeight high: the image and what the command shows below.
 int ShownRowsOf(const CCommandInfo& command, int nHeight);

@@ -3,11 +3,13 @@
 #include "cli/CancelSignal.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliMessage.h"
 #include "platform/MemoryBudget.h"
 
 #include <pybind11/pybind11.h>
 
 #include <iostream>
+#include <sstream>
 
 namespace py = pybind11;
 
@@ -23,14 +25,21 @@ int CliRunMain(const std::vector<std::string>& args)
         argv.push_back(arg.c_str());
     // The process runs this one command, so Ctrl+C and SIGTERM may cancel it as they do corvala-cli's.
     InstallCancelSignalHandlers();
+    InstallCliMessageHandler();
     CCliRequest request;
     int nExit = 0;
-    if (const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, std::cerr)) {
+    std::ostringstream usageErrors;
+    const auto exitCode = ParseCliArguments(int(argv.size()), argv.data(), request, std::cout, usageErrors);
+    if (!usageErrors.str().empty())
+        PrintCliMessage(usageErrors.str());
+    SetCliVerbosity(request.eVerbosity);
+    if (exitCode) {
         nExit = *exitCode;
     } else {
         SetImagePixelLimit(request.nMaxPixels);
         py::gil_scoped_release release;
-        nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat);
+        nExit = CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat, {},
+                       request.encode);
     }
     std::cout.flush();
     return nExit;

@@ -2,6 +2,7 @@
 
 #include "command/CommandHelp.h"
 #include "command/CommandOptions.h"
+#include "command/LabelledCommands.h"
 #include "command/ResultLabel.h"
 #include "command/CommandTable.h"
 #include "res/Menus.h"
@@ -83,6 +84,7 @@ py::list CommandTableForPython()
         entry["title"] = CommandTitle(command.nId);
         entry["about"] = CommandAbout(command);
         entry["options"] = options;
+        entry["labels"] = LabelledFormOf(command) != nullptr;
         table.append(entry);
     }
     return table;

@@ -7,6 +7,7 @@
 #include "Interrupt.h"
 #include "PathArgument.h"
 #include "PictureFiles.h"
+#include "io/ImageFormats.h"
 #include "RecipeBinding.h"
 #include "CliMain.h"
 #include "CommandTableExport.h"
@@ -30,6 +31,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,37 +81,57 @@ py::array Read(const py::object& path, const std::string& strMode, const py::obj
     return grey;
 }
 
-void Write(const py::object& path, const py::object& image)
+void Write(const py::object& path, const py::object& image, std::optional<int> quality)
 {
     const std::string strPath = FileSystemPath(path);
+    CEncodeOptions encode;
+    if (quality) {
+        const auto eFormat = ImageFormatFromPath(strPath);
+        if (*quality < 1 || *quality > 100)
+            throw py::value_error("quality is from 1 to 100, not " + std::to_string(*quality));
+        if (eFormat != EImageFormat::Jpeg && eFormat != EImageFormat::Webp)
+            throw py::value_error("quality is for .jpg and .webp files");
+        encode.nQuality = *quality;
+    }
     py::array keepAlive;
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     py::gil_scoped_release release;
     CRaster picture;
     RasterOfArray(view, picture);
-    WritePicture(strPath, picture);
+    WritePicture(strPath, picture, -1, encode);
 }
 
-py::array Run(const std::string& strCommand, const py::object& image, const py::dict& options,
+// The (h, w) int32 label plane of a labelled run.
+py::array_t<std::int32_t> LabelArray(const std::vector<std::int32_t>& labels, int nWidth, int nHeight)
+{
+    py::array_t<std::int32_t> array({py::ssize_t(nHeight), py::ssize_t(nWidth)});
+    std::copy(labels.begin(), labels.end(), array.mutable_data());
+    return array;
+}
+
+py::array Run(const std::string& strCommand, const py::object& image, const py::dict& keywords,
               const py::object& threads, const py::object& plain)
 {
     const CCommandInfo* pCommand = FindCommandByCliName(strCommand);
     if (!pCommand || !pCommand->pfnRun)
         throw py::value_error("unknown command '" + EscapeControlCharacters(strCommand) +
                               "' (corvala.commands() lists them)");
+    py::dict options = keywords.attr("copy")();
+    const bool bLabels = TakeLabelsKeyword(*pCommand, options);
     const CCommandParams params = ParseRunKeywords(*pCommand, options);
     const int nThreads = ParseThreadsKeyword(threads);
     const bool bPlain = ParsePlainKeyword(plain);
     py::array keepAlive;
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     CRaster result;
+    std::vector<std::int32_t> labels;
     CInterruptWatch interrupt;
     try {
         py::gil_scoped_release release;
         // The command runs on this thread, which is where the plain switch is read.
         const CPlainCodeScope plainScope(bPlain);
         const CThreadCountScope threadScope(nThreads);
-        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result);
+        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result, bLabels ? &labels : nullptr);
     } catch (const CRefusedError&) {
         if (!interrupt.End())
             throw;
@@ -117,6 +139,8 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     }
     if (interrupt.End())
         RaiseKeyboardInterrupt();
+    if (bLabels)
+        return LabelArray(labels, view.nWidth, view.nHeight);
     const int nRows = std::min(ShownRowsOf(*pCommand, view.nHeight), result.Height());
     py::array_t<std::uint8_t> picture = NewImageArray(nRows, result.Width());
     std::uint8_t* pOut = picture.mutable_data();
@@ -200,12 +224,12 @@ its errno names (FileNotFoundError, PermissionError, IsADirectoryError) when the
 reason; corvala.Refused when it does not fit in memory. The EXIF orientation is applied unless
 auto_orient is False, which keeps the stored pixel order.)");
 
-    m.def("write", &Write, py::arg("path"), py::arg("image"),
-          R"(write(path, image) -> None
+    m.def("write", &Write, py::arg("path"), py::arg("image"), py::kw_only(), py::arg("quality") = py::none(),
+          R"(write(path, image, *, quality=None) -> None
 
 Write a uint8 image ((h, w, 3) RGB, (h, w, 4) RGBA laid over white, (h, w) grey) to a file, in the
 format its extension names (.bmp a 24-bit BMP, .png, .tif/.tiff, .jpg/.jpeg at quality 95, .webp
-lossless).
+lossless); quality=1..100 sets the JPEG quality, or makes WebP lossy at that quality.
 The file is replaced atomically: a failure leaves the old file as it was. Raises ValueError for an
 extension no writer handles, OSError (the subclass its errno names) when the file cannot be written.)");
 

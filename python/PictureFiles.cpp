@@ -76,12 +76,12 @@ void ReadPicture(const std::string& strPath, CRaster& picture, bool& bGreyFile)
         throw CRefusedError("Not enough memory to decode this image.");
 }
 
-void WritePicture(const std::string& strPath, const CRaster& picture, int nRows)
+void WritePicture(const std::string& strPath, const CRaster& picture, int nRows, const CEncodeOptions& encode)
 {
     const auto eFormat = ImageFormatFromPath(strPath);
     if (!eFormat)
         throw pybind11::value_error(UnknownSaveFormatMessage(strPath));
     std::string strError;
-    if (!SaveRasterImage(picture, strPath, *eFormat, strError, nRows))
+    if (!SaveRasterImage(picture, strPath, *eFormat, strError, nRows, encode))
         throw CFileError(strError, WriteErrno(strPath), strPath);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing picture files in every format the program knows, through the document's open
 // path and the program's writers. Both run without the GIL.
+#include "io/ImageEncode.h"
 #include "platform/Raster.h"
 
 #include <string>
@@ -14,4 +15,4 @@ void ReadPicture(const std::string& strPath, CRaster& picture, bool& bGreyFile);
 // Writes the raster's top nRows rows (all when negative) in the format the extension names (.bmp,
 // .png, .tif, .jpg, .webp), atomically. ValueError for an extension no writer handles, CFileError when
 // the write fails (the old file is then untouched), with the errno of the reason when one is found.
-void WritePicture(const std::string& strPath, const CRaster& picture, int nRows = -1);
+void WritePicture(const std::string& strPath, const CRaster& picture, int nRows = -1, const CEncodeOptions& encode = {});

@@ -1,6 +1,7 @@
 #include "RunOptions.h"
 
 #include "command/CommandOptions.h"
+#include "command/LabelledCommands.h"
 #include "platform/EscapedText.h"
 
 #include <pybind11/numpy.h>
@@ -100,12 +101,22 @@ std::string OptionText(const COptionDescriptor& option, const py::handle& value)
 }
 } // namespace
 
-std::string RunKeywordNames(const CCommandInfo& command)
+std::string RunKeywordNames(const CCommandInfo& command, bool bLabels)
 {
     std::string names;
     for (const COptionDescriptor* option : command.options)
         names += OptionKeyword(*option) + ", ";
-    return names + "threads, plain";
+    return names + (bLabels && LabelledFormOf(command) ? "threads, plain, labels" : "threads, plain");
+}
+
+bool TakeLabelsKeyword(const CCommandInfo& command, py::dict& keywords)
+{
+    if (!LabelledFormOf(command) || !keywords.contains("labels"))
+        return false;
+    const py::object labels = keywords.attr("pop")("labels");
+    if (!IsBool(labels))
+        WrongType("labels", "a bool", labels);
+    return bool(py::bool_(labels));
 }
 
 CCommandParams ParseRunKeywords(const CCommandInfo& command, const py::dict& keywords)

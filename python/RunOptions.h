@@ -15,5 +15,10 @@ int ParseThreadsKeyword(const pybind11::object& threads);
 // plain=: a bool.
 bool ParsePlainKeyword(const pybind11::object& plain);
 
-// "mask, formula, output_type, inverse, threads, plain": every keyword the command's function takes.
-std::string RunKeywordNames(const CCommandInfo& command);
+// labels=: a bool, taken out of `keywords` for a command with a labelled form (command/LabelledCommands.h);
+// false when absent. Left in for the others, whose ParseRunKeywords refuses it.
+bool TakeLabelsKeyword(const CCommandInfo& command, pybind11::dict& keywords);
+
+// "mask, formula, output_type, inverse, threads, plain": every keyword the command's function takes
+// (and labels, for a command with a labelled form, unless bLabels is false: sweeps take none).
+std::string RunKeywordNames(const CCommandInfo& command, bool bLabels = true);

@@ -75,7 +75,7 @@ CSweepRequest SweepRequestOf(const CCommandInfo& command, const py::dict& lists,
         const COptionDescriptor* option = FindCommandOption(strName);
         if (!option || !CommandReadsOption(command, *option) || strKeyword != OptionKeyword(*option))
             throw py::type_error(std::string(command.pszCliName) + " takes no keyword '" +
-                                 EscapeControlCharacters(strKeyword) + "' (its keywords: " + RunKeywordNames(command) +
+                                 EscapeControlCharacters(strKeyword) + "' (its keywords: " + RunKeywordNames(command, false) +
                                  ")");
         keep.push_back(py::reinterpret_borrow<py::object>(value));
         CSweepAxis& axis = request.axes.emplace_back();

@@ -63,12 +63,32 @@ def _option_doc(option):
                          _WIDTH, initial_indent="    ", subsequent_indent="        ")
 
 
+_LABELS_DOC = """\
+    labels: return the regions instead of the picture: an (h, w) int32 array, the regions the picture
+        is painted from; the one-pixel frame, which the picture draws black over every region, is 0.
+        {regions}"""
+
+_SCAN_ORDER = "Regions are numbered 1, 2, 3, ... in the order their first pixel comes in rows from the top left"
+# What a region is, for each command whose labels=True returns regions.
+_REGIONS = {
+    "watershed": f"{_SCAN_ORDER}; two pixels share a number when they lie in one region in each of the three "
+                 "channel passes (and so share all three channel means). Two regions may still get one colour.",
+    "region-grow": "The grown region is 1 and every other pixel 0 (a grown pixel shows the running mean, which "
+                   "can equal its own colour: only the labels tell).",
+    "split-merge": f"{_SCAN_ORDER}; a region is a merged group of split blocks. Two regions may still get one "
+                   "colour.",
+}
+
+
 def _command_doc(command):
     lines = [f"{command['title']} ({command['menu']}); the same as run({command['name']!r}, image, ...).", "",
              textwrap.fill(command["about"], _WIDTH), "", textwrap.fill(_corvala._result_help, _WIDTH), ""]
     if command["options"]:
         lines += ["Options (corvala-cli's of the same names, with dashes):"]
         lines += [_option_doc(option) for option in command["options"]]
+    if command["labels"]:
+        lines += [textwrap.fill(" ".join(_LABELS_DOC.format(regions=_REGIONS[command["name"]]).split()), _WIDTH,
+                                initial_indent="    ", subsequent_indent="        ")]
     lines += [_COMMON_DOC]
     return "\n".join(lines)
 
@@ -76,7 +96,8 @@ def _command_doc(command):
 def _parameters(command):
     keyword = inspect.Parameter.KEYWORD_ONLY
     return ([inspect.Parameter(o["keyword"], keyword, default=o["default"]) for o in command["options"]] +
-            [inspect.Parameter("threads", keyword, default=None), inspect.Parameter("plain", keyword, default=False)])
+            [inspect.Parameter("threads", keyword, default=None), inspect.Parameter("plain", keyword, default=False)] +
+            ([inspect.Parameter("labels", keyword, default=False)] if command["labels"] else []))
 
 
 def _command_function(command):
@@ -115,6 +136,9 @@ takes only the options it reads; its own function (median, edge_detect, ...) sho
 signature, and command_options(command) lists them with their defaults.
 
 {_COMMON_DOC}
+
+watershed, region-grow and split-merge also take labels=True, which returns their regions, an (h, w)
+int32 array, instead of the picture (their own functions say how the regions are numbered).
 
 What each command computes, and where it differs from the usual operation of its name:
 {_differences()}

@@ -21,7 +21,7 @@ def read(
     max_pixels refuses larger pictures before decoding. OSError subclasses by errno. Turned upright by
     its EXIF orientation unless auto_orient is False."""
 
-def write(path: _Path, image: _Image) -> None:
+def write(path: _Path, image: _Image, *, quality: int | None = None) -> None:
     """Writes an (h, w, 3) RGB, (h, w, 4) RGBA (over white) or (h, w) grey uint8 image as .bmp, .png,
     .tif, .jpg or .webp (by the extension), atomically."""
 
@@ -236,8 +236,10 @@ def watershed(
     *,
     threads: int | None = None,
     plain: bool = False,
-) -> _Image:
-    """Watershed (Segmentation > Watershed); see run() for what it computes."""
+    labels: bool = False,
+) -> _Image | npt.NDArray[np.int32]:
+    """Watershed (Segmentation > Watershed); see run() for what it computes. labels=True returns the
+    (h, w) int32 regions instead: 1, 2, ... in scan order of their first pixel, the frame 0."""
 
 def region_grow(
     image: _Image,
@@ -245,16 +247,20 @@ def region_grow(
     seed: tuple[int, int] | Sequence[int] | str = (1, 1),
     threads: int | None = None,
     plain: bool = False,
-) -> _Image:
-    """Regiongrow (Segmentation > Regiongrow); see run() for what it computes."""
+    labels: bool = False,
+) -> _Image | npt.NDArray[np.int32]:
+    """Regiongrow (Segmentation > Regiongrow); see run() for what it computes. labels=True returns an
+    (h, w) int32 array instead: 1 for the grown region, 0 elsewhere and on the frame."""
 
 def split_merge(
     image: _Image,
     *,
     threads: int | None = None,
     plain: bool = False,
-) -> _Image:
-    """SplitandMerge (Segmentation > SplitandMerge); see run() for what it computes."""
+    labels: bool = False,
+) -> _Image | npt.NDArray[np.int32]:
+    """SplitandMerge (Segmentation > SplitandMerge); see run() for what it computes. labels=True returns
+    the (h, w) int32 regions instead: 1, 2, ... in scan order of their first pixel, the frame 0."""
 
 def histogram(kind: str, image: _Image) -> npt.NDArray[np.int64]:
     """The 256 counts of the "red", "green", "blue" or "rgb" histogram."""

@@ -9,6 +9,7 @@
 #include "platform/qt/UserSettings.h"
 #include "res/Resource.h"
 #include "res/ResourceImages.h"
+#include "view/CorvalaView.h"
 #include "res/StringTable.h"
 
 #include <QCommandLineParser>
@@ -76,6 +77,7 @@ bool CCorvalaApp::InitInstance(const CCommandLineInfo& info)
     ApplyPixelLimitSetting();
     m_pDocument = std::make_unique<CCorvalaDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
+    m_pMainFrame->GetActiveView()->RestoreKeptSettings();
     const bool bProcessed = info.strFileName.isEmpty() ? (m_pMainFrame->OnFileNew(), true)
                                                        : m_pMainFrame->OpenDocumentFile(info.strFileName);
     if (!bProcessed) {

@@ -22,9 +22,18 @@ under it and its values in both; the status bar also names the command that made
 <dt><b>Save Result As...</b> (Ctrl+Shift+S)</dt><dd>Saves the result picture as BMP, PNG, TIFF, JPEG (quality 95)
 or WebP (lossless), by the name's extension or the chosen file type.</dd>
 <dt><b>Save Image As...</b></dt><dd>Saves the open image in one of those formats. The recent-file list below
-reopens the last four images.</dd>
+reopens the last four images. The Save dialogs start in the folder last saved into and suggest a name:
+NAME.COMMAND.png for a result, NAME.png for the image. After Save Image As the window is named by the new
+file.</dd>
+<dt><b>Save Recipe...</b></dt><dd>Saves the steps that made the shown result (the commands and the settings
+they used, random seeds included) as a recipe, a .corvala.json file that corvala-cli recipe, batch --recipe
+and Python's corvala.run_recipe run again, giving the same picture byte for byte.</dd>
+<dt><b>Apply Recipe...</b></dt><dd>Runs a recipe's steps on the open image, with progress and Cancel; each step
+becomes the image, so that Undo takes them back one by one. A recipe that names an unknown command or a
+value out of range is refused with the reason before any work.</dd>
 <dt><b>Properties</b></dt><dd>Shows the image's size in pixels, its type and its number of pixels.</dd>
-<dt><b>Exit</b></dt><dd>Ends the program.</dd>
+<dt><b>Exit</b></dt><dd>Ends the program. Exit, New and Open ask "Save changes?" before a changed image is
+lost: Save goes through Save Image As, Discard drops the changes, Cancel goes back.</dd>
 </dl>
 
 <h3>Edit</h3>
@@ -50,7 +59,13 @@ pixels.</dd>
 Use Result as Image, several steps deep as memory allows.</dd>
 <dt><b>Use Result as Image</b></dt><dd>Makes the shown result (without Prototyping's extra rows) the image, so
 that the next command runs on it. The title marks the image as changed.</dd>
+<dt><b>Repeat Last Command</b> (Ctrl+R)</dt><dd>Runs the last command again with the same settings, without
+its dialog; a random seed from the clock is drawn anew, a typed one is used again.</dd>
 <dt><b>Cut</b></dt><dd>Not available.</dd>
+<dt><b>Copy Command Line</b>, <b>Copy Python</b></dt><dd>Put on the clipboard a corvala-cli command line, or
+Python code, that makes the shown result from the opened file again.</dd>
+<dt><b>Random Seed...</b></dt><dd>The random seed of Prototyping: empty for a new one from the clock each run,
+a number to repeat a run. The seed used is named in the History panel.</dd>
 </dl>
 
 <h3>View</h3>
@@ -64,6 +79,9 @@ as squares; reduced views are smoothed on screen only. The zoom shows in the sta
 one above the other. A newly opened image is shown at 100 % or as much smaller as it needs to fit.</dd>
 <dt><b>Result Over Image</b></dt><dd>Draws the result over the image unless both fit side by side with room
 to spare, as older versions did.</dd>
+<dt><b>History</b></dt><dd>Shows or hides the History panel, which lists the opened file and every step since,
+random seeds included; it shows by itself from the second step on. Clicking a line shows that step's image,
+as Undo and Redo would; the later steps stay until a new step is made.</dd>
 </dl>
 
 <h3>Histogram</h3>
@@ -95,7 +113,8 @@ edges light up in the colours that change across them.</dd>
 <dl>
 <dt><b>Gene</b></dt><dd>Evolves edge maps of the image with a genetic algorithm, starting from the edge-detection
 settings. A dialog asks for the population size, the number of generations, the crossover and mutation
-probabilities and the threshold range. The fittest edge map is shown black on white.</dd>
+probabilities, the threshold range and the random seed (empty: one from the clock). Use last values fills in
+the previous run's values. The fittest edge map is shown black on white.</dd>
 </dl>
 
 <h3>Segmentation</h3>
@@ -126,6 +145,7 @@ neighbouring regions of similar colour and fills every region with its mean colo
 <tr><td><b>Ctrl+Z</b>, <b>Alt+Backspace</b>, <b>Ctrl+Y</b></td><td>Undo, Redo</td></tr>
 <tr><td><b>Ctrl++</b>, <b>Ctrl+=</b>, <b>Ctrl+-</b></td><td>Zoom in, zoom out (also Ctrl with the mouse wheel)</td></tr>
 <tr><td><b>Ctrl+1</b>, <b>Ctrl+0</b></td><td>Actual size, fit to window</td></tr>
+<tr><td><b>Ctrl+R</b></td><td>Repeat the last command</td></tr>
 </table>
 <p>The other shortcuts shown beside menu items are hints only.</p>
 )";

@@ -1,6 +1,8 @@
 #include "app/MainFrm.h"
 
 #include "app/EditToolBar.h"
+#include "app/HistoryPanel.h"
+#include "app/SaveChangesPrompt.h"
 #include "app/StatusPane.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageFormats.h"
@@ -35,6 +37,8 @@ constexpr int kProgressWidth = 230;
 constexpr int kProgressHeight = 12;
 // How long "Cancelled." stays before the idle text returns.
 constexpr int kCancelledNoticeMs = 1500;
+// How long "Saved x.png" and "Copied ..." stay.
+constexpr int kNoticeMs = 3000;
 
 // Percentages and steps arrive once per column; painting them more often than the display refreshes
 // would cost more than the command. Each widget keeps its own clock, so that a step right after a
@@ -132,6 +136,50 @@ void CMainFrame::OnCreate()
     ConnectView();
 }
 
+CHistoryPanel& CMainFrame::EnsureHistoryPanel()
+{
+    // Made when first shown: until then the window's layout is as it was without it.
+    if (!m_pHistoryPanel) {
+        m_pHistoryPanel = new CHistoryPanel(*m_pView, this);
+        addDockWidget(Qt::RightDockWidgetArea, m_pHistoryPanel);
+        // Wide enough for a step's settings; the picture keeps the rest.
+        constexpr int kPanelWidth = 380;
+        resizeDocks({m_pHistoryPanel}, {kPanelWidth}, Qt::Horizontal);
+    }
+    return *m_pHistoryPanel;
+}
+
+void CMainFrame::OnHistoryChanged()
+{
+    // Shown by itself from the second step on, unless the user has chosen otherwise.
+    const bool bShowByItself = m_pView->History().size() >= 2 && (!m_pHistoryPanel || !m_pHistoryPanel->ChosenByUser());
+    if (m_pHistoryPanel || bShowByItself) {
+        CHistoryPanel& panel = EnsureHistoryPanel();
+        panel.Refresh();
+        if (bShowByItself && !panel.isVisibleTo(this))
+            panel.show();
+    }
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnViewHistory()
+{
+    const bool bWasShown = m_pHistoryPanel && m_pHistoryPanel->isVisibleTo(this);
+    CHistoryPanel& panel = EnsureHistoryPanel();
+    panel.SetChosenByUser();
+    panel.setVisible(!bWasShown);
+    panel.Refresh();
+}
+
+void CMainFrame::ShowNotice(const QString& strText)
+{
+    SetStatusPaneText(strText.toStdString());
+    QTimer::singleShot(kNoticeMs, this, [this, strText] {
+        if (m_pMessagePane->Text() == strText && !IsBusy())
+            OnSetMessageString(AFX_IDS_IDLEMESSAGE);
+    });
+}
+
 void CMainFrame::ConnectView()
 {
     CCorvalaView* pView = m_pView;
@@ -144,6 +192,16 @@ void CMainFrame::ConnectView()
     connect(pView, &CCorvalaView::ZoomTextChanged, this, &CMainFrame::SetZoomText);
     connect(pView, &CCorvalaView::ResultLabelChanged, this, &CMainFrame::SetResultLabel);
     connect(pView, &CCorvalaView::DocumentImageReplaced, this, &CMainFrame::UpdateFrameTitle);
+    connect(pView, &CCorvalaView::HistoryChanged, this, &CMainFrame::OnHistoryChanged);
+    connect(pView, &CCorvalaView::Notice, this, &CMainFrame::ShowNotice);
+    connect(pView, &CCorvalaView::DocumentSaved, this, [this] {
+        m_strPathName = QString::fromStdString(m_doc.GetPathName());
+        m_recentFiles.Add(m_strPathName);
+        RebuildRecentFileMenu();
+        UpdateFrameTitle();
+        if (m_pHistoryPanel)
+            m_pHistoryPanel->Refresh();
+    });
     connect(pView, &CCorvalaView::CommandCancelled, this, &CMainFrame::ShowCancelled);
     connect(pView, &CCorvalaView::ProgressPercent, this, &CMainFrame::ShowProgressPercent);
     connect(pView, &CCorvalaView::ProgressControlCreated, this, &CMainFrame::CreateProgressControl);
@@ -155,8 +213,14 @@ void CMainFrame::ConnectView()
 
 bool CMainFrame::IsCommandRunning() const { return m_pView && m_pView->IsCommandRunning(); }
 
+bool CMainFrame::IsBusy() const { return IsCommandRunning() || m_reading.IsReading(); }
+
 void CMainFrame::CancelCommand()
 {
+    if (m_reading.IsReading()) {
+        m_bStopReading = true;
+        return;
+    }
     if (!IsCommandRunning())
         return;
     m_pCancelButton->setEnabled(false);
@@ -179,15 +243,41 @@ void CMainFrame::OnCommandRunning(bool bRunning)
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
+    if (m_reading.IsReading()) {
+        // The file being read is not waited for; the window closes as it is.
+        m_bStopReading = true;
+    }
     if (IsCommandRunning()) {
-        // The window goes at once; the program ends as soon as the command has stopped.
         m_bCloseWhenIdle = true;
         CancelCommand();
-        hide();
+        // An unmodified image: the window goes at once and the program ends as soon as the command
+        // has stopped. A modified one: the window stays to ask about it once the command has stopped.
+        if (!m_doc.IsModified())
+            hide();
+        pEvent->ignore();
+        return;
+    }
+    if (!MaySaveChanges()) {
         pEvent->ignore();
         return;
     }
     QMainWindow::closeEvent(pEvent);
+}
+
+bool CMainFrame::MaySaveChanges()
+{
+    if (!m_doc.IsModified() || !m_doc.GetImageHandle())
+        return true;
+    const QString name = m_strPathName.isEmpty() ? tr("Untitled") : QFileInfo(m_strPathName).fileName();
+    switch (AskSaveChanges(this, name)) {
+    case ESaveChoice::Save:
+        return m_pView->SaveImageAs();
+    case ESaveChoice::Discard:
+        return true;
+    case ESaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void CMainFrame::ShowCancelled()
@@ -337,18 +427,19 @@ QString CMainFrame::DroppedImageFile(const QMimeData* pData)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
-    if (!IsCommandRunning() && !DroppedImageFile(pEvent->mimeData()).isEmpty())
+    if (!IsBusy() && !DroppedImageFile(pEvent->mimeData()).isEmpty())
         pEvent->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* pEvent)
 {
     const QString path = DroppedImageFile(pEvent->mimeData());
-    if (path.isEmpty() || IsCommandRunning())
+    if (path.isEmpty() || IsBusy())
         return;
     pEvent->acceptProposedAction();
     activateWindow();
-    OpenDocumentFile(path);
+    if (MaySaveChanges())
+        OpenDocumentFile(path);
 }
 
 void CMainFrame::UpdateFrameTitle()
@@ -362,6 +453,8 @@ void CMainFrame::SetResultLabel(const QString& strLabel)
 {
     constexpr int kWidest = 480;
     m_pResultPane->SetText(strLabel);
+    // A long label is cut in the pane; the whole of it is one hover away.
+    m_pResultPane->setToolTip(strLabel);
     m_pResultPane->SetFixedWidthFor(strLabel);
     if (m_pResultPane->width() > kWidest)
         m_pResultPane->setFixedWidth(kWidest);

@@ -1,6 +1,7 @@
 #pragma once
 // CMainFrame, the main window: menus, accelerators, the main toolbar, the status bar with the status
 // operations every command uses, the view in a scroll area, and the document commands.
+#include "app/DocumentReading.h"
 #include "platform/qt/UserSettings.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@ struct CMenuItem;
 class CCorvalaDoc;
 class CCorvalaView;
 class CEditToolBar;
+class CHistoryPanel;
 class CStatusPane;
 class QMenu;
 class QMimeData;
@@ -76,7 +78,18 @@ public:
     // Opens a file into the document as File Open does; false when it could not be opened at all. A file
     // without a readable image leaves the document, the title and the view as they were and leaves the
     // recent-file list.
+    // The file is read on a thread of its own while the window keeps painting; Cancel or Escape stop
+    // waiting for it and keep the open image.
     bool OpenDocumentFile(const QString& strPath);
+    bool IsOpeningFile() const { return m_reading.IsReading(); }
+    // How files are read (tests slow it down); the document's own reading by default.
+    void SetDocumentReader(CDocumentReading::ReadFn read) { m_read = std::move(read); }
+    // Before a modified image is lost: asks "Save changes to NAME?"; Save goes through Save Image As.
+    // False when the user cancelled (or the save did not happen): the caller then does nothing.
+    bool MaySaveChanges();
+    // Null until the History panel is first shown.
+    CHistoryPanel* HistoryPanel() const { return m_pHistoryPanel; }
+    void OnViewHistory();
     void OnFileNew();
     void OnFileOpen();
     void OnAppAbout();
@@ -117,6 +130,12 @@ private:
     void OnCommandRunning(bool bRunning);
     void CancelCommand();
     bool IsCommandRunning() const;
+    // A command runs or a file is being read: what changes the document waits.
+    bool IsBusy() const;
+    void OnHistoryChanged();
+    CHistoryPanel& EnsureHistoryPanel();
+    // A text in pane 0 for a moment, then the idle text.
+    void ShowNotice(const QString& strText);
     // Pane 0 for texts that may come once per column (percentages, idle texts): painted at most
     // about 60 times a second while a command runs.
     void ShowMessageText(const std::string& strText);
@@ -149,4 +168,8 @@ private:
     std::unordered_map<int, std::function<void()>> m_commandMap;
     CRecentFileList m_recentFiles;
     QString m_strPathName;
+    CHistoryPanel* m_pHistoryPanel = nullptr;
+    CDocumentReading m_reading;
+    CDocumentReading::ReadFn m_read;
+    bool m_bStopReading = false;
 };

@@ -1,6 +1,7 @@
 // The frame's menus, accelerators and commands.
 #include "app/AboutDlg.h"
 #include "app/EditToolBar.h"
+#include "app/HistoryPanel.h"
 #include "app/MainFrm.h"
 #include "dib/CorvalaDoc.h"
 #include "io/ImageFormats.h"
@@ -12,7 +13,12 @@
 #include "command/CommandTable.h"
 #include "view/CorvalaView.h"
 
+#include "app/StatusPane.h"
+
 #include <QApplication>
+#include <QPushButton>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -25,14 +31,17 @@
 #include <utility>
 
 namespace {
+// How long a file is read before the status bar shows that it is being read.
+constexpr int kBusyAfterMs = 250;
+
 struct CAccelerator {
     QKeyCombination key;
     int nId;
 };
 
-// Accelerator table 128 (with Save Result As), then the keys of Redo and the zoom. Paste, cut and the
+// Accelerator table 128 (with Save Result As), then the keys of Redo, the zoom and Repeat Last Command. Paste, cut and the
 // pane keys reach no handler.
-const std::array<CAccelerator, 22> kAccelerators = {{
+const std::array<CAccelerator, 23> kAccelerators = {{
     {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
     {Qt::CTRL | Qt::Key_E, ID_EROSION},
     {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
@@ -55,27 +64,9 @@ const std::array<CAccelerator, 22> kAccelerators = {{
     {Qt::CTRL | Qt::Key_Minus, ID_VIEW_ZOOM_OUT},
     {Qt::CTRL | Qt::Key_1, ID_VIEW_ACTUAL_SIZE},
     {Qt::CTRL | Qt::Key_0, ID_VIEW_FIT_TO_WINDOW},
+    {Qt::CTRL | Qt::Key_R, ID_EDIT_REPEAT_LAST},
 }};
 
-// Counts the message boxes shown while it lives, passing them on.
-class CMessageCounter {
-public:
-    CMessageCounter()
-    {
-        m_previous = SetMessageBoxHandler([this](const CMessageBoxRequest& request) {
-            ++m_nCount;
-            return m_previous(request);
-        });
-    }
-    ~CMessageCounter() { SetMessageBoxHandler(std::move(m_previous)); }
-    CMessageCounter(const CMessageCounter&) = delete;
-    CMessageCounter& operator=(const CMessageCounter&) = delete;
-    int Count() const { return m_nCount; }
-
-private:
-    MessageBoxHandler m_previous;
-    int m_nCount = 0;
-};
 } // namespace
 
 // Menus ----------------------------------------------------------------------------------------
@@ -91,6 +82,7 @@ void CMainFrame::BuildMenus()
         {ID_HELP, [this] { OnHelpFinder(); }},
         {ID_VIEW_TOOLBAR, [this] { OnViewToolBar(); }},
         {ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); }},
+        {ID_VIEW_HISTORY, [this] { OnViewHistory(); }},
     };
     for (int i = 0; i < kRecentFileCount; ++i)
         m_commandMap[ID_FILE_MRU_FILE1 + i] = [this, i] { OnFileMruFile(i); };
@@ -203,7 +195,7 @@ bool CMainFrame::IsBlockedWhileRunning(int nId)
 {
     // Chaining and its history change the document the running command reads.
     if (FindCommand(nId) || nId == ID_FILE_NEW || nId == ID_FILE_OPEN || nId == ID_EDIT_USE_RESULT ||
-        nId == ID_EDIT_UNDO || nId == ID_EDIT_REDO)
+        nId == ID_EDIT_UNDO || nId == ID_EDIT_REDO || nId == ID_FILE_APPLY_RECIPE || nId == ID_EDIT_REPEAT_LAST)
         return true;
     return nId >= ID_FILE_MRU_FILE1 && nId < ID_FILE_MRU_FILE1 + kRecentFileCount;
 }
@@ -211,7 +203,7 @@ bool CMainFrame::IsBlockedWhileRunning(int nId)
 bool CMainFrame::OnCmdMsg(int nId)
 {
     // Greyed items send nothing, but accelerators still arrive.
-    if (IsCommandRunning() && IsBlockedWhileRunning(nId)) {
+    if (IsBusy() && IsBlockedWhileRunning(nId)) {
         emit CommandRouted(nId, false);
         return false;
     }
@@ -238,7 +230,7 @@ bool CMainFrame::HasCommandHandler(int nId) const
 
 void CMainFrame::UpdateCommandUI()
 {
-    const bool bRunning = IsCommandRunning();
+    const bool bRunning = IsBusy();
     auto apply = [this, bRunning](int nId, QAction* pAction) {
         pAction->setEnabled(HasCommandHandler(nId) && !(bRunning && IsBlockedWhileRunning(nId)) &&
                             (!m_pView || m_pView->CommandEnableState(nId).value_or(true)));
@@ -247,6 +239,8 @@ void CMainFrame::UpdateCommandUI()
             bChecked = m_wndToolBar->isVisibleTo(this);
         else if (nId == ID_VIEW_STATUS_BAR)
             bChecked = m_wndStatusBar->isVisibleTo(this);
+        else if (nId == ID_VIEW_HISTORY)
+            bChecked = m_pHistoryPanel && m_pHistoryPanel->isVisibleTo(this);
         else if (m_pView)
             bChecked = m_pView->CommandCheckState(nId).value_or(false);
         // Only a marked item is checkable: an unmarked one then shows no empty box beside it.
@@ -264,24 +258,70 @@ void CMainFrame::UpdateCommandUI()
 
 bool CMainFrame::OpenDocumentFile(const QString& strPath)
 {
+    if (m_reading.IsReading() || IsCommandRunning())
+        return false;
     const QString path = QFileInfo(strPath).absoluteFilePath();
-    CCorvalaDoc opened;
-    bool bOpened = false;
+    CDocumentReading::ReadFn read = m_read;
+    if (!read)
+        read = [](CCorvalaDoc& doc, const std::string& strFile) { return doc.OnOpenDocument(strFile); };
+    if (!m_reading.Start(path.toStdString(), std::move(read)))
+        return false;
+    // The window paints and answers while the file is read; only Cancel ends the wait early.
+    m_bStopReading = false;
+    const std::string strStatus = tr("Opening %1...").arg(QFileInfo(path).fileName()).toStdString();
+    SetStatusPaneText(strStatus);
+    UpdateCommandUI();
+    bool bShownBusy = false;
     {
-        CMessageCounter counter;
-        bOpened = opened.OnOpenDocument(path.toStdString());
-        if (!bOpened && counter.Count() == 0)
-            ShowMessageBox("Failed to open document.", LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(8);
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (m_bStopReading || m_reading.IsFinished())
+                loop.quit();
+        });
+        // A file that takes a while gets a busy bar and the Cancel button; a quick one flashes none.
+        QTimer busy;
+        busy.setSingleShot(true);
+        connect(&busy, &QTimer::timeout, this, [&] {
+            bShownBusy = true;
+            CreateProgressControl(0, 0);
+            m_pCancelButton->setEnabled(true);
+            m_pCancelButton->show();
+        });
+        poll.start();
+        busy.start(kBusyAfterMs);
+        if (!m_reading.IsFinished())
+            loop.exec();
     }
-    if (!bOpened || !opened.GetImageHandle()) {
+    if (bShownBusy) {
+        DestroyProgressControl();
+        m_pCancelButton->hide();
+    }
+    if (!m_reading.IsFinished()) {
+        // Stopped waiting: the read ends on its own and is thrown away; the open image stays.
+        m_reading.Abandon();
+        UpdateCommandUI();
+        ShowCancelled();
+        return false;
+    }
+    CDocumentReading::COutcome outcome = m_reading.Take();
+    UpdateCommandUI();
+    if (m_pMessagePane->Text() == QString::fromStdString(strStatus))
+        OnSetMessageString(AFX_IDS_IDLEMESSAGE);
+    for (const std::string& strMessage : outcome.messages)
+        ShowMessageBox(strMessage, LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    if (!outcome.bOpened && outcome.messages.empty())
+        ShowMessageBox("Failed to open document.", LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    if (!outcome.bOpened || !outcome.pDoc->GetImageHandle()) {
         // The document, the title and the view stay; a recent entry that no longer opens goes.
         if (m_recentFiles.Entries().contains(path)) {
             m_recentFiles.Remove(path);
             RebuildRecentFileMenu();
         }
-        return bOpened;
+        return outcome.bOpened;
     }
-    m_doc.SwapContents(opened);
+    m_doc.SwapContents(*outcome.pDoc);
     m_strPathName = path;
     m_recentFiles.Add(path);
     RebuildRecentFileMenu();
@@ -292,7 +332,7 @@ bool CMainFrame::OpenDocumentFile(const QString& strPath)
 
 void CMainFrame::OnFileNew()
 {
-    if (!m_doc.OnNewDocument())
+    if (!MaySaveChanges() || !m_doc.OnNewDocument())
         return;
     m_strPathName.clear();
     UpdateFrameTitle();
@@ -301,6 +341,8 @@ void CMainFrame::OnFileNew()
 
 void CMainFrame::OnFileOpen()
 {
+    if (!MaySaveChanges())
+        return;
     QFileDialog dialog(this, tr("Open"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -315,9 +357,10 @@ void CMainFrame::OnFileOpen()
 
 void CMainFrame::OnFileMruFile(int nIndex)
 {
-    const QStringList& entries = m_recentFiles.Entries();
-    if (nIndex < entries.size())
-        OpenDocumentFile(QString(entries[nIndex]));
+    // A copy: saving the modified image first puts the saved file on the list.
+    const QStringList entries = m_recentFiles.Entries();
+    if (nIndex < entries.size() && MaySaveChanges())
+        OpenDocumentFile(entries[nIndex]);
 }
 
 void CMainFrame::OnAppAbout()

@@ -1,6 +1,9 @@
 #include "cli/BatchReport.h"
 
+#include "cli/TerminalProgress.h"
 #include "platform/EscapedText.h"
+
+#include <nlohmann/json.hpp>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,15 +18,6 @@ std::string OneLine(std::string strText)
         strText.pop_back();
     std::replace(strText.begin(), strText.end(), '\n', ' ');
     return strText;
-}
-
-// Columns of the terminal on stderr; 80 when it does not say.
-std::size_t TerminalColumns(std::FILE* pStream)
-{
-    winsize size{};
-    if (ioctl(fileno(pStream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
 }
 
 // The text cut from the left to at most nColumns characters (bytes, for simplicity: names are
@@ -56,8 +50,9 @@ std::string FormatTimeLeft(double fSeconds)
     return text;
 }
 
-CBatchReport::CBatchReport(std::size_t nTotal, bool bTerminal, std::FILE* pOut, std::FILE* pErr)
-    : m_nTotal(nTotal), m_bTerminal(bTerminal), m_pOut(pOut), m_pErr(pErr)
+CBatchReport::CBatchReport(std::size_t nTotal, bool bTerminal, std::FILE* pOut, std::FILE* pErr,
+                           CBatchReportStyle style)
+    : m_nTotal(nTotal), m_bTerminal(bTerminal && !style.bQuiet), m_style(style), m_pOut(pOut), m_pErr(pErr)
 {
 }
 
@@ -91,17 +86,34 @@ void CBatchReport::Finished(const std::string& strInput, const std::string& strO
         strLine = "failed " + strIn + ": " + strWhy;
         break;
     }
-    if (!m_bTerminal) {
+    if (m_style.bJson)
+        m_files.push_back({strInput, strOutput, OneLine(strReason), eOutcome});
+    const bool bOnStderr = m_bTerminal || m_style.bQuiet || m_style.bJson;
+    if (!bOnStderr) {
         std::fprintf(m_pOut, "%s\n", strLine.c_str());
         std::fflush(m_pOut);
         return;
     }
-    // On a terminal only failures stay on the screen; the bar counts the rest.
-    if (eOutcome == EBatchOutcome::Failed) {
-        ClearBar();
-        std::fprintf(m_pErr, "%s\n", strLine.c_str());
+    // On a terminal only failures stay on the screen; the bar counts the rest. Quiet, or with the
+    // lines in the JSON, failures are said on stderr all the same.
+    if (eOutcome == EBatchOutcome::Failed && (m_bTerminal || m_style.bQuiet)) {
+        if (m_bTerminal)
+            ClearBar();
+        std::fprintf(m_pErr, "corvala-cli: %s\n", strLine.c_str()); // a message like every other on stderr
     }
-    DrawBar();
+    if (m_bTerminal)
+        DrawBar();
+}
+
+void CBatchReport::Note(const std::string& strMessage)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_bTerminal)
+        ClearBar();
+    std::fprintf(m_pErr, "corvala-cli: %s\n", EscapeControlCharacters(OneLine(strMessage)).c_str());
+    if (m_bTerminal)
+        DrawBar();
+    std::fflush(m_pErr);
 }
 
 void CBatchReport::Summary(bool bInterrupted)
@@ -109,11 +121,44 @@ void CBatchReport::Summary(bool bInterrupted)
     const std::lock_guard lock(m_mutex);
     if (m_bTerminal)
         ClearBar();
+    if (m_style.bJson)
+        return PrintJsonSummary(bInterrupted);
+    if (m_style.bQuiet)
+        return;
     const std::size_t nFinished = m_nDone + m_nSkipped + m_nFailed;
     std::fprintf(m_pOut, "%zu done, %zu skipped, %zu failed", m_nDone, m_nSkipped, m_nFailed);
     if (bInterrupted)
         std::fprintf(m_pOut, ", %zu not started (interrupted)", m_nTotal - nFinished);
     std::fprintf(m_pOut, "\n");
+    std::fflush(m_pOut);
+}
+
+void CBatchReport::PrintJsonSummary(bool bInterrupted)
+{
+    static constexpr const char* kOutcomeNames[] = {"done", "skipped", "failed"};
+    // Files finish in any order when several run at once; the summary lists them by name, the same
+    // for every -j.
+    std::stable_sort(m_files.begin(), m_files.end(),
+                     [](const CFileOutcome& a, const CFileOutcome& b) { return a.strInput < b.strInput; });
+    nlohmann::ordered_json summary;
+    summary["done"] = m_nDone;
+    summary["skipped"] = m_nSkipped;
+    summary["failed"] = m_nFailed;
+    summary["not_started"] = m_nTotal - (m_nDone + m_nSkipped + m_nFailed);
+    summary["interrupted"] = bInterrupted;
+    summary["files"] = nlohmann::ordered_json::array();
+    for (const CFileOutcome& file : m_files) {
+        nlohmann::ordered_json entry;
+        entry["input"] = file.strInput;
+        entry["output"] = file.strOutput;
+        entry["outcome"] = kOutcomeNames[int(file.eOutcome)];
+        if (file.eOutcome != EBatchOutcome::Done)
+            entry["reason"] = file.strReason;
+        summary["files"].push_back(std::move(entry));
+    }
+    // Names that are not UTF-8 are kept, their bad bytes replaced, rather than failing the summary.
+    const std::string strText = summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    std::fwrite(strText.data(), 1, strText.size(), m_pOut);
     std::fflush(m_pOut);
 }
 

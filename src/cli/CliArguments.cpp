@@ -29,7 +29,7 @@ std::string CommandList()
                     MenuPathOf(command.nId) + "\n";
     text += "\nInputs: " + ReadableFormatNames() + " (type from the content); - is stdin.\n"
             "Outputs: .bmp, .png, .tif, .jpg (quality 95), .webp (lossless) by extension or --format; - is\n"
-            "stdout (BMP unless --format).\n"
+            "stdout (BMP unless --format). --quality N sets the JPEG quality or writes lossy WebP.\n"
             "\nEach command takes only the options it reads: corvala-cli help COMMAND lists them.\n"
             "\nExit codes: 0 success, 1 bad usage, 2 bad input file, 3 command refused, 4 some batch files\n"
             "failed, 130 interrupted.\n";
@@ -207,6 +207,74 @@ bool ApplyBatchRecipeOptions(CLI::App& sub, const CRunTexts& texts, CCliRequest&
     return true;
 }
 
+// Conventions of the whole tool ------------------------------------------------------------------
+
+// -q and -v, before or after the verb.
+void AddVerbosityOptions(CLI::App& app, bool& bQuiet, bool& bVerbose)
+{
+    CLI::Option* pQuiet = app.add_flag("-q,--quiet", bQuiet, "Say nothing but errors: no progress, no seed line, no "
+                                                             "batch lines or summary");
+    CLI::Option* pVerbose =
+        app.add_flag("-v,--verbose", bVerbose, "Also say what runs: the command, its options, threads and times");
+    pQuiet->excludes(pVerbose);
+}
+
+ECliVerbosity VerbosityOf(bool bQuiet, bool bVerbose)
+{
+    return bQuiet ? ECliVerbosity::Quiet : bVerbose ? ECliVerbosity::Verbose : ECliVerbosity::Normal;
+}
+
+// histogram KIND FILE... [--json]
+void AddHistogramOptions(CLI::App& sub, std::string& strKind, CCliRequest& request)
+{
+    sub.add_option("kind", strKind, "red, green, blue or rgb")->required();
+    sub.add_option("input", request.infoInputs, "Image files, or - for the standard input")->required();
+    sub.add_flag("--json", request.bJson, "One JSON object per file (an array for several)");
+}
+
+void AddBatchJsonOption(CLI::App& sub, CCliRequest& request)
+{
+    sub.add_flag("--json", request.batch.bJson, "End with the summary as one JSON object: counts and every file's "
+                                                "outcome (instead of a line per file)");
+}
+
+// --quality N for the verbs that write a picture; 0 when not given.
+void AddQualityOption(CLI::App& sub, int& nQuality)
+{
+    sub.add_option("--quality", nQuality,
+                   "JPEG quality, or lossy WebP at this quality, 1 to 100 (default: JPEG 95, WebP lossless)")
+        ->check(CLI::Range(1, 100));
+}
+
+// --quality only where a lossy format is written; false after telling `err`.
+bool CheckQualityOption(int nQuality, EImageFormat eFormat, std::ostream& err)
+{
+    if (nQuality == 0 || eFormat == EImageFormat::Jpeg || eFormat == EImageFormat::Webp)
+        return true;
+    err << "corvala-cli: --quality is for JPEG and WebP outputs, not " << ImageFormatExtension(eFormat) << "\n";
+    return false;
+}
+
+// The --quality given to the verb that ran into the request, checked against its output's format.
+bool ApplyQualityOption(CCliRequest& request, std::ostream& err)
+{
+    switch (request.eVerb) {
+    case ECliVerb::Batch:
+        request.batch.encode = request.encode;
+        return CheckQualityOption(request.encode.nQuality, request.batch.eFormat, err);
+    case ECliVerb::Sweep:
+        request.sweep.encode = request.encode;
+        return CheckQualityOption(request.encode.nQuality, request.sweep.eSheetFormat, err);
+    case ECliVerb::Convert:
+    case ECliVerb::Run:
+    case ECliVerb::Recipe:
+    case ECliVerb::Crop:
+        return CheckQualityOption(request.encode.nQuality, request.eOutputFormat, err);
+    default:
+        return true;
+    }
+}
+
 // `help [COMMAND]`: the tool's help, a command's, or the histogram verb's.
 int PrintHelpTopic(const CLI::App& app, const std::string& strTopic, std::ostream& out, std::ostream& err)
 {
@@ -345,10 +413,50 @@ bool ApplySweepOptions(CLI::App& sub, const CSweepTexts& texts, const std::strin
     sweep.eSheetFormat = *eFormat;
     return true;
 }
-} // namespace
 
-std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
-                                     std::ostream& err)
+// Conventions: the outline of the parser ----------------------------------------------------------
+
+CCliOptionOutline OutlineOf(const CLI::Option& option)
+{
+    CCliOptionOutline outline;
+    outline.bPositional = !option.nonpositional();
+    if (outline.bPositional) {
+        outline.names.push_back(option.get_name());
+    } else {
+        for (const std::string& name : option.get_snames())
+            outline.names.push_back("-" + name);
+        for (const std::string& name : option.get_lnames())
+            outline.names.push_back("--" + name);
+    }
+    outline.strHelp = option.get_description();
+    outline.bTakesValue = option.get_expected_max() > 0;
+    outline.bRequired = option.get_required();
+    outline.bRepeated = option.get_items_expected_max() > 1;
+    return outline;
+}
+
+std::vector<CCliOptionOutline> OptionsOutline(const CLI::App& app)
+{
+    std::vector<CCliOptionOutline> options;
+    for (const bool bPositional : {true, false})
+        for (const CLI::Option* pOption : app.get_options())
+            if (pOption->nonpositional() != bPositional && pOption != app.get_help_ptr())
+                options.push_back(OutlineOf(*pOption));
+    return options;
+}
+
+CCliOutline OutlineOfApp(CLI::App& app)
+{
+    CCliOutline outline;
+    outline.strHelp = app.get_description();
+    outline.options = OptionsOutline(app);
+    for (const CLI::App* pVerb : app.get_subcommands([](CLI::App*) { return true; }))
+        outline.verbs.push_back({pVerb->get_name(), pVerb->get_description(), OptionsOutline(*pVerb)});
+    return outline;
+}
+
+std::optional<int> ParseOrOutline(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
+                                  std::ostream& err, CCliOutline* pOutline)
 {
     CLI::App app{"corvala-cli: run Corvala's image commands on image files"};
     app.set_version_flag("--version", std::string("corvala-cli ") + kCorvalaVersion + " (" + kCorvalaLicence + " licence)");
@@ -361,6 +469,8 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         app.add_option("--threads", nThreads, "Threads for each command (default: every core, or CORVALA_THREADS)");
     bool bPlain = false;
     app.add_flag("--plain", bPlain, "Run the plain versions of the commands (the same pictures, slower; or CORVALA_PLAIN=1)");
+    bool bQuiet = false, bVerbose = false;
+    AddVerbosityOptions(app, bQuiet, bVerbose);
 
     std::string strKind;
     CLI::App* info = app.add_subcommand("info", "Print the size and format of an image file");
@@ -373,6 +483,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     convert->add_option("output", request.strOutput, kOutputHelp)->required();
     AddFormatOption(*convert, strFormat);
     AddInputLimitOption(*convert, request);
+    AddQualityOption(*convert, request.encode.nQuality);
     CRunTexts texts;
     CLI::App* run = app.add_subcommand("run", "Run an image command and write its result");
     AddRunOptions(*run, request, texts);
@@ -380,9 +491,9 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     run->add_option("--save-recipe", request.strSaveRecipe,
                     "After success, write the recipe of what ran (a .corvala.json file, the seed included)");
     AddInputLimitOption(*run, request);
+    AddQualityOption(*run, request.encode.nQuality);
     CLI::App* histogram = app.add_subcommand("histogram", "Print 256 lines \"value count\"");
-    histogram->add_option("kind", strKind, "red, green, blue or rgb")->required();
-    histogram->add_option("input", request.strInput, kInputHelp)->required();
+    AddHistogramOptions(*histogram, strKind, request);
     AddInputLimitOption(*histogram, request);
     CLI::App* list = app.add_subcommand("list", "List the image commands");
     list->add_flag("--markdown", request.bMarkdown, "Print the reference of every command and its options in Markdown");
@@ -397,14 +508,18 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     recipe->add_option("output", request.strOutput, kOutputHelp)->required();
     AddFormatOption(*recipe, strFormat);
     AddInputLimitOption(*recipe, request);
+    AddQualityOption(*recipe, request.encode.nQuality);
     CLI::App* batch = app.add_subcommand("batch", "Run an image command on many files, several at once");
     AddBatchOptions(*batch, request, texts, strFormat);
+    AddBatchJsonOption(*batch, request);
     AddInputLimitOption(*batch, request);
+    AddQualityOption(*batch, request.encode.nQuality);
     CSweepTexts sweepTexts;
     CLI::App* sweep = app.add_subcommand("sweep", "Run an image command with several values of its options and "
                                                   "write the pictures as a labelled contact sheet");
     AddSweepOptions(*sweep, request, sweepTexts, strFormat);
     AddInputLimitOption(*sweep, request);
+    AddQualityOption(*sweep, request.encode.nQuality);
     std::string strCropRect;
     CLI::App* crop = app.add_subcommand("crop", "Write the picture as shown, cut to a rectangle (clipped to the image)");
     crop->add_option("rect", strCropRect, "X,Y,W,H: the rectangle's top left corner (from 0) and its size")->required();
@@ -412,7 +527,12 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     crop->add_option("output", request.strOutput, kOutputHelp)->required();
     AddFormatOption(*crop, strFormat);
     AddInputLimitOption(*crop, request);
+    AddQualityOption(*crop, request.encode.nQuality);
 
+    if (pOutline) {
+        *pOutline = OutlineOfApp(app);
+        return kExitOk;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -431,6 +551,7 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
     }
     if (bPlain)
         SetDefaultPlainCode(true);
+    request.eVerbosity = VerbosityOf(bQuiet, bVerbose);
 
     std::string strError;
     if (info->parsed()) {
@@ -501,5 +622,25 @@ std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequ
         if (request.eVerb == ECliVerb::Batch && !ApplyBatchThreads(pThreads->count() > 0 ? nThreads : 0, request, err))
             return kExitUsage;
     }
+    if (!ApplyQualityOption(request, err))
+        return kExitUsage;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> ParseCliArguments(int argc, const char* const* argv, CCliRequest& request, std::ostream& out,
+                                     std::ostream& err)
+{
+    return ParseOrOutline(argc, argv, request, out, err, nullptr);
+}
+
+CCliOutline OutlineCliArguments()
+{
+    CCliRequest request;
+    std::ostringstream ignored;
+    CCliOutline outline;
+    const char* const argv[] = {"corvala-cli"};
+    ParseOrOutline(1, argv, request, ignored, ignored, &outline);
+    return outline;
 }

@@ -4,6 +4,7 @@
 #include "cli/BatchPlan.h"
 #include "cli/BatchReport.h"
 #include "cli/CliCommands.h"
+#include "cli/CliMessage.h"
 #include "cli/CliPicture.h"
 #include "cli/CliRecipe.h"
 #include "command/CommandOptions.h"
@@ -19,7 +20,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -95,7 +98,7 @@ std::uint64_t StepsMemoryBytes(const std::vector<CResolvedStep>& steps, int w, i
 
 // One file through the steps (a command is one step); Done, or Failed with the reason in strReason.
 EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem& item, EImageFormat eFormat,
-                      CMemoryShare& memory, std::string& strReason)
+                      const CEncodeOptions& encode, CMemoryShare& memory, std::string& strReason)
 {
     // Messages shown while a file runs are its failure's reason, not lines on stderr amid the others.
     const CMessageCapture capture;
@@ -133,7 +136,7 @@ EBatchOutcome RunFile(const std::vector<CResolvedStep>& steps, const CBatchItem&
         strReason = OrDefault(bOwnMessage ? outcome.strMessage : strMessages, "The command refused the image.");
         return EBatchOutcome::Failed;
     }
-    if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, nShownRows))
+    if (!SaveRasterImage(result, item.strOutput, eFormat, strReason, nShownRows, encode))
         return EBatchOutcome::Failed;
     return EBatchOutcome::Done;
 }
@@ -144,8 +147,7 @@ bool MakeOutputFolder(const std::string& strFolder)
     std::filesystem::create_directories(strFolder, error);
     if (std::filesystem::is_directory(strFolder, error))
         return true;
-    std::fprintf(stderr, "corvala-cli: cannot create the output folder %s%s\n", strFolder.c_str(),
-                 error ? (": " + error.message()).c_str() : "");
+    PrintCliMessage("cannot create the output folder " + strFolder + (error ? ": " + error.message() : ""));
     return false;
 }
 
@@ -168,16 +170,18 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
                                   options.bOverwrite};
     const std::vector<CBatchItem> items = PlanBatch(planRequest);
     if (items.empty()) {
-        std::fprintf(stderr, "corvala-cli: no image files in the inputs given.\n");
+        PrintCliMessage("no image files in the inputs given.");
         return kExitBadInput;
     }
     if (!MakeOutputFolder(options.strOutputDir))
         return kExitRefused;
 
     const CInterruptScope interrupts;
-    CBatchReport report(items.size(), StderrIsTerminal(), stdout, stderr);
+    CBatchReport report(items.size(), StderrIsTerminal(), stdout, stderr,
+                        {CliVerbosity() == ECliVerbosity::Quiet, options.bJson});
     CMemoryShare memory(MemoryBudgetBytes());
     std::atomic<std::size_t> next{0};
+    const bool bVerbose = CliVerbosity() == ECliVerbosity::Verbose; // read once, not in the workers
     auto worker = [&] {
         const CThreadCountScope threads(options.nThreads > 0 ? options.nThreads : 1);
         for (;;) {
@@ -199,7 +203,14 @@ int RunBatch(const CBatchWork& work, const CBatchOptions& options)
                 if (work.seededByPosition[i])
                     fileSteps[i].params.nRandomSeed = work.nFirstSeed + std::uint32_t(index);
             std::string strReason;
-            const EBatchOutcome eOutcome = RunFile(fileSteps, item, options.eFormat, memory, strReason);
+            const auto start = std::chrono::steady_clock::now();
+            const EBatchOutcome eOutcome = RunFile(fileSteps, item, options.eFormat, options.encode, memory, strReason);
+            if (bVerbose) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.3f s",
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                report.Note(item.strInput + " took " + seconds);
+            }
             report.Finished(item.strInput, item.strOutput, eOutcome, strReason);
         }
     };

@@ -1,5 +1,6 @@
 #pragma once
 // corvala-cli batch: one command over many files, several files at once, with progress and a summary.
+#include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
 #include "command/CommandTable.h"
 
@@ -16,6 +17,8 @@ struct CBatchOptions {
     int nThreads = 0; // threads of each file's command; 0: one
     std::string strRecipe;          // --recipe: the recipe's steps instead of a command
     std::string strRandomSeed;      // --random-seed with --recipe, as given (empty: the clock)
+    bool bJson = false;             // --json: the summary as one JSON object
+    CEncodeOptions encode;          // --quality
 };
 
 // Runs the command on every input and writes OUTDIR/STEM.COMMAND.EXT. Each file's random draws are

@@ -1,12 +1,13 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "cli/CliPicture.h"
+#include "cli/CliVerbose.h"
 #include "cli/TerminalProgress.h"
 #include "dib/CorvalaDoc.h"
 #include "dib/Dib.h"
 #include "dib/Myfile.h"
-#include "histogram/HistogramCounts.h"
 #include "io/ImageEncode.h"
 #include "platform/EscapedText.h"
 #include "platform/SafeWrite.h"
@@ -23,7 +24,7 @@ bool OpenInput(CCorvalaDoc& doc, const std::string& strInput) { return OpenCliIn
 
 int ReportCancelled()
 {
-    std::fprintf(stderr, "Cancelled.\n");
+    PrintCliMessage("Cancelled.");
     return kExitCancelled;
 }
 
@@ -36,12 +37,13 @@ int CheckOutput(int nWidth, int nRows, const std::string& strOutput, EImageForma
         problem = CheckWritablePath(strOutput);
     if (!problem)
         return kExitOk;
-    std::fprintf(stderr, "%s\n", problem->c_str());
+    PrintCliMessage(*problem);
     return kExitRefused;
 }
 } // namespace
 
-int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat)
+int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat,
+               const CEncodeOptions& encode)
 {
     CCorvalaDoc doc;
     if (!OpenInput(doc, strInput))
@@ -55,15 +57,19 @@ int CliConvert(const std::string& strInput, const std::string& strOutput, EImage
         ShowCommandRefusal("Not enough memory to decode this image.");
         return kExitRefused;
     }
-    return SaveCliOutput(source, -1, strOutput, eFormat);
+    return SaveCliOutput(source, -1, strOutput, eFormat, encode);
 }
 
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe)
+           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe,
+           const CEncodeOptions& encode)
 {
     CCorvalaDoc doc;
-    if (!OpenInput(doc, strInput))
-        return kExitBadInput;
+    {
+        const CVerboseTimer timer("reading " + strInput);
+        if (!OpenInput(doc, strInput))
+            return kExitBadInput;
+    }
     int nWidth = 0, nHeight = 0;
     GetImageSize(doc, nWidth, nHeight);
     const int nSavedRows = nHeight + std::max(0, command.nExtraHeight);
@@ -71,13 +77,17 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
         return nExit;
     if (!strSaveRecipe.empty())
         if (const auto problem = CheckWritablePath(strSaveRecipe)) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            PrintCliMessage(*problem);
             return kExitRefused;
         }
-    CTerminalProgress progress(StderrIsTerminal());
+    CTerminalProgress progress(ProgressShown());
     CRaster result;
     int nShownRows = 0;
-    const CFrameOutcome outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
+    CFrameOutcome outcome;
+    {
+        const CVerboseTimer timer(command.pszCliName ? command.pszCliName : "the command");
+        outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
+    }
     switch (outcome.eResult) {
     case EFrameResult::Done:
         break;
@@ -92,19 +102,8 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
     // A signal after the command's last poll still means no output.
     if (progress.IsCancelRequested())
         return ReportCancelled();
-    return SaveCliOutput(result, nShownRows, strOutput, eFormat);
-}
-
-int CliHistogram(char cKind, const std::string& strInput)
-{
-    CRaster source;
-    if (const int nExit = OpenAndPaint(strInput, source); nExit != kExitOk)
-        return nExit;
-    CHistogramTable counts{};
-    CountHistogram(cKind, source, counts);
-    for (int value = 0; value < 256; ++value)
-        std::printf("%d %d\n", value, counts[std::size_t(value)]);
-    return kExitOk;
+    const CVerboseTimer timer("writing " + strOutput);
+    return SaveCliOutput(result, nShownRows, strOutput, eFormat, encode);
 }
 
 int CliList(bool bMarkdown)

@@ -1,5 +1,6 @@
 #pragma once
 // The CLI's verbs. Each returns the process exit code.
+#include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
 #include "command/CommandTable.h"
 
@@ -17,10 +18,14 @@ enum ECliExit : int {
 
 // Describes each file from its headers (one JSON object each with bJson, an array for several).
 int CliInfo(const std::vector<std::string>& inputs, bool bJson);
-int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat);
+int CliConvert(const std::string& strInput, const std::string& strOutput, EImageFormat eFormat,
+               const CEncodeOptions& encode = {});
 // strSaveRecipe, when given, is checked writable before the work (main writes it after success).
 int CliRun(const CCommandInfo& command, const CCommandParams& params, const std::string& strInput,
-           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe = {});
-int CliHistogram(char cKind, const std::string& strInput);
+           const std::string& strOutput, EImageFormat eFormat, const std::string& strSaveRecipe = {},
+           const CEncodeOptions& encode = {});
+// 256 lines "value count" for each file (a header line "# FILE" before each of several), or with
+// bJson one object per file (an array for several). A file that cannot be read is said and skipped.
+int CliHistogram(char cKind, const std::vector<std::string>& inputs, bool bJson);
 // The commands for run and batch, or with bMarkdown their reference.
 int CliList(bool bMarkdown);

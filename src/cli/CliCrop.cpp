@@ -2,16 +2,18 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "cli/CliPicture.h"
 #include "platform/SafeWrite.h"
 
 #include <cstdio>
 
-int CliCrop(const CCropRect& rect, const std::string& strInput, const std::string& strOutput, EImageFormat eFormat)
+int CliCrop(const CCropRect& rect, const std::string& strInput, const std::string& strOutput, EImageFormat eFormat,
+            const CEncodeOptions& encode)
 {
     if (strOutput != kStandardStream)
         if (const auto problem = CheckWritablePath(strOutput)) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            PrintCliMessage(*problem);
             return kExitRefused;
         }
     CRaster source;
@@ -20,8 +22,8 @@ int CliCrop(const CCropRect& rect, const std::string& strInput, const std::strin
     CRaster cut;
     std::string strError;
     if (!CropRaster(source, source.Height(), rect, cut, strError)) {
-        std::fprintf(stderr, "corvala-cli: %s\n", strError.c_str());
+        PrintCliMessage(strError);
         return kExitRefused;
     }
-    return SaveCliOutput(cut, -1, strOutput, eFormat);
+    return SaveCliOutput(cut, -1, strOutput, eFormat, encode);
 }

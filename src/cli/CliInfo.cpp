@@ -2,6 +2,7 @@
 // always; for the other formats the codec libraries' view of them).
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "dib/BmpSource.h"
 #include "dib/Dib.h"
 #include "io/ImageDecode.h"
@@ -103,9 +104,9 @@ std::optional<nlohmann::ordered_json> Describe(CBmpSource& source, const std::st
 
 std::optional<nlohmann::ordered_json> DescribeInput(const std::string& strInput, std::string& strError)
 {
-    if (strInput == kStandardStream) {
+    if (const int nDescriptor = InputStreamDescriptor(strInput); nDescriptor >= 0) {
         std::vector<std::uint8_t> bytes;
-        if (!ReadStandardInput(bytes, strError))
+        if (!ReadInputStream(nDescriptor, strInput, bytes, strError))
             return std::nullopt;
         CInfoBytesSource source(bytes);
         return Describe(source, strInput, strError);
@@ -176,8 +177,7 @@ int CliInfo(const std::vector<std::string>& inputs, bool bJson)
         std::string strError;
         const auto j = DescribeInput(strInput, strError);
         if (!j) {
-            std::fprintf(stderr, "%s: %s\n", EscapeControlCharacters(strInput).c_str(),
-                         strError.empty() ? "Error reading DIB section." : strError.c_str());
+            PrintCliMessage(strInput + ": " + (strError.empty() ? "Error reading DIB section." : strError));
             nExit = kExitBadInput;
             continue;
         }

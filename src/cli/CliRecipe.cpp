@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "cli/TerminalProgress.h"
 #include "command/CommandOptions.h"
 #include "dib/CorvalaDoc.h"
@@ -16,24 +17,24 @@
 #include <unistd.h>
 
 namespace {
-void PrintError(const std::string& strMessage) { std::fprintf(stderr, "corvala-cli: %s\n", strMessage.c_str()); }
+void PrintError(const std::string& strMessage) { PrintCliMessage(strMessage); }
 
-// Standard input as a recipe's text, at most kMaxRecipeBytes.
-bool ReadRecipeFromStandardInput(std::string& text, std::string& strError)
+// A stream (standard input, or a pipe as <(...) gives) as a recipe's text, at most kMaxRecipeBytes.
+bool ReadRecipeFromStream(int nDescriptor, const std::string& strWhere, std::string& text, std::string& strError)
 {
     char chunk[1 << 14];
     for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        const ssize_t n = ::read(nDescriptor, chunk, sizeof chunk);
         if (n == 0)
             return true;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            strError = "Cannot read the recipe from the standard input.";
+            strError = "Cannot read the recipe from " + strWhere + ".";
             return false;
         }
         if (text.size() + std::size_t(n) > kMaxRecipeBytes) {
-            strError = "The recipe on the standard input is larger than " + std::to_string(kMaxRecipeBytes >> 20) +
+            strError = "The recipe on " + strWhere + " is larger than " + std::to_string(kMaxRecipeBytes >> 20) +
                        " MiB, which no recipe is.";
             return false;
         }
@@ -43,15 +44,17 @@ bool ReadRecipeFromStandardInput(std::string& text, std::string& strError)
 
 bool LoadRecipeText(const std::string& strPath, CRecipe& recipe, std::string& strError)
 {
-    if (strPath != kStandardStream)
+    const int nDescriptor = InputStreamDescriptor(strPath);
+    if (nDescriptor < 0)
         return LoadRecipeFile(strPath, recipe, strError);
+    const std::string strWhere = strPath == kStandardStream ? std::string("the standard input") : strPath;
     std::string text;
-    if (!ReadRecipeFromStandardInput(text, strError))
+    if (!ReadRecipeFromStream(nDescriptor, strWhere, text, strError))
         return false;
     std::string strWhy;
     auto parsed = ParseRecipe(text, strWhy);
     if (!parsed) {
-        strError = "The recipe on the standard input is refused: " + strWhy + ".";
+        strError = "The recipe on " + strWhere + " is refused: " + strWhy + ".";
         return false;
     }
     recipe = std::move(*parsed);
@@ -60,7 +63,7 @@ bool LoadRecipeText(const std::string& strPath, CRecipe& recipe, std::string& st
 
 int ReportCancelled()
 {
-    std::fprintf(stderr, "Cancelled.\n");
+    PrintCliMessage("Cancelled.");
     return kExitCancelled;
 }
 } // namespace
@@ -77,7 +80,7 @@ bool LoadCliRecipe(const std::string& strPath, CRecipe& recipe, std::vector<CRes
 
 std::string RecipeStem(const std::string& strPath)
 {
-    if (strPath == kStandardStream)
+    if (InputStreamDescriptor(strPath) >= 0)
         return "recipe";
     std::string name = std::filesystem::path(strPath).filename().string();
     for (const std::string suffix : {".corvala.json", ".json"})
@@ -94,12 +97,12 @@ bool StepGivesRandomSeed(const CRecipeStep& step)
 
 void ReportDrawnSeed(std::uint32_t nSeed)
 {
-    if (StderrIsTerminal())
-        std::fprintf(stderr, "corvala-cli: random seed %u\n", unsigned(nSeed));
+    if (StderrIsTerminal() && CliVerbosity() != ECliVerbosity::Quiet)
+        PrintCliMessage("random seed " + std::to_string(nSeed));
 }
 
 int CliRecipe(const std::string& strRecipe, const std::string& strInput, const std::string& strOutput,
-              EImageFormat eFormat)
+              EImageFormat eFormat, const CEncodeOptions& encode)
 {
     if (strRecipe == kStandardStream && strInput == kStandardStream) {
         PrintError("the recipe and the input cannot both be the standard input");
@@ -115,13 +118,13 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     // The last step's size is known only after the others ran; the path is checked before any work.
     if (strOutput != kStandardStream)
         if (const auto problem = CheckWritablePath(strOutput)) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            PrintCliMessage(*problem);
             return kExitRefused;
         }
     CCorvalaDoc doc;
     if (!OpenCliInput(doc, strInput))
         return kExitBadInput;
-    CTerminalProgress progress(StderrIsTerminal());
+    CTerminalProgress progress(ProgressShown());
     CRaster result;
     int nShownRows = 0;
     // The frame's messages are held back, so that a refusal is printed once, naming its step.
@@ -134,7 +137,7 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     const std::string strShown = outcome.strMessage.empty() ? capture->Text("\n") : outcome.strMessage;
     capture.reset();
     if (outcome.eResult != EFrameResult::Done && outcome.eResult != EFrameResult::Interrupted && !strShown.empty())
-        std::fprintf(stderr, "%s\n", strShown.c_str());
+        PrintCliMessage(strShown);
     switch (outcome.eResult) {
     case EFrameResult::Done:
         break;
@@ -148,7 +151,7 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     }
     if (progress.IsCancelRequested())
         return ReportCancelled();
-    return SaveCliOutput(result, nShownRows, strOutput, eFormat);
+    return SaveCliOutput(result, nShownRows, strOutput, eFormat, encode);
 }
 
 int SaveRunRecipe(const std::string& strPath, const CCommandInfo& command, const CCommandParams& params,
@@ -161,6 +164,6 @@ int SaveRunRecipe(const std::string& strPath, const CCommandInfo& command, const
     std::string strError;
     if (SaveRecipeFile(strPath, recipe, strError))
         return kExitOk;
-    std::fprintf(stderr, "%s\n", strError.c_str());
+    PrintCliMessage(strError);
     return kExitRefused;
 }

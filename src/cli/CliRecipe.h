@@ -2,6 +2,7 @@
 // corvala-cli recipe, and the recipe parts of run and batch: a recipe file's steps replayed on an
 // image through command/Recipe.h, and run's one step saved as a recipe.
 #include "command/Recipe.h"
+#include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
 
 #include <string>
@@ -23,7 +24,7 @@ void ReportDrawnSeed(std::uint32_t nSeed);
 // Runs the recipe on strInput and writes the last step's picture as run writes a command's. Exit
 // codes as run; kExitUsage for a refused recipe, before the input is read.
 int CliRecipe(const std::string& strRecipe, const std::string& strInput, const std::string& strOutput,
-              EImageFormat eFormat);
+              EImageFormat eFormat, const CEncodeOptions& encode = {});
 
 // Writes the one-step recipe of a run: the command and the values it used, the seed included.
 // kExitOk, or kExitRefused after printing why it could not be written.

@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliImageFiles.h"
+#include "cli/CliMessage.h"
 #include "cli/TerminalProgress.h"
 #include "command/SweepSheet.h"
 #include "dib/CorvalaDoc.h"
@@ -34,8 +35,7 @@ bool MakeTilesFolder(const std::string& strFolder)
     std::filesystem::create_directories(strFolder, error);
     if (std::filesystem::is_directory(strFolder, error))
         return true;
-    std::fprintf(stderr, "corvala-cli: cannot create the tiles folder %s%s\n", EscapeControlCharacters(strFolder).c_str(),
-                 error ? (": " + error.message()).c_str() : "");
+    PrintCliMessage("cannot create the tiles folder " + strFolder + (error ? ": " + error.message() : ""));
     return false;
 }
 } // namespace
@@ -44,7 +44,7 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
 {
     if (sweep.strSheet != kStandardStream)
         if (const auto problem = CheckWritablePath(sweep.strSheet)) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            PrintCliMessage(*problem);
             return kExitRefused;
         }
     CCorvalaDoc doc;
@@ -53,7 +53,7 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
     if (!sweep.strTilesDir.empty() && !MakeTilesFolder(sweep.strTilesDir))
         return kExitRefused;
 
-    CTerminalProgress progress(StderrIsTerminal());
+    CTerminalProgress progress(ProgressShown());
     CSweepResults results;
     const CFrameOutcome outcome = RunSweep(sweep.runs, doc, progress, results);
     switch (outcome.eResult) {
@@ -65,7 +65,7 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
     case EFrameResult::Refused:
         return kExitRefused;
     case EFrameResult::Interrupted:
-        std::fprintf(stderr, "Cancelled.\n");
+        PrintCliMessage("Cancelled.");
         return kExitCancelled;
     }
 
@@ -75,11 +75,11 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
     CRaster sheet;
     const CSheetOutcome sheetOutcome = RenderContactSheet(tiles, sweep.nTileWidth, sheet);
     if (!sheetOutcome.bOk) {
-        std::fprintf(stderr, "corvala-cli: %s\n", sheetOutcome.strMessage.c_str());
+        PrintCliMessage(sheetOutcome.strMessage);
         return kExitRefused;
     }
     if (!sheetOutcome.strMessage.empty())
-        std::fprintf(stderr, "corvala-cli: %s\n", sheetOutcome.strMessage.c_str());
+        PrintCliMessage(sheetOutcome.strMessage);
 
     // The table goes to stderr when the sheet itself goes to stdout.
     std::FILE* pTable = sweep.strSheet == kStandardStream ? stderr : stdout;
@@ -100,8 +100,8 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
         std::fprintf(pTable, "%3zu  %s\n", i + 1, EscapeControlCharacters(strLine).c_str());
     }
     if (progress.IsCancelRequested()) {
-        std::fprintf(stderr, "Cancelled.\n");
+        PrintCliMessage("Cancelled.");
         return kExitCancelled;
     }
-    return SaveCliOutput(sheet, -1, sweep.strSheet, sweep.eSheetFormat);
+    return SaveCliOutput(sheet, -1, sweep.strSheet, sweep.eSheetFormat, sweep.encode);
 }

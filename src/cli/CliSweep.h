@@ -3,6 +3,7 @@
 // sheet (command/Sweep.h, command/SweepSheet.h), and each run's picture as a file of its own on
 // request.
 #include "command/Sweep.h"
+#include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
 
 #include <string>
@@ -15,6 +16,7 @@ struct CCliSweep {
     EImageFormat eSheetFormat = EImageFormat::Png;
     std::string strTilesDir;     // --tiles-dir: empty for none
     int nTileWidth = 256;
+    CEncodeOptions encode;       // --quality of the sheet
 };
 
 // Runs the sweep on the input and writes the sheet; prints a line per run (its number, its options

@@ -4,6 +4,8 @@
 #include "platform/Progress.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 class CTerminalProgress : public CProgress {
@@ -28,3 +30,12 @@ private:
 
 // Whether stderr is a terminal.
 bool StderrIsTerminal();
+// Whether progress is drawn: on a terminal, unless -q.
+bool ProgressShown();
+// Columns of the terminal on pStream; 80 when it does not say.
+std::size_t TerminalColumns(std::FILE* pStream);
+// "[####      ]  40.0%" in fewer than nColumns columns: the bar shrinks (to nothing) on a narrow
+// terminal, so that the line never wraps.
+std::string ProgressBarLine(float fPercent, std::size_t nColumns);
+// The line cut to fewer than nColumns bytes, never inside a UTF-8 sequence.
+std::string FitToColumns(const std::string& strLine, std::size_t nColumns);

@@ -3,8 +3,10 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliCrop.h"
+#include "cli/CliMessage.h"
 #include "cli/CliRecipe.h"
 #include "cli/CliSweep.h"
+#include "cli/CliVerbose.h"
 #include "platform/MemoryBudget.h"
 #include "io/ImageIo.h"
 #include "io/ImageReadOptions.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 namespace {
 int Dispatch(const CCliRequest& request)
@@ -26,23 +29,23 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::Info:
         return CliInfo(request.infoInputs, request.bJson);
     case ECliVerb::Convert:
-        return CliConvert(request.strInput, request.strOutput, request.eOutputFormat);
+        return CliConvert(request.strInput, request.strOutput, request.eOutputFormat, request.encode);
     case ECliVerb::List:
         return CliList(request.bMarkdown);
     case ECliVerb::Histogram:
-        return CliHistogram(request.cHistogramKind, request.strInput);
+        return CliHistogram(request.cHistogramKind, request.infoInputs, request.bJson);
     case ECliVerb::Run: {
         if (request.bSeedDrawn)
             ReportDrawnSeed(request.params.nRandomSeed);
         const int nExit =
             CliRun(*request.pCommand, request.params, request.strInput, request.strOutput, request.eOutputFormat,
-                   request.strSaveRecipe);
+                   request.strSaveRecipe, request.encode);
         return nExit == kExitOk && !request.strSaveRecipe.empty()
                    ? SaveRunRecipe(request.strSaveRecipe, *request.pCommand, request.params, request.strInput)
                    : nExit;
     }
     case ECliVerb::Recipe:
-        return CliRecipe(request.strRecipe, request.strInput, request.strOutput, request.eOutputFormat);
+        return CliRecipe(request.strRecipe, request.strInput, request.strOutput, request.eOutputFormat, request.encode);
     case ECliVerb::Batch:
         if (!request.batch.strRecipe.empty())
             return CliBatchRecipe(request.batch);
@@ -52,7 +55,7 @@ int Dispatch(const CCliRequest& request)
     case ECliVerb::Sweep:
         return CliSweep(request.sweep, request.strInput);
     case ECliVerb::Crop:
-        return CliCrop(request.crop, request.strInput, request.strOutput, request.eOutputFormat);
+        return CliCrop(request.crop, request.strInput, request.strOutput, request.eOutputFormat, request.encode);
     case ECliVerb::None:
         break;
     }
@@ -81,8 +84,7 @@ int CheckStandardOutput(int nExitCode)
     if (!bFailed)
         return nExitCode;
     const int nError = errno;
-    std::fprintf(stderr, "corvala-cli: cannot write to the standard output%s%s\n", nError ? ": " : ".",
-                 nError ? std::strerror(nError) : "");
+    PrintCliMessage(std::string("cannot write to the standard output") + (nError ? std::string(": ") + std::strerror(nError) : "."));
     return nExitCode == kExitOk || nExitCode == kExitSomeFailed ? kExitRefused : nExitCode;
 }
 } // namespace
@@ -94,17 +96,25 @@ int main(int argc, char** argv)
     InstallCancelSignalHandlers();
     SetWriteCancelCheck(IsCancelSignalled);
     InitImageIo();
+    InstallCliMessageHandler();
     CCliRequest request;
-    if (const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, std::cerr))
+    std::ostringstream usageErrors;
+    const auto exitCode = ParseCliArguments(argc, argv, request, std::cout, usageErrors);
+    if (!usageErrors.str().empty())
+        PrintCliMessage(usageErrors.str());
+    if (exitCode)
         return CheckStandardOutput(*exitCode);
+    SetCliVerbosity(request.eVerbosity);
     SetImagePixelLimit(request.nMaxPixels);
     SetAutoOrientDefault(!request.bNoAutoOrient);
     // Commands refuse what does not fit before they start; an allocation that fails anyway (outside
     // a command's frame) is the same refusal, never an abort.
     try {
+        PrintCliVerbose(DescribeCliRequest(request));
+        const CVerboseTimer timer("the whole run");
         return CheckStandardOutput(Dispatch(request));
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "Not enough memory.\n");
+        PrintCliMessage("Not enough memory.");
         return kExitRefused;
     }
 }

@@ -1,6 +1,7 @@
 #include "command/ProcessingFrame.h"
 
 #include "command/CommandMemory.h"
+#include "command/LabelledCommands.h"
 
 #include "dib/Dib.h"
 #include "platform/MessageBox.h"
@@ -109,8 +110,9 @@ EFrameResult PrepareImageCommand(const CCommandInfo& command, const CCorvalaDoc&
 }
 
 namespace {
-// pDoc paints the source when the job brings none of the image's size.
-CCommandStatus RunFrameWorkOn(const CFrameJob& job, const CCorvalaDoc* pDoc, CProgress& progress, CRaster& result)
+// pDoc paints the source when the job brings none of the image's size. pLabels runs the labelled form.
+CCommandStatus RunFrameWorkOn(const CFrameJob& job, const CCorvalaDoc* pDoc, CProgress& progress, CRaster& result,
+                              std::vector<std::int32_t>* pLabels = nullptr)
 {
     const CCommandInfo& command = *job.pCommand;
     const int w = job.nWidth, h = job.nHeight, nRows = h + command.nExtraResultRows;
@@ -143,7 +145,14 @@ CCommandStatus RunFrameWorkOn(const CFrameJob& job, const CCorvalaDoc* pDoc, CPr
             return CCommandStatus::Refused(NoMemoryMessage(w, h));
         CProgressControlScope control(progress, ProgressRangeFor(w, h),
                                       command.eProgressControl != EProgressControl::None);
-        status = command.pfnRun(bOwnSource ? painted : *job.pSource, job.params, result, progress);
+        const CRaster& source = bOwnSource ? painted : *job.pSource;
+        if (pLabels) {
+            const LabelledCommandFn pfnLabelled = LabelledFormOf(command);
+            assert(pfnLabelled);
+            status = pfnLabelled(source, job.params, result, *pLabels, progress);
+        } else {
+            status = command.pfnRun(source, job.params, result, progress);
+        }
     } catch (const std::bad_alloc&) {
         // Estimates are checked before the work; an allocation that still fails is a refusal.
         status = CCommandStatus::Refused(NoMemoryMessage(w, h));
@@ -165,6 +174,12 @@ CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgr
 CCommandStatus RunFrameWork(const CFrameJob& job, CProgress& progress, CRaster& result)
 {
     return RunFrameWorkOn(job, nullptr, progress, result);
+}
+
+CCommandStatus RunLabelledFrameWork(const CFrameJob& job, CProgress& progress, CRaster& result,
+                                    std::vector<std::int32_t>& labels)
+{
+    return RunFrameWorkOn(job, nullptr, progress, result, &labels);
 }
 
 CFrameOutcome FinishImageCommand(const CCommandStatus& status, CProgress& progress)

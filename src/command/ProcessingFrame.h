@@ -5,9 +5,11 @@
 #include "dib/CorvalaDoc.h"
 #include "command/CommandTable.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // 0 when the width is positive; otherwise warns "Please open any  .bmp file and then run this
 // function." and returns 1.
@@ -67,6 +69,10 @@ CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgr
 // The same for a job that brings its source at the image's size (an array the Python module was
 // given): no document is needed.
 CCommandStatus RunFrameWork(const CFrameJob& job, CProgress& progress, CRaster& result);
+// The same through the command's labelled form (LabelledCommands.h, which it must have): `labels`
+// gets the label plane its picture was painted from.
+CCommandStatus RunLabelledFrameWork(const CFrameJob& job, CProgress& progress, CRaster& result,
+                                    std::vector<std::int32_t>& labels);
 
 // Frame ending on the user-interface thread, once the caller has taken the result (or dropped it for a
 // refusal): the refusal's message box, or "Ready". Shows nothing for a cancelled run.

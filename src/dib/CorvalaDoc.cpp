@@ -57,6 +57,13 @@ void CCorvalaDoc::SwapContents(CCorvalaDoc& other) noexcept
     std::swap(m_strFormat, other.m_strFormat);
     // The history belongs to the image: a newly opened one starts without.
     m_history.Swap(other.m_history);
+    std::swap(m_nSavedLevel, other.m_nSavedLevel);
+}
+
+void CCorvalaDoc::MarkSavedAs(const std::string& strPath)
+{
+    m_strPathName = strPath;
+    m_nSavedLevel = m_history.Level();
 }
 
 void CCorvalaDoc::OnOpenBytes(const std::uint8_t* pBytes, std::size_t nCount, const std::string& strName)
@@ -88,6 +95,9 @@ void CCorvalaDoc::RebuildPalette()
 
 void CCorvalaDoc::ReplaceImage(HDIB hImage)
 {
+    // A saved image among the Redo levels goes with them: no level is the saved one any more.
+    if (m_nSavedLevel > m_history.Level())
+        m_nSavedLevel = -1;
     m_history.Push(m_hImage);
     m_hImage = hImage;
     RebuildPalette();
@@ -124,6 +134,7 @@ bool CCorvalaDoc::Redo()
 void CCorvalaDoc::ReleaseImage()
 {
     m_history.Clear();
+    m_nSavedLevel = 0;
     m_pPalette.reset();
     GlobalFree(m_hImage);
     m_hImage = nullptr;

@@ -42,8 +42,13 @@ public:
     // Bring back the image before (after) the current one; false when there is none.
     bool Undo();
     bool Redo();
-    // The image differs from the one opened.
-    bool IsModified() const { return m_history.Level() != 0; }
+    // The image differs from the one opened or last saved.
+    bool IsModified() const { return m_history.Level() != m_nSavedLevel; }
+    // Steps of Use Result as Image since the image was opened, less those undone.
+    int HistoryLevel() const { return m_history.Level(); }
+    // The current image was written to strPath (Save Image As): the document is named by it and no
+    // longer modified; Undo still brings back the images before.
+    void MarkSavedAs(const std::string& strPath);
 
     HDIB GetImageHandle() const { return m_hImage; }
     CPalette* GetImagePalette() const { return m_pPalette.get(); }
@@ -64,6 +69,7 @@ private:
     std::string m_strPathName;
     std::string m_strFormat;
     CImageHistory m_history;
+    int m_nSavedLevel = 0;
 };
 
 inline constexpr const char* kBmpFormatName = "BMP";

@@ -14,6 +14,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <charconv>
+#include <limits>
+#include <string>
+
+namespace {
+std::optional<CGeneticDialogValues>& LastValues()
+{
+    static std::optional<CGeneticDialogValues> last;
+    return last;
+}
+} // namespace
+
 CGeneticDlg::CGeneticDlg(QWidget* pParent) : QDialog(pParent)
 {
     setWindowTitle("Genetic algorithm settings");
@@ -31,15 +43,25 @@ CGeneticDlg::CGeneticDlg(QWidget* pParent) : QDialog(pParent)
     m_pCrossoverProb->setToolTip("0 to 100 percent");
     m_pMutationProb->setToolTip("0 to 100 percent");
     m_pThreshold->setToolTip("1 to 255");
+    m_pSeed = AddField(pGrid, 5, "Random seed", "RandomSeed");
+    m_pSeed->setPlaceholderText("from the clock");
+    m_pSeed->setToolTip(QString("Empty: a new seed from the clock; a number from 0 to %1 repeats a run")
+                            .arg(std::numeric_limits<std::uint32_t>::max()));
 
     auto* pOk = new QPushButton("OK");
     pOk->setDefault(true);
     auto* pCancel = new QPushButton("Cancel");
     connect(pOk, &QPushButton::clicked, this, &CGeneticDlg::accept);
     connect(pCancel, &QPushButton::clicked, this, &CGeneticDlg::reject);
+    m_pUseLast = new QPushButton("Use last values");
+    m_pUseLast->setObjectName("UseLastValues");
+    m_pUseLast->setEnabled(false);
+    m_pUseLast->setToolTip("Fill in the values of the previous run");
+    connect(m_pUseLast, &QPushButton::clicked, this, &CGeneticDlg::OnUseLastValues);
     auto* pButtons = new QHBoxLayout;
     pButtons->addWidget(pOk);
     pButtons->addStretch();
+    pButtons->addWidget(m_pUseLast);
     pButtons->addWidget(pCancel);
 
     auto* pLayout = new QVBoxLayout(this);
@@ -105,6 +127,24 @@ void CGeneticDlg::SetSettings(const CGeneticSettings& settings)
     m_nThreshold = settings.m_nThreshold;
 }
 
+void CGeneticDlg::SetLastValues(const std::optional<CGeneticDialogValues>& last)
+{
+    m_last = last;
+    m_pUseLast->setEnabled(m_last.has_value());
+}
+
+void CGeneticDlg::OnUseLastValues()
+{
+    if (!m_last)
+        return;
+    // Only the boxes: Cancel still runs what the dialog had, as it does after any typing.
+    const CGeneticSettings before = Settings();
+    SetSettings(m_last->settings);
+    DoDataExchange(false);
+    SetSettings(before);
+    m_pSeed->setText(m_last->seed ? QString::number(*m_last->seed) : QString());
+}
+
 void CGeneticDlg::OnInitDialog()
 {
     SetSettings(CGeneticSettings{});
@@ -136,6 +176,24 @@ void CGeneticDlg::OnOK()
         SetSettings(before);
         return;
     }
+    // The seed: empty for the clock, else a whole number the generator takes.
+    const std::string strSeed = m_pSeed->text().trimmed().toStdString();
+    std::optional<std::uint32_t> seed;
+    if (!strSeed.empty()) {
+        std::uint32_t nSeed = 0;
+        const auto [pEnd, ec] = std::from_chars(strSeed.data(), strSeed.data() + strSeed.size(), nSeed);
+        if (ec != std::errc() || pEnd != strSeed.data() + strSeed.size()) {
+            SetSettings(before);
+            ShowMessageBox("The random seed is a whole number from 0 to " +
+                               std::to_string(std::numeric_limits<std::uint32_t>::max()) +
+                               ", or empty for a seed from the clock.",
+                           LoadString(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+            m_pSeed->setFocus();
+            m_pSeed->selectAll();
+            return;
+        }
+        seed = nSeed;
+    }
     if (const auto problem = ValidateGeneticSettings(Settings(), m_nImageWidth, m_nImageHeight)) {
         SetSettings(before);
         QLineEdit* pEdit = EditOf(problem->eField);
@@ -144,6 +202,7 @@ void CGeneticDlg::OnOK()
         pEdit->selectAll();
         return;
     }
+    m_optSeed = seed;
     QDialog::accept();
 }
 
@@ -156,7 +215,13 @@ bool AskGeneticSettings(CCommandParams& params, int nWidth, int nHeight)
 {
     CGeneticDlg dlg;
     dlg.SetImageSize(nWidth, nHeight);
+    dlg.SetLastValues(LastValues());
     RunModal(dlg);
     params.genetic = dlg.Settings();
+    if (dlg.Seed())
+        params.nRandomSeed = *dlg.Seed();
+    LastValues() = CGeneticDialogValues{dlg.Settings(), dlg.Seed()};
     return true;
 }
+
+const std::optional<CGeneticDialogValues>& LastGeneticDialogValues() { return LastValues(); }

@@ -15,7 +15,8 @@ inline constexpr const char* kNoPicture = "There is no picture to save.";
 inline constexpr const char* kNoMemory = "Not enough memory to save the picture.";
 
 // The encoded file in `bytes`; false with the reason in strError.
-bool Encode(const CRaster& raster, int nRows, EImageFormat eFormat, std::vector<std::uint8_t>& bytes, std::string& strError)
+bool Encode(const CRaster& raster, int nRows, EImageFormat eFormat, std::vector<std::uint8_t>& bytes, std::string& strError,
+            const CEncodeOptions& options)
 {
     if (const auto refusal = CheckEncodable(eFormat, raster.Width(), nRows)) {
         strError = *refusal;
@@ -23,9 +24,9 @@ bool Encode(const CRaster& raster, int nRows, EImageFormat eFormat, std::vector<
     }
     switch (eFormat) {
     case EImageFormat::Png: return EncodePng(raster, nRows, bytes, strError);
-    case EImageFormat::Jpeg: return EncodeJpeg(raster, nRows, bytes, strError);
+    case EImageFormat::Jpeg: return EncodeJpeg(raster, nRows, bytes, strError, options.nQuality);
     case EImageFormat::Tiff: return EncodeTiff(raster, nRows, bytes, strError);
-    case EImageFormat::Webp: return EncodeWebp(raster, nRows, bytes, strError);
+    case EImageFormat::Webp: return EncodeWebp(raster, nRows, bytes, strError, options.nQuality);
     case EImageFormat::Bmp: break;
     }
     strError = kNoPicture;
@@ -78,7 +79,7 @@ std::optional<std::string> CheckEncodable(EImageFormat eFormat, int nWidth, int 
 }
 
 bool SaveRasterImage(const CRaster& raster, const std::string& strPath, EImageFormat eFormat, std::string& strError,
-                     int nRows)
+                     int nRows, const CEncodeOptions& options)
 {
     if (eFormat == EImageFormat::Bmp)
         return SaveRasterAsBmp(raster, strPath, strError, nRows);
@@ -89,7 +90,7 @@ bool SaveRasterImage(const CRaster& raster, const std::string& strPath, EImageFo
     }
     try {
         std::vector<std::uint8_t> bytes;
-        if (!Encode(raster, rows, eFormat, bytes, strError))
+        if (!Encode(raster, rows, eFormat, bytes, strError, options))
             return false;
         return WriteFileSafely(strPath, [&](CFile& file) { return WriteBytes(file, bytes); }, strError);
     } catch (const std::bad_alloc&) {
@@ -98,7 +99,8 @@ bool SaveRasterImage(const CRaster& raster, const std::string& strPath, EImageFo
     }
 }
 
-bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, std::string& strError, int nRows)
+bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, std::string& strError, int nRows,
+                      const CEncodeOptions& options)
 {
     const int rows = RowsToSave(raster, nRows);
     if (raster.IsEmpty() || rows <= 0) {
@@ -116,7 +118,7 @@ bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, 
             bWritten = WriteBmpFile(dib.Get(), file);
         } else {
             std::vector<std::uint8_t> bytes;
-            if (!Encode(raster, rows, eFormat, bytes, strError))
+            if (!Encode(raster, rows, eFormat, bytes, strError, options))
                 return false;
             bWritten = WriteBytes(file, bytes);
         }

@@ -9,6 +9,12 @@
 #include <optional>
 #include <string>
 
+// How the lossy formats are written. nQuality 1 to 100 sets the JPEG quality and makes WebP lossy at
+// that quality; 0 keeps the defaults (JPEG quality 95, WebP lossless).
+struct CEncodeOptions {
+    int nQuality = 0;
+};
+
 // The largest sides the formats (and the readers of PNG files) allow.
 inline constexpr int kMaxWebpSide = 16383;
 inline constexpr int kMaxJpegSide = 65500;
@@ -21,7 +27,8 @@ std::optional<std::string> CheckEncodable(EImageFormat eFormat, int nWidth, int 
 // Writes the raster's top nRows rows (all when nRows < 0) to strPath in eFormat, atomically through
 // the safe writer. False with the reason in strError; an existing file is then left as it was.
 bool SaveRasterImage(const CRaster& raster, const std::string& strPath, EImageFormat eFormat, std::string& strError,
-                     int nRows = -1);
+                     int nRows = -1, const CEncodeOptions& options = {});
 // The same picture written to an open file (standard output), which the caller closes and checks;
 // false with the reason in strError.
-bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, std::string& strError, int nRows = -1);
+bool WriteRasterImage(const CRaster& raster, CFile& file, EImageFormat eFormat, std::string& strError, int nRows = -1,
+                      const CEncodeOptions& options = {});

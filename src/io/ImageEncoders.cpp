@@ -105,6 +105,12 @@ bool EncodePng(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byte
 
 bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError)
 {
+    return EncodeJpeg(raster, nRows, bytes, strError, 0);
+}
+
+bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError,
+                int nQuality)
+{
     const int w = raster.Width();
     std::vector<std::uint8_t> rgb(std::size_t(w) * 3 * std::size_t(nRows));
     for (int y = 0; y < nRows; ++y)
@@ -116,7 +122,8 @@ bool EncodeJpeg(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
     }
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const bool bDone = tjCompress2(tj, rgb.data(), w, w * 3, nRows, TJPF_RGB, &out, &size, TJSAMP_420, 95,
+    const bool bDone = tjCompress2(tj, rgb.data(), w, w * 3, nRows, TJPF_RGB, &out, &size, TJSAMP_420,
+                                   nQuality > 0 ? nQuality : 95,
                                    TJFLAG_ACCURATEDCT) == 0;
     if (!bDone)
         strError = Why("jpg", tjGetErrorStr2(tj));
@@ -186,15 +193,21 @@ bool EncodeTiff(const CRaster& raster, int nRows, std::vector<std::uint8_t>& byt
 
 bool EncodeWebp(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError)
 {
+    return EncodeWebp(raster, nRows, bytes, strError, 0);
+}
+
+bool EncodeWebp(const CRaster& raster, int nRows, std::vector<std::uint8_t>& bytes, std::string& strError,
+                int nQuality)
+{
     WebPConfig config;
     WebPPicture picture;
     if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) {
         strError = Why("webp", "the encoder is not usable");
         return false;
     }
-    config.lossless = 1;
+    config.lossless = nQuality > 0 ? 0 : 1;
     // Lossless effort 70 at method 4: the files the program has always written, byte for byte.
-    config.quality = 70;
+    config.quality = nQuality > 0 ? float(nQuality) : 70;
     picture.use_argb = 1;
     picture.width = raster.Width();
     picture.height = nRows;

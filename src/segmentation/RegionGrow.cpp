@@ -52,10 +52,15 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
 
 std::uint64_t RegionGrowWorkingBytesPerPixel() { return 1 + 1; }
 
-std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result, const CProgress& progress)
+std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result, const CProgress& progress,
+                        CRegionLabelPlane* pLabels)
 {
     if (progress.IsCancelRequested())
         return -1;
-    return UsePlainCode() ? RegionGrowPlain(source, nSeedX, nSeedY, result, progress)
-                          : RegionGrowFast(source, nSeedX, nSeedY, result, progress);
+    const std::int64_t nAccepted = UsePlainCode() ? RegionGrowPlain(source, nSeedX, nSeedY, result, progress, pLabels)
+                                                  : RegionGrowFast(source, nSeedX, nSeedY, result, progress, pLabels);
+    // The frame is drawn over the region's pixels there as over the others.
+    if (pLabels && nAccepted >= 0)
+        ClearFrameLabels(*pLabels, source.Width(), source.Height());
+    return nAccepted;
 }

@@ -2,6 +2,7 @@
 // Region growing from a seed pixel: the 4-connected pixels close to the running mean colour.
 #include "platform/Progress.h"
 #include "platform/Raster.h"
+#include "segmentation/RegionLabels.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,9 +24,10 @@ std::optional<CSeedRejection> CheckSeed(int nX, int nY, int nWidth, int nHeight)
 // size): each region pixel with the running mean at the moment it joined, every other pixel with its
 // source colour. Returns the number of region pixels, or -1 when it stopped at a cancel request
 // (polled every few thousand steps), leaving `result` incomplete. Runs the plain form when
-// UsePlainCode() (read here, on the calling thread).
+// UsePlainCode() (read here, on the calling thread). With pLabels, also the w x h label plane of the
+// region: 1 for the pixels that joined, 0 for the others and for the frame (RegionLabels.h).
 std::int64_t RegionGrow(const CRaster& source, int nSeedX, int nSeedY, CRaster& result,
-                        const CProgress& progress = CNullProgress());
+                        const CProgress& progress = CNullProgress(), CRegionLabelPlane* pLabels = nullptr);
 
 // True when the single-precision root of a squared colour distance reaches the joining threshold
 // (75), decided without taking the root.

@@ -64,6 +64,13 @@ public:
     // Every pixel outside the region shows its source colour.
     void WriteOutside(CRaster& result) const;
     std::int64_t Accepted() const { return m_nAccepted; }
+    // 1 for every region pixel, 0 for every other.
+    void WriteMembers(CRegionLabelPlane& labels) const
+    {
+        labels.resize(std::size_t(m_nWidth) * std::size_t(m_nHeight));
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            labels[i] = m_members.Contains(i);
+    }
 
 private:
     // Walks on from where the last walk stopped for at most nMoves moves. Calls nothing, so that the
@@ -215,7 +222,8 @@ void CRegionGrower::WriteOutside(CRaster& result) const
 }
 } // namespace
 
-std::int64_t RegionGrowFast(const CRaster& source, int nSeedX, int nSeedY, CRaster& result, const CProgress& progress)
+std::int64_t RegionGrowFast(const CRaster& source, int nSeedX, int nSeedY, CRaster& result, const CProgress& progress,
+                            CRegionLabelPlane* pLabels)
 {
     // The grow writes the region's pixels; the rest are filled in afterwards, in parallel. Filling
     // them first would leave the result's lines in other cores' caches for the serial grow to win back.
@@ -224,5 +232,7 @@ std::int64_t RegionGrowFast(const CRaster& source, int nSeedX, int nSeedY, CRast
     if (!grower.GrowRegion(nSeedX, nSeedY, progress))
         return -1;
     grower.WriteOutside(result);
+    if (pLabels)
+        grower.WriteMembers(*pLabels);
     return grower.Accepted();
 }

@@ -73,6 +73,7 @@ public:
     }
 
     std::int64_t Accepted() const { return m_nAccepted; }
+    void WriteMembers(CRegionLabelPlane& labels) const { labels.assign(m_member.begin(), m_member.end()); }
 
 private:
     unsigned Channel(int x, int y, int c) const { return (m_source.GetPixel(x, y) >> (8 * c)) & 0xFF; }
@@ -109,12 +110,15 @@ private:
 };
 } // namespace
 
-std::int64_t RegionGrowPlain(const CRaster& source, int nSeedX, int nSeedY, CRaster& result, const CProgress& progress)
+std::int64_t RegionGrowPlain(const CRaster& source, int nSeedX, int nSeedY, CRaster& result, const CProgress& progress,
+                             CRegionLabelPlane* pLabels)
 {
     CPlainGrower grower(source, result);
     grower.SeedFromWindow(nSeedX, nSeedY);
     if (!grower.Grow(nSeedX, nSeedY, progress))
         return -1;
     grower.WriteOutside();
+    if (pLabels)
+        grower.WriteMembers(*pLabels);
     return grower.Accepted();
 }

@@ -14,7 +14,8 @@ std::uint64_t SplitMergeWorkingBytes(int nWidth, int nHeight)
     return std::uint64_t(nWidth) * std::uint64_t(nHeight) * kBytesPerRegion;
 }
 
-CSplitMergeOutcome SplitAndMergeFast(const CRaster& source, CRaster& result, const CProgress& progress)
+CSplitMergeOutcome SplitAndMergeFast(const CRaster& source, CRaster& result, const CProgress& progress,
+                                     CRegionLabelPlane* pLabels)
 {
     CSplitMergeOutcome outcome;
     CCancelPoll cancel(progress);
@@ -34,16 +35,18 @@ CSplitMergeOutcome SplitAndMergeFast(const CRaster& source, CRaster& result, con
         return outcome;
     }
     outcome.nRegions = std::int32_t(nLeaves - nMerges);
-    PaintRegions(state);
+    PaintRegions(state, pLabels);
     return outcome;
 }
 
-CSplitMergeOutcome SplitAndMerge(const CRaster& source, CRaster& result, const CProgress& progress)
+CSplitMergeOutcome SplitAndMerge(const CRaster& source, CRaster& result, const CProgress& progress,
+                                 CRegionLabelPlane* pLabels)
 {
     if (progress.IsCancelRequested()) {
         CSplitMergeOutcome outcome;
         outcome.bCancelled = true;
         return outcome;
     }
-    return UsePlainCode() ? SplitAndMergePlain(source, result, progress) : SplitAndMergeFast(source, result, progress);
+    return UsePlainCode() ? SplitAndMergePlain(source, result, progress, pLabels)
+                          : SplitAndMergeFast(source, result, progress, pLabels);
 }

@@ -71,6 +71,17 @@ public:
                 result.SetPixel(x, y, RegionColour(m_regions[std::size_t(m_roots.Find(m_labels(x, y)))]));
     }
 
+    // Every pixel's region, numbered in scan order.
+    void WriteLabels(CRegionLabelPlane& labels)
+    {
+        const int w = m_source.Width(), h = m_source.Height();
+        labels.assign(m_labels.Size(), 0);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                labels[std::size_t(y) * std::size_t(w) + std::size_t(x)] = m_roots.Find(m_labels(x, y));
+        RenumberInScanOrder(labels, w, h, m_regions.size());
+    }
+
     std::int32_t Leaves() const { return std::int32_t(m_regions.size()); }
     std::int32_t Regions() const { return Leaves() - m_nMerges; }
 
@@ -106,7 +117,8 @@ private:
 };
 } // namespace
 
-CSplitMergeOutcome SplitAndMergePlain(const CRaster& source, CRaster& result, const CProgress& progress)
+CSplitMergeOutcome SplitAndMergePlain(const CRaster& source, CRaster& result, const CProgress& progress,
+                                      CRegionLabelPlane* pLabels)
 {
     CSplitMergeOutcome outcome;
     CPlainSplitMerge splitMerge(source, progress);
@@ -116,5 +128,7 @@ CSplitMergeOutcome SplitAndMergePlain(const CRaster& source, CRaster& result, co
         return outcome;
     outcome.nRegions = splitMerge.Regions();
     splitMerge.Paint(result);
+    if (pLabels)
+        splitMerge.WriteLabels(*pLabels);
     return outcome;
 }

@@ -103,8 +103,29 @@ std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCan
     return nMerges;
 }
 
-void PaintRegions(CSplitMergeState& state)
+namespace {
+// Every pixel's root label, then the roots renumbered; the labels are below the pixel count.
+void WriteRegionLabels(const CSplitMergeState& state, CRegionLabelPlane& regionLabels)
 {
+    const CLabelRows& labels = state.labels;
+    const std::size_t w = std::size_t(labels.Width());
+    regionLabels.resize(labels.Size());
+    ParallelForChunks(0, labels.Height(), RowsPerChunk(labels.Width()), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::int32_t* pLabel = labels.Row(y);
+            std::int32_t* pOut = regionLabels.data() + std::size_t(y) * w;
+            for (std::size_t x = 0; x < w; ++x)
+                pOut[x] = state.roots.FindWithoutChanges(pLabel[x]);
+        }
+    });
+    RenumberInScanOrder(regionLabels, labels.Width(), labels.Height(), labels.Size());
+}
+} // namespace
+
+void PaintRegions(CSplitMergeState& state, CRegionLabelPlane* pLabels)
+{
+    if (pLabels)
+        WriteRegionLabels(state, *pLabels);
     // The roots' colours first, then every other label takes its root's.
     const std::vector<CLabelRange>& leaves = state.leaves;
     const auto forEachLabel = [&](auto take) {

@@ -7,6 +7,7 @@
 #include "platform/UninitialisedAllocator.h"
 #include "platform/UnionFind.h"
 #include "platform/Raster.h"
+#include "segmentation/RegionLabels.h"
 #include "segmentation/SplitMergeRules.h"
 
 #include <atomic>
@@ -79,5 +80,6 @@ bool SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel);
 // merges, or -1 when cancelled.
 std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCancelPoll& cancel);
 
-// Every pixel in its region's colour, in place of its label.
-void PaintRegions(CSplitMergeState& state);
+// Every pixel in its region's colour, in place of its label; with pLabels, first every pixel's
+// region into it, numbered as RenumberInScanOrder does.
+void PaintRegions(CSplitMergeState& state, CRegionLabelPlane* pLabels = nullptr);

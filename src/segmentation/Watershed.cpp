@@ -156,17 +156,18 @@ EBoundaryCounting WatershedBoundaryCounting(int nWidth, int nHeight)
                                                                      : EBoundaryCounting::kScanEachLevel;
 }
 
-bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
+bool Watershed(const CRaster& source, CRaster& result, CProgress& progress, CRegionLabelPlane* pLabels)
 {
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
         return true;
     if (UsePlainCode())
-        return PlainWatershed(source, result, progress);
+        return PlainWatershed(source, result, progress, pLabels);
     // The passes go one after another, each across threads, on one set of planes and tables, and
     // each writes its channel of the result.
     CPassPlanes planes(w, h);
     planes.tables.SetBoundaryCounting(WatershedBoundaryCounting(w, h));
+    CRegionIntersection regions(w, h);
     for (int c = 0; c < 3; ++c) {
         if (progress.IsCancelRequested())
             return false;
@@ -177,6 +178,11 @@ bool Watershed(const CRaster& source, CRaster& result, CProgress& progress)
         };
         if (!RunChannelPass(source, c, planes, result, progress, announce))
             return false;
+        // The means leave L with the pass's root labels.
+        if (pLabels)
+            regions.Add(planes.L);
     }
+    if (pLabels)
+        regions.Finish(*pLabels);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "platform/Progress.h"
 #include "platform/Raster.h"
 #include "segmentation/Plane.h"
+#include "segmentation/RegionLabels.h"
 #include "segmentation/WatershedTables.h"
 
 #include <cstdint>
@@ -22,7 +23,10 @@ EBoundaryCounting WatershedBoundaryCounting(int nWidth, int nHeight);
 // Segments red, green and blue of `source` (at least 2 x 2) each on its own and writes every inner
 // pixel of `result` (same size) with the low 8 bits of its three region means; the border ring is
 // left untouched. Shows the stage texts through `progress`. False when it stopped at a cancel request.
-bool Watershed(const CRaster& source, CRaster& result, CProgress& progress);
+// With pLabels, also the w x h label plane the means were painted from: two inner pixels share a
+// label when they lie in the same region in all three channel passes, numbered in scan order; the
+// frame 0 (RegionLabels.h). Runs the plain form when UsePlainCode() (read here).
+bool Watershed(const CRaster& source, CRaster& result, CProgress& progress, CRegionLabelPlane* pLabels = nullptr);
 
 // One channel pass, steps split where the stage text goes between them: SegmentChannel smooths S
 // into M, labels and runs the ten levels (L ends with root labels, M diffused); WriteRegionMeans then

@@ -192,7 +192,7 @@ bool PlainChannelPass(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlan
     return true;
 }
 
-bool PlainWatershed(const CRaster& source, CRaster& result, CProgress& progress)
+bool PlainWatershed(const CRaster& source, CRaster& result, CProgress& progress, CRegionLabelPlane* pLabels)
 {
     const int w = source.Width(), h = source.Height();
     if (w < 2 || h < 2)
@@ -200,6 +200,7 @@ bool PlainWatershed(const CRaster& source, CRaster& result, CProgress& progress)
     CIntPlane S, M, L;
     CFloatPlane G;
     S.Create(w, h), M.Create(w, h), L.Create(w, h), G.Create(w, h);
+    CRegionIntersection regions(w, h);
     for (int c = 0; c < 3; ++c) {
         if (progress.IsCancelRequested())
             return false;
@@ -210,6 +211,8 @@ bool PlainWatershed(const CRaster& source, CRaster& result, CProgress& progress)
         CPlainTables tables;
         if (!PlainChannelPass(S, M, G, L, tables, progress))
             return false;
+        if (pLabels)
+            regions.Add(L);
         if (c == 2)
             progress.SetStatusPaneText(kPreparingResultsText);
         // Channel c of every inner pixel: the low 8 bits of its region mean.
@@ -219,5 +222,7 @@ bool PlainWatershed(const CRaster& source, CRaster& result, CProgress& progress)
                 result.SetPixel(x, y, nOthers | COLORREF(M(x, y) & 0xFF) << (8 * c));
             }
     }
+    if (pLabels)
+        regions.Finish(*pLabels);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/Progress.h"
 #include "platform/Raster.h"
 #include "segmentation/Plane.h"
+#include "segmentation/RegionLabels.h"
 #include "segmentation/WatershedRules.h"
 
 #include <cstdint>
@@ -33,5 +34,5 @@ void PlainMerge(CIntPlane& L, const CFloatPlane& G, float t, CPlainTables& table
 bool PlainChannelPass(const CIntPlane& S, CIntPlane& M, CFloatPlane& G, CIntPlane& L, CPlainTables& tables,
                       const CProgress& progress = CNullProgress());
 // The whole command, as Watershed(): every inner pixel of `result` in the low 8 bits of its three
-// region means, the border ring untouched, the same stage texts. False when cancelled.
-bool PlainWatershed(const CRaster& source, CRaster& result, CProgress& progress);
+// region means, the border ring untouched, the same stage texts, the same labels. False when cancelled.
+bool PlainWatershed(const CRaster& source, CRaster& result, CProgress& progress, CRegionLabelPlane* pLabels = nullptr);

@@ -9,12 +9,15 @@
 #include "platform/qt/Printing.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/RasterImage.h"
+#include "platform/qt/UserSettings.h"
 #include "res/ResourceImages.h"
 #include "res/StringTable.h"
 #include "command/CommandTable.h"
 #include "command/ProcessingFrame.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,6 +114,7 @@ void CCorvalaView::OnEditCopy()
     picture.BitBlt(0, 0, m_bmpResult);
     picture.FrameRect(0, 0, w, h, RGB(0, 0, 0));
     PutImageOnClipboard(RasterToImage(picture));
+    emit Notice(tr("Copied the result (%1 x %2)").arg(w).arg(h));
 }
 
 void CCorvalaView::OnFilePrint()
@@ -141,6 +145,13 @@ void CCorvalaView::OnFileSave()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(tr("Bitmap images (*.bmp)"));
     dialog.setDefaultSuffix("bmp");
+    const QString opened = m_doc.GetPathName().empty()
+                               ? QDir::currentPath()
+                               : QFileInfo(QString::fromStdString(m_doc.GetPathName())).absolutePath();
+    dialog.setDirectory(LastSaveFolder(opened));
+    QString suggested = QString::fromStdString(SuggestedResultName());
+    suggested.replace(QRegularExpression("\\.png$"), ".bmp");
+    dialog.selectFile(suggested);
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const std::string strPath = dialog.selectedFiles().constFirst().toStdString();
@@ -149,5 +160,9 @@ void CCorvalaView::OnFileSave()
     if (!SaveRasterAsBmp(m_bmpResult, strPath, strError, nRows)) {
         CMessageBoxOwner owner(this);
         ShowMessageBox(strError, strTitle, MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
+    const QFileInfo saved(QString::fromStdString(strPath));
+    RememberSaveFolder(saved.absolutePath());
+    emit Notice(tr("Saved %1").arg(saved.fileName()));
 }

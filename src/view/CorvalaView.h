@@ -4,6 +4,8 @@
 // and runs every image command through the processing frame. It owns the result raster and the
 // settings the commands read.
 #include "command/CommandTypes.h"
+#include "command/Recipe.h"
+#include "command/RecipeFile.h"
 #include "platform/Raster.h"
 #include "res/Resource.h"
 #include "view/ViewLayout.h"
@@ -12,12 +14,14 @@
 #include <QImage>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 // A raster created on a thread of its own; the thread is joined before the raster is read, at the
 // latest when this goes.
@@ -42,6 +46,23 @@ struct CRasterMaking {
 
 class CCommandWorker;
 class CCorvalaDoc;
+
+// What a command was run with, kept with its result: enough to record its step and to run it again.
+struct CCommandRunRecord {
+    int nCommandId = 0;
+    CCommandParams params;
+    // The random seed was drawn from the clock (a repeat draws a new one) rather than typed.
+    bool bClockSeed = true;
+    // The steps that made the image it ran on, from the file as opened.
+    std::vector<CRecipeStep> imageSteps;
+};
+
+// One image of the document's history past the one opened: the steps that made it and the line the
+// History panel shows for its last step.
+struct CHistoryEntry {
+    std::vector<CRecipeStep> steps;
+    std::string strLabel;
+};
 struct CCommandInfo;
 struct CCommandRun;
 
@@ -116,11 +137,41 @@ public:
     void OnFileSave();
     // The result, or the document's image, in the format the name or the dialog's filter picks.
     void OnFileSaveResultAs();
-    void OnFileSaveImageAs();
+    void OnFileSaveImageAs() { SaveImageAs(); }
     // Chaining: the result becomes the document's image; Undo and Redo walk its history.
     void OnUseResultAsImage();
     void OnEditUndo();
     void OnEditRedo();
+
+    // Recipes: what made the image and the result, and the history of the image.
+    // The document's images past the one opened, oldest first; HistoryLevel() of them are applied
+    // (the rest are Redo levels).
+    const std::vector<CHistoryEntry>& History() const { return m_history; }
+    int HistoryLevel() const;
+    // Shows the image of history level nLevel (0: the one opened) as Undo and Redo would.
+    void ShowHistoryLevel(int nLevel);
+    // The recipe of the shown result (nullopt without one), of the document's image.
+    std::optional<CRecipe> ResultRecipe() const;
+    CRecipe ImageRecipe() const;
+    // The file the document was opened from, where its recipe starts (a later Save Image As keeps it).
+    const std::string& RecipeInput() const { return m_strRecipeInput; }
+    // The last command run, as Repeat Last Command runs it again.
+    const std::optional<CCommandRunRecord>& LastRun() const { return m_lastRun; }
+    // The name a Save dialog suggests: STEM.COMMAND.png for a result, STEM.png for the image.
+    std::string SuggestedResultName() const;
+    std::string SuggestedImageName() const;
+    void OnCopyCommandLine();
+    void OnCopyPython();
+    void OnSaveRecipe();
+    void OnApplyRecipe();
+    // Runs resolved steps one after another on the worker, each made the image (undoable).
+    void ApplyRecipeSteps(std::vector<CResolvedStep> steps);
+    void OnRepeatLastCommand();
+    // The random seed of the commands without a dialog of their own (prototyping); none: the clock.
+    std::optional<std::uint32_t> m_optFixedSeed;
+    void OnRandomSeed();
+    // Save Image As: false when nothing was written (the dialog cancelled, a failure shown).
+    bool SaveImageAs();
     // Whether the id's command can run now; nullopt when it has no rule.
     std::optional<bool> CommandEnableState(int nId) const;
 
@@ -136,6 +187,10 @@ public:
     void OnMask();
     void OnResolution(int nId);
     void OnPrototypingResolution();
+    // The mask, formula, output type and resolution kept from the last run of the program, and
+    // keeping them (after every change of them).
+    void RestoreKeptSettings();
+    void KeepSettings() const;
     // Drops the menu below the toolbar button of `nId`, its item nDefaultItem (by position, -1 for none)
     // drawn as the default; the chosen command comes back to the view. Nothing drops without the button.
     void ShowDropDownMenu(int nId, int nMenuId, int nDefaultItem);
@@ -161,6 +216,12 @@ signals:
     void ResultLabelChanged(const QString& strLabel);
     // The document's image was replaced (chaining, undo, redo): its title may change.
     void DocumentImageReplaced();
+    // The document's history or the step of the shown result changed.
+    void HistoryChanged();
+    // A text for pane 0 that stays a moment, then gives way to the idle text ("Saved x.png").
+    void Notice(const QString& strText);
+    // The image was saved under a new name (Save Image As).
+    void DocumentSaved();
     void CommandCancelled();
     // A running command's progress, in the order it reports it (see CFrameProgress).
     void ProgressPercent(float fPercent);
@@ -177,7 +238,16 @@ protected:
     void wheelEvent(QWheelEvent* pEvent) override;
 
 private:
-    void SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle);
+    // Returns the path written, "" when nothing was.
+    std::string SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle,
+                              const std::string& strSuggested);
+    // Starts a prepared job on the worker; a record of it goes with its result.
+    void StartCommandRun(std::shared_ptr<CCommandRun> pRun, int nExtraHeight, bool bClockSeed);
+    // Runs a command with these parameters and no dialog (a recipe's step, a repeat).
+    bool RunCommandWith(const CCommandInfo& command, const CCommandParams& params, bool bClockSeed);
+    void RunNextRecipeStep();
+    void CopyText(const std::string& strText, const QString& strNotice);
+    std::string m_strRecipeInput; // the file the document was opened from
     void BuildCommandMap();
     void BuildViewCommands();
     void BuildSettingsCommands();
@@ -231,4 +301,9 @@ private:
     CCommandWorker* m_pWorker = nullptr; // a child, made on first use
     std::function<QWidget*(int nId)> m_toolButtonOf;
     std::unordered_map<int, std::function<bool()>> m_enableRules;
+    std::vector<CHistoryEntry> m_history;
+    std::optional<CCommandRunRecord> m_resultRun; // what made m_bmpResult
+    std::optional<CCommandRunRecord> m_lastRun;
+    std::deque<CResolvedStep> m_pendingSteps; // a recipe's steps still to run
+    bool m_bApplyingRecipe = false;           // the running command is a recipe's step
 };

@@ -7,9 +7,11 @@
 #include "platform/MessageBox.h"
 #include "platform/qt/ModalRun.h"
 #include "platform/qt/QtMessageBox.h"
+#include "platform/qt/UserSettings.h"
 #include "res/StringTable.h"
 #include "command/ProcessingFrame.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -27,24 +29,32 @@ void CCorvalaView::OnFileSaveResultAs()
         ShowSaveMessage(this, "There is no result to save. Run a command first.", MB_ICONINFORMATION);
         return;
     }
-    SavePictureAs(m_bmpResult, std::min(m_bmpResult.Height(), m_nImageHeight + m_nExtraHeight), tr("Save Result As"));
+    SavePictureAs(m_bmpResult, std::min(m_bmpResult.Height(), m_nImageHeight + m_nExtraHeight), tr("Save Result As"),
+                  SuggestedResultName());
 }
 
-void CCorvalaView::OnFileSaveImageAs()
+bool CCorvalaView::SaveImageAs()
 {
     int w = 0, h = 0;
     GetImageSize(w, h);
     if (CheckImageLoaded(w))
-        return;
+        return false;
     CRaster picture;
     if (!PaintDocument(m_doc, picture)) {
         ShowSaveMessage(this, "Not enough memory to save the picture.", MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
-    SavePictureAs(picture, -1, tr("Save Image As"));
+    const std::string strPath = SavePictureAs(picture, -1, tr("Save Image As"), SuggestedImageName());
+    if (strPath.empty())
+        return false;
+    // The document is now that file; its recipe still starts from the file it was opened from.
+    m_doc.MarkSavedAs(strPath);
+    emit DocumentSaved();
+    return true;
 }
 
-void CCorvalaView::SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle)
+std::string CCorvalaView::SavePictureAs(const CRaster& picture, int nRows, const QString& strTitle,
+                                        const std::string& strSuggested)
 {
     std::size_t nFilters = 0;
     const CSaveFilter* pFilters = SaveFilters(nFilters);
@@ -64,18 +74,27 @@ void CCorvalaView::SavePictureAs(const CRaster& picture, int nRows, const QStrin
     dialog.setDefaultSuffix(suffixOf(filters.constFirst()));
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&](const QString& strFilter) { dialog.setDefaultSuffix(suffixOf(strFilter)); });
-    if (!m_doc.GetPathName().empty())
-        dialog.setDirectory(QFileInfo(QString::fromStdString(m_doc.GetPathName())).absolutePath());
+    const QString opened = m_doc.GetPathName().empty()
+                               ? QString()
+                               : QFileInfo(QString::fromStdString(m_doc.GetPathName())).absolutePath();
+    dialog.setDirectory(LastSaveFolder(opened.isEmpty() ? QDir::currentPath() : opened));
+    dialog.selectFile(QString::fromStdString(strSuggested));
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+        return {};
     const qsizetype nFilter = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
     const std::string strPath = dialog.selectedFiles().constFirst().toStdString();
     const auto target = ChooseSaveTarget(strPath, pFilters[nFilter].eFormat);
     if (!target) {
         ShowSaveMessage(this, UnknownSaveFormatMessage(strPath), MB_ICONEXCLAMATION);
-        return;
+        return {};
     }
     std::string strError;
-    if (!SaveRasterImage(picture, target->strPath, target->eFormat, strError, nRows))
+    if (!SaveRasterImage(picture, target->strPath, target->eFormat, strError, nRows)) {
         ShowSaveMessage(this, strError, MB_ICONEXCLAMATION);
+        return {};
+    }
+    const QFileInfo saved(QString::fromStdString(target->strPath));
+    RememberSaveFolder(saved.absolutePath());
+    emit Notice(tr("Saved %1").arg(saved.fileName()));
+    return target->strPath;
 }

@@ -6,6 +6,10 @@
 #include "platform/qt/QtMessageBox.h"
 #include "res/StringTable.h"
 #include "view/CorvalaView.h"
+#include "command/CommandTable.h"
+#include "command/ResultLabel.h"
+
+#include <algorithm>
 
 void CCorvalaView::BuildViewCommands()
 {
@@ -17,6 +21,12 @@ void CCorvalaView::BuildViewCommands()
     m_commandMap[ID_EDIT_USE_RESULT] = [this] { OnUseResultAsImage(); };
     m_commandMap[ID_EDIT_UNDO] = [this] { OnEditUndo(); };
     m_commandMap[ID_EDIT_REDO] = [this] { OnEditRedo(); };
+    m_commandMap[ID_EDIT_COPY_COMMAND_LINE] = [this] { OnCopyCommandLine(); };
+    m_commandMap[ID_EDIT_COPY_PYTHON] = [this] { OnCopyPython(); };
+    m_commandMap[ID_FILE_SAVE_RECIPE] = [this] { OnSaveRecipe(); };
+    m_commandMap[ID_FILE_APPLY_RECIPE] = [this] { OnApplyRecipe(); };
+    m_commandMap[ID_EDIT_REPEAT_LAST] = [this] { OnRepeatLastCommand(); };
+    m_commandMap[ID_EDIT_RANDOM_SEED] = [this] { OnRandomSeed(); };
 
     m_checkRules[ID_VIEW_RESULT_OVER_IMAGE] = [this] { return m_bResultOver; };
     m_checkRules[ID_VIEW_FIT_TO_WINDOW] = [this] { return m_eZoomMode == EZoomMode::Fit; };
@@ -28,6 +38,12 @@ void CCorvalaView::BuildViewCommands()
     m_enableRules[ID_EDIT_USE_RESULT] = [this] { return m_nImageWidth > 0 && !m_bmpResult.IsEmpty(); };
     m_enableRules[ID_EDIT_UNDO] = [this] { return m_doc.CanUndo(); };
     m_enableRules[ID_EDIT_REDO] = [this] { return m_doc.CanRedo(); };
+    auto hasRecipe = [this] { return !m_strRecipeInput.empty() && (ResultRecipe() || HistoryLevel() > 0); };
+    m_enableRules[ID_EDIT_COPY_COMMAND_LINE] = hasRecipe;
+    m_enableRules[ID_EDIT_COPY_PYTHON] = hasRecipe;
+    m_enableRules[ID_FILE_SAVE_RECIPE] = [this] { return ResultRecipe() || HistoryLevel() > 0; };
+    m_enableRules[ID_FILE_APPLY_RECIPE] = [this] { return m_nImageWidth > 0; };
+    m_enableRules[ID_EDIT_REPEAT_LAST] = [this] { return m_nImageWidth > 0 && m_lastRun.has_value(); };
 }
 
 void CCorvalaView::OnUseResultAsImage()
@@ -42,23 +58,44 @@ void CCorvalaView::OnUseResultAsImage()
                        MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // The steps that made the new image: the result's, on the image it ran on.
+    CHistoryEntry entry;
+    if (m_resultRun) {
+        entry.steps = m_resultRun->imageSteps;
+        if (const CCommandInfo* pCommand = FindCommand(m_resultRun->nCommandId)) {
+            entry.steps.push_back(RecipeStepOf(*pCommand, m_resultRun->params));
+            entry.strLabel = RunLabel(m_resultRun->nCommandId, m_resultRun->params);
+        }
+    }
+    m_history.resize(std::size_t(std::max(0, HistoryLevel())));
     m_doc.ReplaceImage(hImage);
+    m_history.push_back(std::move(entry));
     OnUpdate();
     emit DocumentImageReplaced();
+    emit HistoryChanged();
 }
 
-void CCorvalaView::OnEditUndo()
+int CCorvalaView::HistoryLevel() const
 {
-    if (!m_doc.Undo())
+    return std::clamp(m_doc.HistoryLevel(), 0, int(m_history.size()));
+}
+
+void CCorvalaView::ShowHistoryLevel(int nLevel)
+{
+    if (IsCommandRunning())
+        return;
+    bool bMoved = false;
+    while (m_doc.HistoryLevel() > nLevel && m_doc.Undo())
+        bMoved = true;
+    while (m_doc.HistoryLevel() < nLevel && m_doc.Redo())
+        bMoved = true;
+    if (!bMoved)
         return;
     OnUpdate();
     emit DocumentImageReplaced();
+    emit HistoryChanged();
 }
 
-void CCorvalaView::OnEditRedo()
-{
-    if (!m_doc.Redo())
-        return;
-    OnUpdate();
-    emit DocumentImageReplaced();
-}
+void CCorvalaView::OnEditUndo() { ShowHistoryLevel(m_doc.HistoryLevel() - 1); }
+
+void CCorvalaView::OnEditRedo() { ShowHistoryLevel(m_doc.HistoryLevel() + 1); }

@@ -60,6 +60,7 @@ struct CCommandRun {
     std::unique_ptr<CRasterMaking> pMaking;
     CRaster result;
     CCommandStatus status;
+    CCommandRunRecord record;
 };
 
 void CCorvalaView::RunCommand(int nId)
@@ -94,9 +95,12 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
 {
     if (IsCommandRunning())
         return;
+    m_pendingSteps.clear();
+    m_bApplyingRecipe = false;
     // The new m_nExtraHeight applies with the new result; a cancelled run keeps the old one.
     int nExtraHeight = m_nExtraHeight;
     auto pRun = std::make_shared<CCommandRun>(this, CommandWorker().CancelFlag());
+    bool bClockSeed = !m_optFixedSeed;
     {
         const CCommandDialog* pDialog = DialogOf(command.nId);
         std::optional<CWaitCursor> wait;
@@ -113,13 +117,43 @@ void CCorvalaView::RunRasterCommand(const CCommandInfo& command)
             };
         CCommandParams params;
         params.settings = m_settings;
-        params.nRandomSeed = ClockSeed();
+        params.nRandomSeed = m_optFixedSeed.value_or(ClockSeed());
         if (PrepareImageCommand(command, m_doc, params, nExtraHeight, askParams, pRun->job) != EFrameResult::Done) {
             m_nExtraHeight = nExtraHeight;
             UpdateLayout();
             return;
         }
+        // The genetic dialog has a seed box of its own.
+        if (command.nId == ID_GENETIC && LastGeneticDialogValues())
+            bClockSeed = !LastGeneticDialogValues()->seed;
     }
+    StartCommandRun(std::move(pRun), nExtraHeight, bClockSeed);
+}
+
+bool CCorvalaView::RunCommandWith(const CCommandInfo& command, const CCommandParams& params, bool bClockSeed)
+{
+    if (IsCommandRunning())
+        return false;
+    int nExtraHeight = m_nExtraHeight;
+    auto pRun = std::make_shared<CCommandRun>(this, CommandWorker().CancelFlag());
+    {
+        CWaitCursor wait;
+        if (PrepareImageCommand(command, m_doc, params, nExtraHeight, {}, pRun->job) != EFrameResult::Done) {
+            m_nExtraHeight = nExtraHeight;
+            UpdateLayout();
+            return false;
+        }
+    }
+    StartCommandRun(std::move(pRun), nExtraHeight, bClockSeed);
+    return true;
+}
+
+void CCorvalaView::StartCommandRun(std::shared_ptr<CCommandRun> pRun, int nExtraHeight, bool bClockSeed)
+{
+    pRun->record.nCommandId = pRun->job.pCommand->nId;
+    pRun->record.params = pRun->job.params;
+    pRun->record.bClockSeed = bClockSeed;
+    pRun->record.imageSteps = ImageRecipe().steps;
     if (m_bDocumentIsSource)
         pRun->job.pSource = m_pDocument;
     // A spare still being made is taken up by the work, so that this thread does not wait for it.
@@ -143,6 +177,8 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
     run.progress.Deliver();
     setCursor(m_hCursor);
     if (run.status.bCancelled) {
+        m_pendingSteps.clear();
+        m_bApplyingRecipe = false;
         m_bmpSpare = std::move(run.result);
         emit CommandCancelled();
         return;
@@ -153,16 +189,41 @@ void CCorvalaView::TakeCommandResult(CCommandRun& run, int nExtraHeight)
         // Kept, not freed: the next run reuses its memory.
         m_bmpSpare = std::move(m_bmpResult);
         m_bmpResult = std::move(run.result);
-        strLabel = ::ResultLabel(run.job.pCommand->nId, run.job.params);
-    }
-    else
+        // With the random seed of the commands that draw numbers, so that the run can be repeated.
+        strLabel = RunLabel(run.job.pCommand->nId, run.job.params);
+        m_resultRun = run.record;
+        m_lastRun = run.record;
+    } else {
         m_bmpResult.Destroy();
+        m_resultRun.reset();
+        m_pendingSteps.clear();
+        m_bApplyingRecipe = false;
+    }
     ResultChanged(strLabel);
     FinishImageCommand(run.status, run.progress);
     run.progress.Deliver();
     // A refusal leaves the last stage text behind otherwise.
     if (!run.status.bOk)
         emit MessagePrompt(AFX_IDS_IDLEMESSAGE);
+    emit HistoryChanged();
+    if (run.status.bOk && std::exchange(m_bApplyingRecipe, false)) {
+        // Each step of a recipe becomes the image (an Undo level) before the next runs on it, once
+        // the worker has let go of this run.
+        OnUseResultAsImage();
+        if (!m_pendingSteps.empty())
+            QMetaObject::invokeMethod(this, [this] { RunNextRecipeStep(); }, Qt::QueuedConnection);
+    }
+}
+
+void CCorvalaView::RunNextRecipeStep()
+{
+    if (m_pendingSteps.empty())
+        return;
+    const CResolvedStep next = m_pendingSteps.front();
+    m_pendingSteps.pop_front();
+    m_bApplyingRecipe = RunCommandWith(*next.pCommand, next.params, false);
+    if (!m_bApplyingRecipe)
+        m_pendingSteps.clear();
 }
 
 void CCorvalaView::RunHistogram(const CCommandInfo& command)

@@ -236,6 +236,10 @@ void CCorvalaView::OnInitialUpdate()
     m_bmpSpare.Destroy();
     ++m_nResultSerial;
     m_strResultLabel.clear();
+    m_resultRun.reset();
+    m_history.clear();
+    m_pendingSteps.clear();
+    m_strRecipeInput = m_doc.GetPathName();
     m_lastClicked.reset();
     RememberClickedPixel(std::nullopt);
     emit ResultLabelChanged({});
@@ -243,6 +247,7 @@ void CCorvalaView::OnInitialUpdate()
     // Until the user zooms, the picture shows at 100 % or smaller, so that image and result stay whole.
     m_eZoomMode = EZoomMode::Shrink;
     UpdateLayout();
+    emit HistoryChanged();
 }
 
 void CCorvalaView::ResultChanged(const std::string& strLabel)

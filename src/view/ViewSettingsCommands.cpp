@@ -34,15 +34,24 @@ const CMenuItem* MenuResource(int nMenuId)
 
 void CCorvalaView::BuildSettingsCommands()
 {
-    m_commandMap[ID_OUTPUT_TYPE] = [this] { OnOutputType(); };
-    m_commandMap[ID_MONOCHROME] = [this] { OnMonochrome(); };
-    m_commandMap[ID_COLOUR] = [this] { OnColour(); };
+    // The kept settings are written after each change of them.
+    auto kept = [this](void (CCorvalaView::*pfnHandler)()) {
+        return [this, pfnHandler] {
+            const CViewSettings before = m_settings;
+            (this->*pfnHandler)();
+            if (!(m_settings == before))
+                KeepSettings();
+        };
+    };
+    m_commandMap[ID_OUTPUT_TYPE] = kept(&CCorvalaView::OnOutputType);
+    m_commandMap[ID_MONOCHROME] = kept(&CCorvalaView::OnMonochrome);
+    m_commandMap[ID_COLOUR] = kept(&CCorvalaView::OnColour);
     m_commandMap[ID_FORMULA_TYPE] = [this] { OnFormulaType(); };
-    m_commandMap[ID_DIFFERENCE_AND] = [this] { OnDifferenceAnd(); };
-    m_commandMap[ID_DIFFERENCE_OR] = [this] { OnDifferenceOr(); };
-    m_commandMap[ID_SUMMATION] = [this] { OnSummation(); };
+    m_commandMap[ID_DIFFERENCE_AND] = kept(&CCorvalaView::OnDifferenceAnd);
+    m_commandMap[ID_DIFFERENCE_OR] = kept(&CCorvalaView::OnDifferenceOr);
+    m_commandMap[ID_SUMMATION] = kept(&CCorvalaView::OnSummation);
     m_commandMap[ID_INVERSE] = [this] { OnInverse(); };
-    m_commandMap[ID_MASK] = [this] { OnMask(); };
+    m_commandMap[ID_MASK] = kept(&CCorvalaView::OnMask);
     m_commandMap[ID_PROTOTYPING_RESOLUTION] = [this] { OnPrototypingResolution(); };
 
     m_checkRules[ID_OUTPUT_TYPE] = [this] { return m_settings.m_bColourOutput; };
@@ -53,7 +62,12 @@ void CCorvalaView::BuildSettingsCommands()
     m_checkRules[ID_DIFFERENCE_OR] = [this] { return m_settings.m_nFormula == 1; };
     m_checkRules[ID_SUMMATION] = [this] { return m_settings.m_nFormula == 2; };
     for (const CResolutionChoice& choice : kResolutions) {
-        m_commandMap[choice.nId] = [this, nId = choice.nId] { OnResolution(nId); };
+        m_commandMap[choice.nId] = [this, nId = choice.nId] {
+            const int nBefore = m_settings.m_nResolution;
+            OnResolution(nId);
+            if (m_settings.m_nResolution != nBefore)
+                KeepSettings();
+        };
         m_checkRules[choice.nId] = [this, nTile = choice.nTileSize] { return m_settings.m_nResolution == nTile; };
     }
 }

@@ -57,7 +57,7 @@ TEST(BatchReport, LinesElsewhereBarOnATerminal)
         } else {
             EXPECT_EQ(out, "1 done, 1 skipped, 1 failed, 1 not started (interrupted)\n");
             EXPECT_NE(err.find("] 2/4  c.png"), std::string::npos) << err;
-            EXPECT_NE(err.find("failed c.png: Error reading DIB section. It is empty.\n"), std::string::npos) << err;
+            EXPECT_NE(err.find("corvala-cli: failed c.png: Error reading DIB section. It is empty.\n"), std::string::npos) << err;
             EXPECT_NE(err.find(" left"), std::string::npos) << err;
             EXPECT_EQ(err.substr(err.size() - 4), "\r\033[K"); // the bar is gone before the summary
         }

@@ -175,7 +175,7 @@ TEST_F(CliEndToEnd, InterruptLeavesNoOutputAndExits130)
         EXPECT_EQ(WEXITSTATUS(status), 130);
         std::ifstream errors(m_dir / "errors.txt");
         const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(text, "Cancelled.\n");
+        EXPECT_EQ(text, "corvala-cli: Cancelled.\n");
         EXPECT_TRUE(fs::is_empty(m_dir / "out")) << "signal " << nSignal;
     }
 }
@@ -200,7 +200,7 @@ TEST_F(CliEndToEnd, InterruptedRecipeLeavesNoOutputAndExits130)
     EXPECT_EQ(WEXITSTATUS(status), 130);
     std::ifstream errors(m_dir / "errors.txt");
     const std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "Cancelled.\n");
+    EXPECT_EQ(text, "corvala-cli: Cancelled.\n");
     EXPECT_TRUE(fs::is_empty(m_dir / "out"));
 }
 
@@ -442,5 +442,5 @@ TEST_F(CliEndToEnd, InterruptWhileWaitingForAFifoReader)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 130);
     std::ifstream errors(m_dir / "errors.txt");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(errors)), {}), "Cancelled.\n");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(errors)), {}), "corvala-cli: Cancelled.\n");
 }

@@ -1,6 +1,7 @@
 // Evaluation: the cost sums, the exchange sort, distances, roulette bounds and selection.
 #include "ScriptedDraws.h"
 
+#include "genetic/GeneticPlain.h"
 #include "genetic/CostSum.h"
 
 #include "platform/Parallel.h"
@@ -13,36 +14,8 @@
 #include <vector>
 
 namespace {
-// The cost as the plain per-cell loop computes it, float sums in the cells' order.
-double ReferenceCost(const CGrid& g)
-{
-    auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
-    float A = 0, B = 0, C = 0, D = 0;
-    for (int x = 2; x <= g.Width() - 3; ++x)
-        for (int y = 2; y <= g.Height() - 3; ++y) {
-            if (E(x, y))
-                continue;
-            int k = 0;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    k += E(x + dx, y + dy);
-            if (k >= 3)
-                A += 1.0;
-            else if (k == 2)
-                A += 0.75;
-            if (k == 0)
-                B += 1.0;
-            else if (k == 1)
-                B += 0.5;
-            if (k < 2)
-                C += 1.0;
-            else if ((E(x, y + 1) && E(x + 1, y)) || (E(x, y - 1) && E(x + 1, y)) || (E(x, y - 1) && E(x - 1, y)) ||
-                     (E(x, y + 1) && E(x - 1, y - 1)))
-                C += 1.0;
-            D += 1.0;
-        }
-    return 6.75 * A + 1.25 * B + 6.25 * C + 4.0 * D;
-}
+// The cost as the plain per-cell loop of the program computes it, float sums in the cells' order.
+double ReferenceCost(const CGrid& g) { return ChromosomeCostPlain(g); }
 
 CGrid RandomGrid(int w, int h, int nPercent, std::uint32_t nSeed)
 {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 QApplication& App()
@@ -77,7 +78,8 @@ TEST(GeneticDlg, LabelsAndTheOrderOfExchange)
                                                    {"GenerationSize", "Generation Size"},
                                                    {"CrossoverProb", "Crossover Probability"},
                                                    {"MutationProb", "Mutation Probability"},
-                                                   {"Threshold", "Threshold"}};
+                                                   {"Threshold", "Threshold"},
+                                                   {"RandomSeed", "Random seed"}};
     // Letters everywhere: each OK refuses the first bad box in exchange order, not in screen order.
     const char* const kExchangeOrder[] = {"CrossoverProb", "GenerationSize", "MutationProb", "Generations", "Threshold"};
     CMessageBoxRecorder boxes;
@@ -90,18 +92,20 @@ TEST(GeneticDlg, LabelsAndTheOrderOfExchange)
                 ++nLabelled;
             }
         }
-        EXPECT_EQ(nLabelled, 5);
+        EXPECT_EQ(nLabelled, 6);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         // Top to bottom on the screen: the boxes in kFields order, showing 8, 4, 80, 1, 255.
         QList<QLineEdit*> edits = dialog.findChildren<QLineEdit*>();
-        EXPECT_EQ(edits.size(), 5);
+        EXPECT_EQ(edits.size(), 6);
         std::sort(edits.begin(), edits.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
         QStringList names, texts;
         for (const QLineEdit* pEdit : edits)
             names << pEdit->objectName(), texts << pEdit->text();
-        EXPECT_EQ(names, QStringList({"Generations", "GenerationSize", "CrossoverProb", "MutationProb", "Threshold"}));
-        EXPECT_EQ(texts, QStringList({"8", "4", "80", "1", "255"}));
+        EXPECT_EQ(names, QStringList({"Generations", "GenerationSize", "CrossoverProb", "MutationProb", "Threshold",
+                                      "RandomSeed"}));
+        // The seed box opens empty: a seed from the clock.
+        EXPECT_EQ(texts, QStringList({"8", "4", "80", "1", "255", ""}));
         for (const char* pszName : kFields)
             Edit(dialog, pszName)->setText("x");
         for (const char* pszName : kExchangeOrder) {
@@ -192,4 +196,30 @@ TEST(GeneticDlg, FieldsStateTheirRanges)
     CGeneticDlg dialog;
     EXPECT_EQ(Edit(dialog, "GenerationSize")->toolTip(), "An even number from 2 to 1000");
     EXPECT_EQ(Edit(dialog, "Threshold")->toolTip(), "1 to 255");
+}
+
+TEST(GeneticDlg, TheRandomSeedIsAWholeNumberOrEmptyForTheClock)
+{
+    struct CCase {
+        const char* pszText;
+        bool bAccepted;
+        std::optional<std::uint32_t> seed;
+    };
+    const CCase cases[] = {{"", true, std::nullopt},       {"7", true, 7u},        {" 4294967295 ", true, 4294967295u},
+                           {"4294967296", false, std::nullopt}, {"-1", false, std::nullopt}, {"12ab", false, std::nullopt}};
+    App();
+    for (const CCase& c : cases) {
+        CMessageBoxRecorder boxes;
+        CGeneticDlg dialog;
+        dialog.SetImageSize(100, 100);
+        Edit(dialog, "RandomSeed")->setText(c.pszText);
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.bAccepted) << c.pszText;
+        EXPECT_EQ(boxes.messages.empty(), c.bAccepted) << c.pszText;
+        if (c.bAccepted) {
+            EXPECT_EQ(dialog.Seed(), c.seed) << c.pszText;
+        } else {
+            EXPECT_NE(boxes.messages[0].strText.find("random seed"), std::string::npos) << c.pszText;
+        }
+    }
 }

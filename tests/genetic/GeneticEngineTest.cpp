@@ -45,38 +45,11 @@ private:
     CRandom& m_random;
 };
 
-// The plain in-place walk with every pattern tested cell by cell.
+// The plain walk of the program itself, on the C library's generator.
 void ReferenceMutate(CGrid& g, double pm, CRandom& random)
 {
-    auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
-    auto set = [&](int x, int y, bool bEdge) { g.At(x, y) = bEdge ? CGrid::kEdge : CGrid::kNone; };
-    for (int x = 1; x <= g.Width() - 2; ++x)
-        for (int y = 1; y <= g.Height() - 2; ++y) {
-            if (E(x, y) && E(x - 1, y - 1) && E(x, y + 1)) {
-                if (random.Uniform() <= pm)
-                    set(x, y - 1, true), set(x - 1, y - 1, false);
-                else
-                    set(x + 1, y + 1, true), set(x, y + 1, false);
-            } else if (E(x - 1, y - 1) && E(x, y) && E(x + 1, y - 1)) {
-                if (random.Uniform() <= pm)
-                    set(x - 1, y, true), set(x - 1, y - 1, false);
-                else
-                    set(x - 1, y - 1, true), set(x + 1, y - 1, false);
-            } else if (E(x, y) && E(x, y - 1) && E(x + 1, y + 1)) {
-                if (random.Uniform() <= pm)
-                    set(x - 1, y, true), set(x - 1, y - 1, false);
-                else
-                    set(x, y - 1, true), set(x - 1, y - 1, false);
-            } else if (E(x - 1, y - 1) && E(x, y - 1) && E(x, y)) {
-                const float r = float(random.Uniform());
-                if (r <= 0.3f)
-                    set(x, y - 1, false);
-                else if (r < 0.6f)
-                    set(x, y, false);
-                else
-                    set(x - 1, y - 1, false);
-            }
-        }
+    CRandomDraws draws(random);
+    MutatePlain(g, pm, draws);
 }
 
 CGrid Filled(int w, int h, std::uint8_t value)

@@ -101,9 +101,10 @@ TEST(MainFrame, AcceleratorTableBindsExactlyTheListedKeys)
         {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},    {"Ctrl+Ins", ID_EDIT_COPY},
         {"Shift+Ins", ID_EDIT_PASTE},  {"Ctrl+X", ID_EDIT_CUT},       {"Ctrl+Z", ID_EDIT_UNDO},
         {"Ctrl+Shift+S", ID_FILE_SAVE_AS},
-        // Beyond the table: Redo and the zoom.
+        // Beyond the table: Redo, the zoom and Repeat Last Command.
         {"Ctrl+Y", ID_EDIT_REDO},      {"Ctrl++", ID_VIEW_ZOOM_IN},   {"Ctrl+=", ID_VIEW_ZOOM_IN},
         {"Ctrl+-", ID_VIEW_ZOOM_OUT},  {"Ctrl+1", ID_VIEW_ACTUAL_SIZE}, {"Ctrl+0", ID_VIEW_FIT_TO_WINDOW},
+        {"Ctrl+R", ID_EDIT_REPEAT_LAST},
     };
     EXPECT_EQ(bound, expected);
 }

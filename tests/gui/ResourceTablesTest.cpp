@@ -32,15 +32,17 @@ TEST(ResourceTables, MainMenuItemsAndIds)
 {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"&File", "57600 &New\tCtrl+N | 57601 &Open...\tCtrl+O | - | 57604 Save &Result As...\tCtrl+Shift+S | "
-                  "32825 Save &Image As... | - | 57616 Recent File | - | 32821 Properties | - | 57665 E&xit"},
+                  "32825 Save &Image As... | - | 32842 Save Re&cipe... | 32843 &Apply Recipe... | - | 57616 Recent File | - | 32821 Properties | - | 57665 E&xit"},
         {"&Edit", "102 &Edge Detect\tCtrl+E | 113 &Prototyping\tCtrl+P | - | 57643 &Undo\tCtrl+Z | "
-                  "57644 &Redo\tCtrl+Y | 32835 Use Result as &Image | - | 57635 Cu&t\tCtrl+X | 57634 &Copy\tCtrl+C | "
+                  "57644 &Redo\tCtrl+Y | 32835 Use Result as &Image | 32844 Repeat &Last Command\tCtrl+R | - | "
+                  "57635 Cu&t\tCtrl+X | 57634 &Copy\tCtrl+C | 32840 Copy Command Li&ne | 32841 Copy P&ython | "
+                  "32846 Random See&d... | "
                   "&Output type\tShift+C: [112 &Colour | 111 &Monochrome] | "
                   "&Formula type\tShift+F: [106 Difference-&AND | 107 Difference-&OR | 108 &Summation] | - | "
                   "110 &Mask...\tCtrl+F | - | Resolution\tShift+R: [32771 &Low | 32772 &Medium | 32773 &High]"},
         {"&View", "59392 &Tool Bar | 59393 &Status bar | - | 32830 Zoom &In\tCtrl++, Ctrl+=, Ctrl+Wheel | "
                   "32831 Zoom &Out\tCtrl+-, Ctrl+Wheel | 32832 &Actual Size\tCtrl+1 | 32833 &Fit to Window\tCtrl+0 | - | "
-                  "32834 Result O&ver Image"},
+                  "32834 Result O&ver Image | - | 32845 &History"},
         {"&Histogram", "32781 &Red | 32782 &Green | 32783 &Blue | 32784 &RGB"},
         {"Pre-Processing", "32785 &ColortoGrey | 32803 &Robert operator | 32809 &Convolution | 32804 &Median Filter | "
                            "32805 &Ne Averaging | 32806 &Low Pass Filter | 32807 High Pass Filter | "

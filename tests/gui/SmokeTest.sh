@@ -91,26 +91,50 @@ wait_until() {
 }
 
 # Xvfb picks a free display itself and writes its number: no race with other servers starting now.
-rm -f "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+start_xvfb() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local end=$((SECONDS + deadline_s))
+  until xvfb_ready; do
+    kill -0 "$xvfb_pid" 2>/dev/null || skip "Xvfb did not start: $(tr '\n' ' ' <"$work/xvfb.log")"
+    [ "$SECONDS" -lt "$end" ] || skip "Xvfb did not answer within ${deadline_s} s"
+    sleep 0.1
+  done
+  DISPLAY=":$(tr -dc '0-9' <"$work/display")"
+  export DISPLAY
+}
 xvfb_ready() {
   kill -0 "$xvfb_pid" 2>/dev/null || return 2
   [ -s "$work/display" ] && DISPLAY=":$(tr -dc '0-9' <"$work/display")" xdotool getmouselocation >/dev/null 2>&1
 }
-end=$((SECONDS + deadline_s))
-until xvfb_ready; do
-  kill -0 "$xvfb_pid" 2>/dev/null || skip "Xvfb did not start: $(tr '\n' ' ' <"$work/xvfb.log")"
-  [ "$SECONDS" -lt "$end" ] || skip "Xvfb did not answer within ${deadline_s} s"
-  sleep 0.1
-done
-DISPLAY=":$(tr -dc '0-9' <"$work/display")"
-export DISPLAY
 
 export QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME="$work/config"
-"$program" --splash-ms 0 "$image" >"$work/corvala.log" 2>&1 &
-app_pid=$!
+start_program() {
+  "$program" --splash-ms 0 "$image" >"$work/corvala.log" 2>&1 &
+  app_pid=$!
+}
+
+# On a machine where other X servers come and go, a display that answered may be gone when the
+# program connects: then the server and the program start again, a few times, and only then fail.
+start_xvfb
+start_program
+for attempt in 1 2 3; do
+  started=$SECONDS
+  until [ -n "$(xdotool search --onlyvisible --name '^Corvala-Information$' 2>/dev/null)" ] || ! kill -0 "$app_pid" 2>/dev/null ||
+        [ $((SECONDS - started)) -ge "$deadline_s" ]; do
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && break
+  grep -q 'could not connect to display' "$work/corvala.log" 2>/dev/null || break
+  echo "the program could not connect to $DISPLAY (attempt $attempt); starting the X server again"
+  wait "$app_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  start_xvfb
+  start_program
+done
 
 # The id of the shown window of the program whose name matches.
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1; }

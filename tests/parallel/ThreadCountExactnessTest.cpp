@@ -6,6 +6,7 @@
 #include "segmentation/SplitMerge.h"
 #include "segmentation/Watershed.h"
 #include "support/TestSupport.h"
+#include "command/LabelledCommands.h"
 #include "command/ProcessingFrame.h"
 #include "command/Sweep.h"
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 struct CRun {
@@ -61,6 +63,49 @@ TEST_P(ThreadCountExactness, EveryThreadCountGivesTheOneThreadResult)
             ASSERT_EQ(run.progress.percents, serial.progress.percents) << where;
             ASSERT_EQ(run.progress.nSteps, serial.progress.nSteps) << where;
             ASSERT_EQ(run.progress.idleMessages, serial.progress.idleMessages) << where;
+        }
+    }
+}
+
+// A command's labelled form gives, at every thread count, the one-thread labels and the picture of
+// its unlabelled run.
+namespace {
+class LabelledThreadCountExactness : public testing::TestWithParam<const CCommandInfo*> {};
+
+std::vector<const CCommandInfo*> LabelledCommands()
+{
+    std::vector<const CCommandInfo*> commands;
+    for (const CCommandInfo* command : PictureCommands())
+        if (LabelledFormOf(*command))
+            commands.push_back(command);
+    return commands;
+}
+} // namespace
+
+TEST_P(LabelledThreadCountExactness, GivesTheOneThreadLabelsAndPicture)
+{
+    const CCommandInfo& command = *GetParam();
+    const LabelledCommandFn pfnLabelled = LabelledFormOf(command);
+    for (const auto& [w, h] : kSizes) {
+        const CRaster source = CommandTestImage(w, h, std::uint32_t(w * 31 + h));
+        const CRun unlabelled = RunWithThreads(command, source, 1);
+        std::vector<std::int32_t> serial;
+        for (const int nThreads : {1, 2, 3, 7}) {
+            const std::string where = std::to_string(w) + "x" + std::to_string(h) + " on " +
+                                      std::to_string(nThreads) + " threads";
+            const CThreadCountScope scope(nThreads);
+            CRun run;
+            run.result = ResultFor(command, source);
+            std::vector<std::int32_t> labels;
+            run.status = pfnLabelled(source, SmallRunParams(), run.result, labels, run.progress);
+            ASSERT_EQ(run.status.bOk, unlabelled.status.bOk) << where;
+            ASSERT_TRUE(run.result == unlabelled.result) << where;
+            if (!run.status.bOk)
+                continue;
+            ASSERT_EQ(labels.size(), std::size_t(w) * std::size_t(h)) << where;
+            if (nThreads == 1)
+                serial = labels;
+            ASSERT_EQ(labels, serial) << where;
         }
     }
 }
@@ -133,6 +178,15 @@ TEST(ThreadCountExactness, WatershedOfLargeRegionsIsTheSameOnEveryThreadCount)
             ASSERT_TRUE(run(nThreads) == serial) << w << "x" << h << " on " << nThreads << " threads";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LabelledCommands, LabelledThreadCountExactness, testing::ValuesIn(LabelledCommands()),
+                         [](const testing::TestParamInfo<const CCommandInfo*>& info) {
+                             std::string name = info.param->pszCliName;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(AllCommands, ThreadCountExactness, testing::ValuesIn(PictureCommands()),
                          [](const testing::TestParamInfo<const CCommandInfo*>& info) {

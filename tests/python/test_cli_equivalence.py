@@ -129,7 +129,7 @@ def test_every_bmp_of_the_suite_reads_as_the_cli_converts_it(cli, photos_dir, tm
             picture = corvala.read(path)
         except (OSError, corvala.Refused) as error:
             assert done.returncode == (2 if isinstance(error, OSError) else 3), path
-            assert done.stderr.startswith(str(error).splitlines()[0]), path
+            assert done.stderr.startswith("corvala-cli: " + str(error).splitlines()[0]), path
             continue
         assert done.returncode == 0, path
         written = tmp_path / "written.bmp"

@@ -171,8 +171,8 @@ def test_damaged_files_give_one_clean_message(cli, fmt, tmp_path):
             continue
         assert result.returncode == 2, (name, result.stderr)
         first, *rest = result.stderr.splitlines()
-        assert first.startswith(OUR_MESSAGES), (name, result.stderr)
-        assert len(rest) <= 1 and not any(w in result.stderr for w in ("libpng", "TIFFFillStrip", "Corrupt JPEG")), (
+        assert first.startswith(tuple("corvala-cli: " + m for m in OUR_MESSAGES)), (name, result.stderr)
+        assert not rest and not any(w in result.stderr for w in ("libpng", "TIFFFillStrip", "Corrupt JPEG")), (
             name, result.stderr)
 
 

@@ -201,6 +201,8 @@ def test_stubs_match_the_command_table():
         assert [arg.arg for arg in stub.args] == ["image"], function
         keywords = {arg.arg: ast.literal_eval(default) for arg, default in zip(stub.kwonlyargs, stub.kw_defaults)}
         expected = {**corvala.command_options(command), "threads": None, "plain": False}
+        if command in ("watershed", "region-grow", "split-merge"):
+            expected["labels"] = False
         assert list(keywords.items()) == list(expected.items()), function
         signature = inspect.signature(getattr(corvala, function))
         assert {name: p.default for name, p in signature.parameters.items() if name != "image"} == expected

@@ -12,3 +12,9 @@ void PutImageOnClipboard(const QImage& image)
     if (!image.isNull())
         pClipboard->setImage(image);
 }
+
+void PutTextOnClipboard(const QString& strText)
+{
+    if (QClipboard* pClipboard = QGuiApplication::clipboard())
+        pClipboard->setText(strText);
+}

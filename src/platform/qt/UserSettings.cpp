@@ -10,6 +10,7 @@
 namespace {
 constexpr const char* kRecentKey = "Recent File List/Files";
 constexpr const char* kPixelLimitKey = "Limits/MaxPixels";
+constexpr const char* kSaveFolderKey = "Folders/LastSave";
 }
 
 CRecentFileList::CRecentFileList()
@@ -58,4 +59,35 @@ QString RecentFileMenuText(int nIndex, const QString& strPath)
     }
     shown.replace('&', QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(nIndex + 1).arg(shown);
+}
+
+QString LastSaveFolder(const QString& strFallback)
+{
+    const auto pSettings = OpenUserSettings();
+    const QString folder = pSettings ? pSettings->value(kSaveFolderKey).toString() : QString();
+    // A folder removed since is no place to start in.
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : strFallback;
+}
+
+void RememberSaveFolder(const QString& strFolder)
+{
+    const QString folder = QFileInfo(strFolder).absoluteFilePath();
+    const auto pSettings = OpenUserSettings();
+    if (pSettings && pSettings->value(kSaveFolderKey).toString() == folder)
+        return;
+    SaveSettingsValue(kSaveFolderKey, folder);
+}
+
+QVariant ViewSettingValue(const QString& strKey, const QVariant& defaultValue)
+{
+    const auto pSettings = OpenUserSettings();
+    return pSettings ? pSettings->value("View/" + strKey, defaultValue) : defaultValue;
+}
+
+void SaveViewSettingValue(const QString& strKey, const QVariant& value)
+{
+    const auto pSettings = OpenUserSettings();
+    if (pSettings && pSettings->value("View/" + strKey) == value)
+        return;
+    SaveSettingsValue("View/" + strKey, value);
 }
