@@ -1,6 +1,6 @@
 // Segmentation commands and edge linking on a 4096 x 4096 photo-like image (split and merge on a
-// mosaic of the photos); region growing from a seed in a large uniform area and from a corner of the
-// photos. Reported per pixel.
+// mosaic of the photos); region growing from a seed in a large uniform area, from a corner of the
+// photos and from a seed inside one of them. Reported per pixel.
 #include "BenchSupport.h"
 #include "edge/EdgeLinking.h"
 #include "platform/Parallel.h"
@@ -189,6 +189,16 @@ void BM_RegionGrowPhotoCorner(benchmark::State& state)
     });
 }
 
+// From a seed in a photo of the mosaic whose region is 3 % of it (about 500,000 pixels): the serial
+// walk's cost on real colours, beside the copy of the rest.
+void BM_RegionGrowPhotoRegion(benchmark::State& state)
+{
+    RunCommand(state, PhotoMosaic(), [&](const CRaster& s, CRaster& r) {
+        const std::int64_t n = RegionGrow(s, 700, 3100, r);
+        state.counters["region"] = double(n);
+    });
+}
+
 // The plain forms beside them.
 void BM_RegionGrowUniformPlain(benchmark::State& state)
 {
@@ -233,6 +243,7 @@ BENCHMARK(BM_SplitAndMergePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowPhotoCorner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionGrowPhotoRegion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniformPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RegionGrowPhotoCornerPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMillisecond);

@@ -1,84 +1,62 @@
-// Region growing with its bookkeeping in proportion to the region: a byte of membership and a byte
-// of path per region pixel, in pages the system zeroes as the region first reaches them. The picture
-// outside the region is copied across threads once the region is known.
+// Region growing with its bookkeeping in proportion to the region: one byte per region pixel, which
+// marks it and holds its step on the walk's path, in pages the system zeroes as the region first
+// reaches them. The walk runs in stretches that call nothing, so that its state stays in registers;
+// the picture outside the region is copied across threads once the region is known.
 #include "platform/Parallel.h"
 #include "segmentation/Plane.h"
 #include "segmentation/RegionGrowForms.h"
+#include "segmentation/RegionGrowJoin.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
-// The three channels (red, green, blue and an unused lane) in one register: a lane's arithmetic is
-// the scalar arithmetic, so one division serves all three means.
-typedef float CFloat4 __attribute__((vector_size(16)));
-typedef std::int32_t CInt4 __attribute__((vector_size(16)));
-
-// The channels of c as floats; the fourth lane 0.
-inline CFloat4 Channels(COLORREF c)
-{
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bytes = _mm_cvtsi32_si128(std::int32_t(c & 0x00FFFFFF));
-    return CFloat4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
-#else
-    return __builtin_convertvector((CInt4{std::int32_t(c), std::int32_t(c >> 8), std::int32_t(c >> 16), 0} & 0xFF),
-                                   CFloat4);
-#endif
-}
-
-// The colour of the low 8 bits of the truncated means (the fourth lane 0).
-inline COLORREF MeanColour(CFloat4 means)
-{
-#if defined(__SSE2__)
-    // Masked first, so that the saturating packs keep every value.
-    const __m128i lanes = _mm_and_si128(_mm_cvttps_epi32(__m128(means)), _mm_set1_epi32(0xFF));
-    const __m128i words = _mm_packs_epi32(lanes, lanes);
-    return COLORREF(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-#else
-    const CInt4 mean = __builtin_convertvector(means, CInt4) & 0xFF;
-    return COLORREF(mean[0]) | COLORREF(mean[1]) << 8 | COLORREF(mean[2]) << 16;
-#endif
-}
+// What a region pixel's membership byte holds: the way it was entered from the pixel before it on
+// the walk's path, or that it is the seed.
+constexpr std::uint8_t kEnteredLeft = 1, kEnteredUp = 2, kEnteredRight = 3, kEnteredDown = 4, kSeed = 5;
 
 // The region's pixels, a byte each in row order (a bit each would chain the joins of neighbours
-// through one word's stores). The system zeroes the pages as they are first written and maps every
-// other page to its one zero page, so only the rows the region reaches take memory.
+// through one word's stores), in a mapping whose pages the system zeroes as they are first written:
+// only the rows the region reaches take memory. A byte per row says whether the region reached it,
+// so that the copy of the rest never reads an untouched page.
 class CRegionMembers {
 public:
-    explicit CRegionMembers(std::size_t nPixels)
+    CRegionMembers(int nWidth, int nHeight) : m_reached(std::size_t(nHeight), 0)
     {
-        m_memory.Allocate(nPixels);
+        m_memory.Allocate(std::size_t(nWidth) * std::size_t(nHeight));
         m_pBytes = static_cast<std::uint8_t*>(m_memory.data());
     }
     bool Contains(std::size_t i) const { return m_pBytes[i] != 0; }
-    void Add(std::size_t i) { m_pBytes[i] = 1; }
-    // Whether any of the pixels i to i + 7 is a member.
-    bool AnyOfEight(std::size_t i) const
+    std::uint8_t Mark(std::size_t i) const { return m_pBytes[i]; }
+    // nMark is not 0.
+    void Add(int y, std::size_t i, std::uint8_t nMark)
     {
-        std::uint64_t nBytes;
-        std::memcpy(&nBytes, m_pBytes + i, sizeof(nBytes));
-        return nBytes != 0;
+        m_pBytes[i] = nMark;
+        m_reached[std::size_t(y)] = 1;
     }
+    bool Reached(int y) const { return m_reached[std::size_t(y)] != 0; }
+    // The membership bytes of the row that starts at pixel nRow.
+    const std::uint8_t* Row(std::size_t nRow) const { return m_pBytes + nRow; }
 
 private:
+    std::vector<std::uint8_t> m_reached;
     CPlaneMemory m_memory;
     std::uint8_t* m_pBytes = nullptr;
 };
+
+// Where a walk stopped to poll the cancel request: about to visit the left neighbour of a pixel just
+// entered, or about to step back.
+enum class EWalkStop { Complete, BeforeLeft, BeforeStepBack };
 
 class CRegionGrower {
 public:
     CRegionGrower(const CRaster& source, CRaster& result)
         : m_nWidth(source.Width()), m_nHeight(source.Height()), m_pSource(source.data()), m_pResult(result.data()),
-          m_members(std::size_t(m_nWidth) * std::size_t(m_nHeight))
-    {
-        m_pathMemory.Allocate(std::size_t(m_nWidth) * std::size_t(m_nHeight));
-    }
+          m_members(m_nWidth, m_nHeight)
+    {}
+    CRegionGrower(const CRegionGrower&) = delete;
+    CRegionGrower& operator=(const CRegionGrower&) = delete;
 
     void SeedFromWindow(int nX, int nY);
     bool GrowRegion(int nX, int nY, const CProgress& progress);
@@ -94,24 +72,21 @@ public:
     }
 
 private:
-    bool Visit(std::size_t i);
+    // Walks on from where the last walk stopped for at most nMoves moves. Calls nothing, so that the
+    // state stays in registers throughout.
+    EWalkStop Walk(EWalkStop resume, unsigned nMoves);
+    bool Visit(int y, std::size_t i, std::uint8_t nMark, CRegionFloat4& state, CRegionFloat4& means,
+               std::int64_t& nAccepted);
 
     const int m_nWidth;
     const int m_nHeight;
     const COLORREF* m_pSource;
     COLORREF* m_pResult;
     CRegionMembers m_members;
-    // The direction by which each pixel on the path was entered: the way back to the one before it,
-    // whose next neighbour to visit is the one after that direction. The path holds each region pixel
-    // at most once: room for all of them, of which the system gives pages only to the part in use.
-    CPlaneMemory m_pathMemory;
-    CFloat4 m_fSums = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_fCount = 0.0f;
-    // The running mean changes only when a pixel joins; it is computed once for all visits until then.
-    bool m_bMeanValid = false;
-    CFloat4 m_fMeans = {0.0f, 0.0f, 0.0f, 0.0f};
+    int m_nX = 0, m_nY = 0;
+    CRegionFloat4 m_state = {0.0f, 0.0f, 0.0f, 0.0f};
     std::int64_t m_nAccepted = 0;
-    const float m_fLeastRejected = LeastRejectedSquaredDistance(); // as RegionDistanceRejects, without its guard
+    const float m_fLeastRejected = LeastRejectedSquaredDistance();
 };
 
 void CRegionGrower::SeedFromWindow(int nX, int nY)
@@ -120,108 +95,117 @@ void CRegionGrower::SeedFromWindow(int nX, int nY)
         for (int j = nY - kRegionWindowHalfSize; j <= nY + kRegionWindowHalfSize; ++j) {
             if (i <= 0 || j <= 0 || i >= m_nWidth || j >= m_nHeight)
                 continue;
-            m_fSums += Channels(m_pSource[std::size_t(j) * std::size_t(m_nWidth) + std::size_t(i)]);
-            m_fCount += 1.0f;
+            m_state += RegionSample(m_pSource[std::size_t(j) * std::size_t(m_nWidth) + std::size_t(i)]);
         }
 }
 
 // A pixel not yet in the region joins when it lies closer than the threshold to the running mean,
-// and then shows that mean.
-inline bool CRegionGrower::Visit(std::size_t i)
+// and then shows that mean; its membership byte is nMark.
+inline bool CRegionGrower::Visit(int y, std::size_t i, std::uint8_t nMark, CRegionFloat4& state, CRegionFloat4& means,
+                                 std::int64_t& nAccepted)
 {
     if (m_members.Contains(i))
         return false;
-    if (!m_bMeanValid) {
-        m_fMeans = m_fSums / CFloat4{m_fCount, m_fCount, m_fCount, 1.0f};
-        m_bMeanValid = true;
-    }
-    const CFloat4 v = Channels(m_pSource[i]);
-    const CFloat4 d = v - m_fMeans;
-    const CFloat4 dd = d * d;
-    if (dd[0] + dd[1] + dd[2] >= m_fLeastRejected)
+    const CRegionFloat4 sample = RegionSample(m_pSource[i]);
+    if (!RegionJoinsByFloat(means, sample, m_fLeastRejected))
         return false;
-    const COLORREF mean = MeanColour(m_fMeans);
-    m_fSums += v;
-    m_fCount += 1.0f;
-    m_bMeanValid = false;
-    m_members.Add(i);
-    ++m_nAccepted;
-    m_pResult[i] = mean;
+    m_pResult[i] = RegionMeanColour(means);
+    state += sample;
+    means = RegionMeans(state);
+    m_members.Add(y, i, nMark);
+    ++nAccepted;
     return true;
 }
 
-// Depth first, exactly as nested visits would go, with the pending work on the heap: the path holds
-// the direction by which each pixel on it was entered, so stepping back knows which neighbour of the
-// pixel before comes next. One label per neighbour keeps the pixel in hand and its progress in
-// registers, and gives each neighbour's test a branch of its own to predict.
+// Depth first, exactly as nested visits would go, with the pending work in the membership bytes: each
+// region pixel's byte holds the direction by which it was entered (the seed's says it is the seed),
+// so stepping back knows the pixel before and which of its neighbours comes next. One label per
+// neighbour keeps the pixel in hand and its progress in registers, and gives each neighbour's test a
+// branch of its own to predict. The state lives in registers too: a join costs one vector addition
+// on the chain from join to join, and the division for the new mean is off it.
+EWalkStop CRegionGrower::Walk(EWalkStop resume, unsigned nMoves)
+{
+    CRegionFloat4 state = m_state;
+    CRegionFloat4 means = RegionMeans(state);
+    std::int64_t nAccepted = m_nAccepted;
+    const std::size_t nStride = std::size_t(m_nWidth);
+    const int nLastX = m_nWidth - 1, nLastY = m_nHeight - 1;
+    int x = m_nX, y = m_nY;
+    std::size_t i = std::size_t(y) * nStride + std::size_t(x);
+    EWalkStop stop = EWalkStop::Complete;
+    if (resume == EWalkStop::BeforeStepBack)
+        goto finished;
+left:
+    if (x > 0 && Visit(y, i - 1, kEnteredLeft, state, means, nAccepted)) {
+        --x, i -= 1;
+        goto entered;
+    }
+up:
+    if (y > 0 && Visit(y - 1, i - nStride, kEnteredUp, state, means, nAccepted)) {
+        --y, i -= nStride;
+        goto entered;
+    }
+right:
+    if (x < nLastX && Visit(y, i + 1, kEnteredRight, state, means, nAccepted)) {
+        ++x, i += 1;
+        goto entered;
+    }
+down:
+    if (y < nLastY && Visit(y + 1, i + nStride, kEnteredDown, state, means, nAccepted)) {
+        ++y, i += nStride;
+        goto entered;
+    }
+finished:
+    if (--nMoves == 0) {
+        stop = EWalkStop::BeforeStepBack;
+        goto stopped;
+    }
+    switch (m_members.Mark(i)) {
+    case kEnteredLeft:
+        ++x, i += 1;
+        goto up;
+    case kEnteredUp:
+        ++y, i += nStride;
+        goto right;
+    case kEnteredRight:
+        --x, i -= 1;
+        goto down;
+    case kEnteredDown:
+        --y, i -= nStride;
+        goto finished;
+    default:
+        goto stopped; // back at the seed
+    }
+entered:
+    if (--nMoves != 0)
+        goto left;
+    stop = EWalkStop::BeforeLeft;
+stopped:
+    m_state = state;
+    m_nAccepted = nAccepted;
+    m_nX = x, m_nY = y;
+    return stop;
+}
+
 bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
 {
     // Moves between polls of the cancel request: a few microseconds of work.
     constexpr unsigned kPollMoves = 4096;
-    unsigned nUntilPoll = kPollMoves;
-    const auto bCancelled = [&] {
-        if (--nUntilPoll != 0)
+    const std::size_t i = std::size_t(nY) * std::size_t(m_nWidth) + std::size_t(nX);
+    CRegionFloat4 means = RegionMeans(m_state);
+    if (!Visit(nY, i, kSeed, m_state, means, m_nAccepted))
+        return true;
+    m_nX = nX, m_nY = nY;
+    for (EWalkStop stop = Walk(EWalkStop::BeforeLeft, kPollMoves); stop != EWalkStop::Complete;
+         stop = Walk(stop, kPollMoves))
+        if (progress.IsCancelRequested())
             return false;
-        nUntilPoll = kPollMoves;
-        return progress.IsCancelRequested();
-    };
-    const std::size_t nStride = std::size_t(m_nWidth);
-    const int nLastX = m_nWidth - 1, nLastY = m_nHeight - 1;
-    int x = nX, y = nY;
-    std::size_t i = std::size_t(y) * nStride + std::size_t(x);
-    if (!Visit(i))
-        return true;
-    std::uint8_t* const pBottom = static_cast<std::uint8_t*>(m_pathMemory.data());
-    std::uint8_t* pTop = pBottom;
-    const auto push = [&](std::uint8_t nDirection) { *pTop++ = nDirection; };
-left:
-    if (x > 0 && Visit(i - 1)) {
-        push(0), --x, i -= 1;
-        goto entered;
-    }
-up:
-    if (y > 0 && Visit(i - nStride)) {
-        push(1), --y, i -= nStride;
-        goto entered;
-    }
-right:
-    if (x < nLastX && Visit(i + 1)) {
-        push(2), ++x, i += 1;
-        goto entered;
-    }
-down:
-    if (y < nLastY && Visit(i + nStride)) {
-        push(3), ++y, i += nStride;
-        goto entered;
-    }
-finished:
-    if (pTop == pBottom)
-        return true;
-    if (bCancelled())
-        return false;
-    switch (*--pTop) {
-    case 0:
-        ++x, i += 1;
-        goto up;
-    case 1:
-        ++y, i += nStride;
-        goto right;
-    case 2:
-        --x, i -= 1;
-        goto down;
-    default:
-        --y, i -= nStride;
-        goto finished;
-    }
-entered:
-    if (bCancelled())
-        return false;
-    goto left;
+    return true;
 }
 
 void CRegionGrower::WriteOutside(CRaster& result) const
 {
-    // Runs of eight pixels the region does not reach are copied whole.
+    // Rows the region does not reach are copied whole.
     const COLORREF* pSource = m_pSource;
     const std::size_t nWidth = std::size_t(m_nWidth);
     ParallelForChunks(0, m_nHeight, RowsPerChunk(m_nWidth), [&](int y0, int y1) {
@@ -229,18 +213,18 @@ void CRegionGrower::WriteOutside(CRaster& result) const
             const std::size_t nRow = std::size_t(y) * nWidth;
             const COLORREF* pIn = pSource + nRow;
             COLORREF* pOut = result.row(y).data();
-            std::size_t x = 0;
-            for (; x + 8 <= nWidth; x += 8)
-                if (!m_members.AnyOfEight(nRow + x))
-                    for (std::size_t k = x; k < x + 8; ++k)
-                        pOut[k] = pIn[k] & 0x00FFFFFF;
-                else
-                    for (std::size_t k = x; k < x + 8; ++k)
-                        if (!m_members.Contains(nRow + k))
-                            pOut[k] = pIn[k] & 0x00FFFFFF;
-            for (; x < nWidth; ++x)
-                if (!m_members.Contains(nRow + x))
+            if (!m_members.Reached(y)) {
+                for (std::size_t x = 0; x < nWidth; ++x)
                     pOut[x] = pIn[x] & 0x00FFFFFF;
+                continue;
+            }
+            // The region's pixels keep what the walk wrote: a select, which vectorises, rather than
+            // a branch per pixel on the region's ragged edges.
+            const std::uint8_t* pMembers = m_members.Row(nRow);
+            for (std::size_t x = 0; x < nWidth; ++x) {
+                const COLORREF nKeep = COLORREF(0) - COLORREF(pMembers[x] != 0);
+                pOut[x] = (pOut[x] & nKeep) | (pIn[x] & 0x00FFFFFF & ~nKeep);
+            }
         }
     });
 }

@@ -2,12 +2,14 @@
 #include "SegmentationPhotos.h"
 #include "platform/MemoryBudget.h"
 #include "platform/PlainCode.h"
+#include "segmentation/RegionGrowJoin.h"
 #include "segmentation/SegmentationCommands.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -364,4 +366,131 @@ TEST(RegionGrow, OnePixelWholeImageAndBorderSeeds)
                 ASSERT_EQ(result.GetPixel(x, y), board.GetPixel(x, y)) << x << "," << y;
             }
     EXPECT_NE(result.GetPixel(7, 5), board.GetPixel(7, 5));
+}
+
+// Pixels at squared distances 5620 to 5630 from a base colour, some drifting the mean by a fraction:
+// the joining test decides right at the threshold, where a rounding slip would show.
+TEST(RegionGrow, FastAndPlainAgreeAtTheThreshold)
+{
+    struct CBase {
+        int r, g, b;
+    };
+    const CBase bases[] = {{100, 100, 100}, {0, 0, 0}, {180, 60, 20}};
+    std::vector<std::array<int, 3>> offsets;
+    for (int dr = -75; dr <= 75; ++dr)
+        for (int dg = -75; dg <= 75; ++dg)
+            for (const int sign : {-1, 1}) {
+                const int nRest = 5625 + (dr * dg) % 6 - dr * dr - dg * dg; // 5620 to 5630 in all
+                if (nRest < 0)
+                    continue;
+                const int db = int(std::lround(std::sqrt(double(nRest))));
+                if (std::abs(dr * dr + dg * dg + db * db - 5625) <= 5)
+                    offsets.push_back({dr, dg, sign * db});
+            }
+    ASSERT_GT(offsets.size(), 100u);
+    std::mt19937 random(5);
+    for (const CBase& base : bases)
+        for (const int nNear : {10, 50, 90}) { // percent of pixels near the threshold
+            CRaster source;
+            source.Create(61, 47);
+            for (int x = 0; x < 61; ++x)
+                for (int y = 0; y < 47; ++y) {
+                    const auto [dr, dg, db] = int(random() % 100) < nNear
+                                                  ? offsets[random() % offsets.size()]
+                                                  : std::array<int, 3>{int(random() % 3) - 1, 0, 0};
+                    const auto channel = [](int v) { return unsigned(std::clamp(v, 0, 255)); };
+                    source.SetPixel(x, y, RGB(channel(base.r + dr), channel(base.g + dg), channel(base.b + db)));
+                }
+            ExpectFormsAgree(source, "base " + std::to_string(base.r) + " near " + std::to_string(nNear));
+        }
+}
+
+namespace {
+// Asks to stop at its nth poll, or never when n is 0; counts the polls.
+class CCancelAtPoll : public CNullProgress {
+public:
+    explicit CCancelAtPoll(int nAt) : m_nAt(nAt) {}
+    bool IsCancelRequested() const override { return ++m_nPolls == m_nAt; }
+    int Polls() const { return m_nPolls; }
+
+private:
+    const int m_nAt;
+    mutable int m_nPolls = 0;
+};
+} // namespace
+
+// The walk stops to poll every few thousand moves and goes on where it stopped: a region of many
+// stretches comes out whole, and a request at any poll stops both forms.
+TEST(RegionGrow, PollsBetweenStretchesAndStopsAtARequest)
+{
+    std::mt19937 random(9);
+    CRaster source;
+    source.Create(257, 191);
+    for (int x = 0; x < 257; ++x)
+        for (int y = 0; y < 191; ++y)
+            source.SetPixel(x, y,
+                            RGB(unsigned(80 + random() % 50), unsigned(90 + (x + y) % 40), unsigned(random() % 60)));
+    CRaster results[2];
+    std::int64_t nGrown[2] = {};
+    for (const bool bPlain : {false, true}) {
+        const CPlainCodeScope scope(bPlain);
+        CRaster& result = results[bPlain];
+        result.Create(257, 191);
+        CCancelAtPoll never(0);
+        nGrown[bPlain] = RegionGrow(source, 128, 95, result, never);
+        ASSERT_GT(never.Polls(), 4) << bPlain;
+        for (const int nAt : {1, 2, 3, never.Polls() - 1}) {
+            CRaster stopped;
+            stopped.Create(257, 191);
+            CCancelAtPoll cancel(nAt);
+            EXPECT_EQ(RegionGrow(source, 128, 95, stopped, cancel), -1) << bPlain << " poll " << nAt;
+        }
+    }
+    // The plain form is held to the nested visits elsewhere; a region this deep would overflow
+    // their recursion here.
+    EXPECT_GT(nGrown[0], 20000);
+    EXPECT_EQ(nGrown[0], nGrown[1]);
+    EXPECT_EQ(results[0], results[1]);
+}
+
+// The fast form's joining test on its vector state against the rule's scalar arithmetic, for sums
+// whose exact distance from the sample lies within a few thousandths of the threshold (where the
+// float total lands on and around the least rejected value), over counts up to where the float
+// sums round.
+TEST(RegionGrow, FastJoiningTestDecidesAsTheRuleRightAtTheThreshold)
+{
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const float fLeastRejected = LeastRejectedSquaredDistance();
+    int nJoined = 0, nRejected = 0, nOnTheLeast = 0;
+    for (int k = 0; k < 400000; ++k) {
+        const float fCount = float(std::uint64_t(1) << (random() % 25)) + float(random() % 1000);
+        double dir[3] = {unit(random), unit(random), unit(random)};
+        const double fLength = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+        if (fLength < 0.1)
+            continue;
+        unsigned v[3];
+        float fSums[3];
+        for (int c = 0; c < 3; ++c) {
+            const double fOffset = 75.0 * dir[c] / fLength;
+            v[c] = unsigned(std::clamp(int(std::lround(127.5 + fOffset / 2 + unit(random) * 40)), 0, 255));
+            fSums[c] = float(std::llround((double(v[c]) - fOffset) * fCount));
+        }
+        float means[3], d[3];
+        for (int c = 0; c < 3; ++c)
+            means[c] = fSums[c] / fCount, d[c] = float(v[c]) - means[c];
+        const float fTotal = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const bool bRuleJoins = std::sqrt(fTotal) < 75.0f;
+        const CRegionFloat4 state = {fSums[0], fSums[1], fSums[2], fCount};
+        const bool bFastJoins =
+            RegionJoinsByFloat(RegionMeans(state), RegionSample(RGB(v[0], v[1], v[2])), fLeastRejected);
+        ASSERT_EQ(bFastJoins, bRuleJoins)
+            << "sums " << fSums[0] << "," << fSums[1] << "," << fSums[2] << " count " << fCount;
+        (bRuleJoins ? nJoined : nRejected) += 1;
+        nOnTheLeast += fTotal == fLeastRejected;
+    }
+    // Both sides of the threshold, and the least rejected total itself, were reached.
+    EXPECT_GT(nJoined, 1000);
+    EXPECT_GT(nRejected, 1000);
+    EXPECT_GT(nOnTheLeast, 10);
 }
