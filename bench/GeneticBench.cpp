@@ -79,38 +79,11 @@ void BuildInitialPopulationByRows(const CRaster& source, const float (&fMask)[9]
     });
 }
 
-// The next-simpler mutation: the plain walk on the one-byte map, drawing from the generator directly.
+// The next-simpler mutation: the plain walk on the one-byte map.
 void MutateBytes(CGrid& g, double dMutation, CRandom& random)
 {
-    const auto E = [&](int x, int y) { return g.At(x, y) == CGrid::kEdge; };
-    const auto set = [&](int x, int y, bool bEdge) { g.At(x, y) = bEdge ? CGrid::kEdge : CGrid::kNone; };
-    for (int x = 1; x <= g.Width() - 2; ++x)
-        for (int y = 1; y <= g.Height() - 2; ++y) {
-            if (E(x, y) && E(x - 1, y - 1) && E(x, y + 1)) {
-                if (random.Uniform() <= dMutation)
-                    set(x, y - 1, true), set(x - 1, y - 1, false);
-                else
-                    set(x + 1, y + 1, true), set(x, y + 1, false);
-            } else if (E(x - 1, y - 1) && E(x, y) && E(x + 1, y - 1)) {
-                if (random.Uniform() <= dMutation)
-                    set(x - 1, y, true), set(x - 1, y - 1, false);
-                else
-                    set(x - 1, y - 1, true), set(x + 1, y - 1, false);
-            } else if (E(x, y) && E(x, y - 1) && E(x + 1, y + 1)) {
-                if (random.Uniform() <= dMutation)
-                    set(x - 1, y, true), set(x - 1, y - 1, false);
-                else
-                    set(x, y - 1, true), set(x - 1, y - 1, false);
-            } else if (E(x - 1, y - 1) && E(x, y - 1) && E(x, y)) {
-                const float r = float(random.Uniform());
-                if (r <= 0.3f)
-                    set(x, y - 1, false);
-                else if (r < 0.6f)
-                    set(x, y, false);
-                else
-                    set(x - 1, y - 1, false);
-            }
-        }
+    CRandomDraws draws(random);
+    MutatePlain(g, dMutation, draws);
 }
 
 // The next-simpler cost: each column's increments in quarters, added to the four floats one by one

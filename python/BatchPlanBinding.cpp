@@ -1,4 +1,5 @@
 #include "BatchPlanBinding.h"
+#include "PathArgument.h"
 
 #include "cli/BatchPlan.h"
 #include "cli/CliRecipe.h"
@@ -13,13 +14,6 @@
 namespace py = pybind11;
 
 namespace {
-std::string FileSystemText(const py::object& path)
-{
-    std::string strPath = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-    if (strPath.find('\0') != std::string::npos)
-        throw py::value_error("embedded null byte");
-    return strPath;
-}
 
 py::list PlanBatchForPython(const std::vector<py::object>& inputs, const py::object& outputDir,
                             const py::object& command, const std::string& strFormat, bool bRecursive, bool bOverwrite,
@@ -29,7 +23,7 @@ py::list PlanBatchForPython(const std::vector<py::object>& inputs, const py::obj
         throw py::type_error("plan_batch takes a command or a recipe");
     std::string strCommand;
     if (!recipe.is_none()) {
-        strCommand = RecipeStem(FileSystemText(recipe));
+        strCommand = RecipeStem(FileSystemPath(recipe));
     } else {
         strCommand = command.cast<std::string>();
         const CCommandInfo* pCommand = FindCommandByCliName(strCommand);
@@ -41,8 +35,8 @@ py::list PlanBatchForPython(const std::vector<py::object>& inputs, const py::obj
         throw py::value_error("unknown format '" + strFormat + "' (bmp, png, tif, jpg or webp)");
     CBatchPlanRequest request;
     for (const py::object& input : inputs)
-        request.inputs.push_back(FileSystemText(input));
-    request.strOutputDir = FileSystemText(outputDir);
+        request.inputs.push_back(FileSystemPath(input));
+    request.strOutputDir = FileSystemPath(outputDir);
     request.strCommand = strCommand;
     request.strExtension = ImageFormatExtension(*eFormat);
     request.bRecursive = bRecursive;

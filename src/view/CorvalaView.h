@@ -297,6 +297,9 @@ private:
     bool RunCommandWith(const CCommandInfo& command, const CCommandParams& params, bool bClockSeed);
     void RunNextRecipeStep();
     void CopyText(const std::string& strText, const QString& strNotice);
+    // The shown picture's recipe (the result's, else the image's) made into text by `make` and copied.
+    void CopyRecipeText(const std::function<std::string(const CRecipe&, const std::string&, const std::string&)>& make,
+                        const QString& strNotice);
     std::string m_strRecipeInput; // the file the document was opened from
     void BuildCommandMap();
     void BuildViewCommands();

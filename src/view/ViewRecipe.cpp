@@ -76,7 +76,9 @@ void CCorvalaView::CopyText(const std::string& strText, const QString& strNotice
     emit Notice(strNotice);
 }
 
-void CCorvalaView::OnCopyCommandLine()
+void CCorvalaView::CopyRecipeText(
+    const std::function<std::string(const CRecipe&, const std::string&, const std::string&)>& make,
+    const QString& strNotice)
 {
     const std::optional<CRecipe> result = ResultRecipe();
     const CRecipe recipe = result ? *result : ImageRecipe();
@@ -89,24 +91,12 @@ void CCorvalaView::OnCopyCommandLine()
         QDir(folder)
             .filePath(QString::fromStdString(result ? SuggestedResultName() : SuggestedImageName()))
             .toStdString();
-    CopyText(RecipeCommandLine(recipe, m_strRecipeInput, strOutput), tr("Copied the command line"));
+    CopyText(make(recipe, m_strRecipeInput, strOutput), strNotice);
 }
 
-void CCorvalaView::OnCopyPython()
-{
-    const std::optional<CRecipe> result = ResultRecipe();
-    const CRecipe recipe = result ? *result : ImageRecipe();
-    if (m_strRecipeInput.empty() || recipe.steps.empty()) {
-        ShowRecipeMessage(this, "There is nothing to repeat yet. Open an image and run a command first.");
-        return;
-    }
-    const QString folder = QFileInfo(QString::fromStdString(m_strRecipeInput)).absolutePath();
-    const std::string strOutput =
-        QDir(folder)
-            .filePath(QString::fromStdString(result ? SuggestedResultName() : SuggestedImageName()))
-            .toStdString();
-    CopyText(RecipePython(recipe, m_strRecipeInput, strOutput), tr("Copied the Python code"));
-}
+void CCorvalaView::OnCopyCommandLine() { CopyRecipeText(RecipeCommandLine, tr("Copied the command line")); }
+
+void CCorvalaView::OnCopyPython() { CopyRecipeText(RecipePython, tr("Copied the Python code")); }
 
 void CCorvalaView::OnSaveRecipe()
 {

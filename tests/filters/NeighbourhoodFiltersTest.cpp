@@ -13,27 +13,13 @@ int ReferenceColourValue(COLORREF c)
     return r + g + b == 0 ? 0 : (r * r + g * g + b * b) / (r + g + b);
 }
 
-// The filter as the per-pixel loop computes it: exchange sort, then the first gathered match.
+// The filter as the program's plain per-pixel loop computes it: exchange sort, then the first
+// gathered match.
 CRaster ReferenceMedian(const CRaster& source)
 {
     CRaster result = BlackLike(source);
-    for (int x = 1; x <= source.Width() - 2; ++x)
-        for (int y = 1; y <= source.Height() - 2; ++y) {
-            std::array<COLORREF, 9> colours;
-            std::array<int, 9> values, sorted;
-            for (int k = 0; k < 9; ++k) {
-                colours[k] = source.GetPixel(x + kGatherDx[k], y + kGatherDy[k]);
-                values[k] = sorted[k] = ReferenceColourValue(colours[k]);
-            }
-            for (int i = 0; i < 8; ++i)
-                for (int j = i + 1; j < 9; ++j)
-                    if (sorted[i] > sorted[j])
-                        std::swap(sorted[i], sorted[j]);
-            int k = 0;
-            while (values[k] != sorted[4])
-                ++k;
-            result.SetPixel(x, y, colours[k]);
-        }
+    CNullProgress progress;
+    MedianFilterPlain(source, result, progress);
     return result;
 }
 
