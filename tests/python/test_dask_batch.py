@@ -153,11 +153,10 @@ def test_ctrl_c_prints_the_summary_and_exits_130(sample, tmp_path):
 
 
 def test_workers_with_another_corvala_are_refused(monkeypatch):
-    import importlib.util
+    import runpy
+    import types
 
-    spec = importlib.util.spec_from_file_location("dask_batch", SOURCE_DIR / "examples" / "dask_batch.py")
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    example = types.SimpleNamespace(**runpy.run_path(str(SOURCE_DIR / "examples" / "dask_batch.py")))
 
     class Client:
         def __init__(self, versions):
