@@ -3,6 +3,7 @@
 #include "view/CorvalaView.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QListWidget>
 #include <QSignalBlocker>
 
@@ -36,13 +37,22 @@ void CHistoryPanel::Refresh()
         if (int(i) >= nLevel)
             pItem->setForeground(m_pList->palette().brush(QPalette::Disabled, QPalette::Text));
     }
+    // The result beside the image is the step Use Result as Image would add: the last line, set apart.
+    if (!m_view.ResultLabel().empty() && !m_view.ResultIsTheImage()) {
+        auto* pItem = new QListWidgetItem(tr("Result: %1").arg(QString::fromStdString(m_view.ResultLabel())), m_pList);
+        pItem->setToolTip(tr("The result beside the image; Use Result as Image makes it the image."));
+        pItem->setFlags(Qt::ItemIsEnabled);
+        QFont font = pItem->font();
+        font.setItalic(true);
+        pItem->setFont(font);
+    }
     m_pList->setCurrentRow(nLevel);
     m_bRefreshing = false;
 }
 
 void CHistoryPanel::OnRowClicked(int nRow)
 {
-    if (m_view.IsCommandRunning()) {
+    if (m_view.IsCommandRunning() || nRow > int(m_view.History().size())) {
         Refresh();
         return;
     }

@@ -152,7 +152,9 @@ CHistoryPanel& CMainFrame::EnsureHistoryPanel()
 void CMainFrame::OnHistoryChanged()
 {
     // Shown by itself from the second step on, unless the user has chosen otherwise.
-    const bool bShowByItself = m_pView->History().size() >= 2 && (!m_pHistoryPanel || !m_pHistoryPanel->ChosenByUser());
+    // A tile chosen from a sheet is a step too.
+    const bool bShowByItself = (m_pView->History().size() >= 2 || m_pView->CanUndoResultChoice()) &&
+                               (!m_pHistoryPanel || !m_pHistoryPanel->ChosenByUser());
     if (m_pHistoryPanel || bShowByItself) {
         CHistoryPanel& panel = EnsureHistoryPanel();
         panel.Refresh();
@@ -191,6 +193,11 @@ void CMainFrame::ConnectView()
     connect(pView, &CCorvalaView::MessagePrompt, this, [this](int nId) { OnSetMessageString(nId); });
     connect(pView, &CCorvalaView::ZoomTextChanged, this, &CMainFrame::SetZoomText);
     connect(pView, &CCorvalaView::ResultLabelChanged, this, &CMainFrame::SetResultLabel);
+    // The History's last line names the result.
+    connect(pView, &CCorvalaView::ResultLabelChanged, this, [this] {
+        if (m_pHistoryPanel)
+            m_pHistoryPanel->Refresh();
+    });
     connect(pView, &CCorvalaView::DocumentImageReplaced, this, &CMainFrame::UpdateFrameTitle);
     connect(pView, &CCorvalaView::HistoryChanged, this, &CMainFrame::OnHistoryChanged);
     connect(pView, &CCorvalaView::Notice, this, &CMainFrame::ShowNotice);

@@ -65,6 +65,14 @@ struct CHistoryEntry {
     std::vector<CRecipeStep> steps;
     std::string strLabel;
 };
+
+// A result as the view shows it: the picture, what made it and its label.
+struct CShownResult {
+    CRaster picture;
+    std::optional<CCommandRunRecord> run;
+    int nExtraHeight = 0;
+    std::string strLabel;
+};
 class CHistogramPanel;
 class CSheetWindow;
 class CSweepDialog;
@@ -148,6 +156,13 @@ public:
     void OnUseResultAsImage();
     void OnEditUndo();
     void OnEditRedo();
+    // A tile chosen from a sheet becomes the result as a step of its own: Undo shows the result before
+    // it, Redo the chosen one again (ViewResultChoice.cpp).
+    void ChooseResult(CShownResult chosen);
+    bool CanUndoResultChoice() const;
+    bool CanRedoResultChoice() const;
+    // The result shown is the image Use Result as Image made of it (a step of the History already).
+    bool ResultIsTheImage() const;
 
     // Recipes: what made the image and the result, and the history of the image.
     // The document's images past the one opened, oldest first; HistoryLevel() of them are applied
@@ -356,6 +371,18 @@ private:
     std::unordered_map<int, std::function<bool()>> m_enableRules;
     std::vector<CHistoryEntry> m_history;
     std::optional<CCommandRunRecord> m_resultRun; // what made m_bmpResult
+    // The results before (Undo) and after (Redo) the chosen tiles. They hold only while nothing else
+    // changed the image or the result since the last choice, whose serials they keep.
+    std::vector<CShownResult> m_resultUndo;
+    std::vector<CShownResult> m_resultRedo;
+    int m_nChoiceResultSerial = -1;
+    int m_nChoiceDocumentSerial = -1;
+    int m_nUsedResultSerial = -1;
+    int m_nUsedDocumentSerial = -1;
+    bool ResultChoicesHold() const;
+    CShownResult TakeShownResult();
+    void ShowResult(CShownResult shown);
+    void StepResultChoice(std::vector<CShownResult>& from, std::vector<CShownResult>& to);
     std::optional<CCommandRunRecord> m_lastRun;
     std::deque<CResolvedStep> m_pendingSteps; // a recipe's steps still to run
     bool m_bApplyingRecipe = false;           // the running command is a recipe's step

@@ -36,8 +36,8 @@ void CCorvalaView::BuildViewCommands()
     m_enableRules[ID_VIEW_ACTUAL_SIZE] = [this] { return m_nImageWidth > 0; };
     m_enableRules[ID_VIEW_FIT_TO_WINDOW] = [this] { return m_nImageWidth > 0; };
     m_enableRules[ID_EDIT_USE_RESULT] = [this] { return m_nImageWidth > 0 && !m_bmpResult.IsEmpty(); };
-    m_enableRules[ID_EDIT_UNDO] = [this] { return m_doc.CanUndo(); };
-    m_enableRules[ID_EDIT_REDO] = [this] { return m_doc.CanRedo(); };
+    m_enableRules[ID_EDIT_UNDO] = [this] { return CanUndoResultChoice() || m_doc.CanUndo(); };
+    m_enableRules[ID_EDIT_REDO] = [this] { return CanRedoResultChoice() || m_doc.CanRedo(); };
     auto hasRecipe = [this] { return !m_strRecipeInput.empty() && (ResultRecipe() || HistoryLevel() > 0); };
     m_enableRules[ID_EDIT_COPY_COMMAND_LINE] = hasRecipe;
     m_enableRules[ID_EDIT_COPY_PYTHON] = hasRecipe;
@@ -71,8 +71,15 @@ void CCorvalaView::OnUseResultAsImage()
     m_doc.ReplaceImage(hImage);
     m_history.push_back(std::move(entry));
     OnUpdate();
+    m_nUsedResultSerial = m_nResultSerial;
+    m_nUsedDocumentSerial = m_nDocumentSerial;
     emit DocumentImageReplaced();
     emit HistoryChanged();
+}
+
+bool CCorvalaView::ResultIsTheImage() const
+{
+    return m_nUsedResultSerial == m_nResultSerial && m_nUsedDocumentSerial == m_nDocumentSerial;
 }
 
 int CCorvalaView::HistoryLevel() const { return std::clamp(m_doc.HistoryLevel(), 0, int(m_history.size())); }
@@ -93,6 +100,19 @@ void CCorvalaView::ShowHistoryLevel(int nLevel)
     emit HistoryChanged();
 }
 
-void CCorvalaView::OnEditUndo() { ShowHistoryLevel(m_doc.HistoryLevel() - 1); }
+void CCorvalaView::OnEditUndo()
+{
+    // The newest step first: a tile chosen since the image last changed.
+    if (CanUndoResultChoice() && !IsCommandRunning())
+        StepResultChoice(m_resultUndo, m_resultRedo);
+    else
+        ShowHistoryLevel(m_doc.HistoryLevel() - 1);
+}
 
-void CCorvalaView::OnEditRedo() { ShowHistoryLevel(m_doc.HistoryLevel() + 1); }
+void CCorvalaView::OnEditRedo()
+{
+    if (CanRedoResultChoice() && !IsCommandRunning())
+        StepResultChoice(m_resultRedo, m_resultUndo);
+    else
+        ShowHistoryLevel(m_doc.HistoryLevel() + 1);
+}

@@ -176,18 +176,18 @@ void CCorvalaView::UseSweepRun(const CSheetWindow& sheet, std::size_t nRun)
         return;
     const CSweepRun& run = sheet.Runs()[nRun];
     auto take = [this](const CSweepRun& chosen, const CSweepResult& picture) {
-        m_bmpSpare = std::move(m_bmpResult);
-        m_bmpResult = picture.picture;
-        m_nExtraHeight = std::max(0, picture.nShownRows - m_nImageHeight);
         // Recorded as a command's run, so that its recipe, Repeat and Use Result as Image follow it.
         CCommandRunRecord record;
         record.nCommandId = chosen.pCommand->nId;
         record.params = chosen.params;
         record.bClockSeed = false;
         record.imageSteps = ImageRecipe().steps;
-        m_resultRun = record;
-        m_lastRun = record;
-        ResultChanged(::ResultLabel(chosen.pCommand->nId, chosen.params));
+        CShownResult shown;
+        shown.picture = picture.picture;
+        shown.run = record;
+        shown.nExtraHeight = std::max(0, picture.nShownRows - m_nImageHeight);
+        shown.strLabel = ::ResultLabel(chosen.pCommand->nId, chosen.params);
+        ChooseResult(std::move(shown));
     };
     if (sheet.IsWholeImage()) {
         // The sheet's picture is the run's, byte for byte: no need to run it again.

@@ -218,7 +218,9 @@ TEST(RecipeWindow, TheHistoryPanelShowsEachStepAndClickingOneKeepsTheLaterOnes)
     CRaster shown;
     ASSERT_TRUE(PaintDocument(f.doc, shown));
     EXPECT_EQ(shown.GetPixel(5, 5), first.GetPixel(5, 5));
-    EXPECT_EQ(pList->count(), 3);
+    // The flipped result, no longer the image, is named on a last line of its own.
+    ASSERT_EQ(pList->count(), 4);
+    EXPECT_EQ(pList->item(3)->text(), QStringLiteral("Result: ") + QString::fromStdString(view.ResultLabel()));
     EXPECT_EQ(f.frame->windowTitle(), "recipe-pattern.bmp* - Corvala");
     pList->setCurrentRow(0);
     EXPECT_EQ(view.HistoryLevel(), 0);

@@ -1,7 +1,8 @@
 // Compare Settings in the window: the dialog's request, the sweep on the worker, the sheet window's
-// tiles and readout, a tile made the result, and the export.
+// tiles and readout, a tile made the result as a step Undo takes back, and the export.
 #include "GuiTestSupport.h"
 
+#include "app/HistoryPanel.h"
 #include "res/Resource.h"
 #include "view/CorvalaView.h"
 #include "view/SheetWindow.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
 
@@ -140,6 +142,58 @@ TEST(SweepWindow, ASweepOnTheSelectionRunsTheChosenTileOnTheWholeImage)
     view.RunCommand(ID_EDGE_DETECT);
     ASSERT_TRUE(WaitForCommand(view));
     EXPECT_EQ(view.m_bmpResult, chosen);
+}
+
+TEST(SweepWindow, ChoosingATileIsOneStepThatUndoTakesBack)
+{
+    CSweepFixture f;
+    CCorvalaView& view = f.View();
+    f.frame->OnCmdMsg(ID_INVERT_COLOURS);
+    ASSERT_TRUE(WaitForCommand(view));
+    const CRaster inverted = view.m_bmpResult;
+    const std::string invertedLabel = view.ResultLabel();
+    CSweepDialog& dialog = f.Dialog();
+    dialog.SelectCommand("edge-detect");
+    dialog.SetOptionValues("mask", "sobel;prewitt");
+    CSheetWindow* pSheet = f.Run(dialog);
+    ASSERT_NE(pSheet, nullptr) << dialog.Message().toStdString();
+    auto click = [&](std::size_t nTile) {
+        const CSheetBox& box = pSheet->Layout().places[nTile].picture;
+        pSheet->ClickAt({box.nX + 1.0, box.nY + 1.0});
+    };
+    const CRaster& tile0 = pSheet->Results().pictures[0].picture;
+    const CRaster& tile1 = pSheet->Results().pictures[1].picture;
+
+    click(0);
+    click(1);
+    EXPECT_EQ(view.m_bmpResult, tile1);
+    // The History shows the chosen result on its last line, the image untouched.
+    ASSERT_NE(f.frame->HistoryPanel(), nullptr);
+    EXPECT_TRUE(f.frame->HistoryPanel()->isVisible());
+    QListWidget* pList = f.frame->HistoryPanel()->List();
+    ASSERT_EQ(pList->count(), 2);
+    EXPECT_EQ(pList->item(1)->text().toStdString(), "Result: " + pSheet->Runs()[1].strLabel);
+    EXPECT_EQ(f.doc.HistoryLevel(), 0);
+
+    // Each choice is one step back, to the result before it, recipe and label included.
+    EXPECT_EQ(view.CommandEnableState(ID_EDIT_UNDO), true);
+    f.frame->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_EQ(view.m_bmpResult, tile0);
+    ASSERT_TRUE(view.ResultRecipe());
+    EXPECT_EQ(view.ResultRecipe()->steps.back(), pSheet->Runs()[0].step);
+    f.frame->OnCmdMsg(ID_EDIT_UNDO);
+    EXPECT_EQ(view.m_bmpResult, inverted);
+    EXPECT_EQ(view.ResultLabel(), invertedLabel);
+    EXPECT_EQ(view.CommandEnableState(ID_EDIT_UNDO), false);
+    f.frame->OnCmdMsg(ID_EDIT_REDO);
+    EXPECT_EQ(view.m_bmpResult, tile0);
+
+    // Another command's result ends the choices: Redo has nothing of them left to bring back.
+    f.frame->OnCmdMsg(ID_INVERT_COLOURS);
+    ASSERT_TRUE(WaitForCommand(view));
+    EXPECT_EQ(view.CommandEnableState(ID_EDIT_REDO), false);
+    EXPECT_EQ(view.CommandEnableState(ID_EDIT_UNDO), false);
+    EXPECT_EQ(view.m_bmpResult, inverted);
 }
 
 TEST(SweepWindow, CancelLeavesThePreviousResultAndOpensNoSheet)
