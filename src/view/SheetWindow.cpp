@@ -196,7 +196,8 @@ bool CSheetWindow::ExportTiles(const std::string& strFolder, std::string& strErr
 
 void CSheetWindow::OnExportSheet()
 {
-    QFileDialog dialog(this, tr("Export Sheet"), QDir::homePath(), tr("PNG images (*.png)"));
+    QFileDialog dialog(this, tr("Export Sheet"), m_exportFolder.isEmpty() ? QDir::homePath() : m_exportFolder,
+                       tr("PNG images (*.png)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("png");
     dialog.selectFile("sheet.png");

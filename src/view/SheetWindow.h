@@ -26,6 +26,8 @@ public:
 
     // Called with the run's index when a tile is clicked.
     void SetTileChosen(std::function<void(std::size_t nRun)> chosen) { m_chosen = std::move(chosen); }
+    // Where Export Sheet... starts: the image's folder, rather than the home folder.
+    void SetExportFolder(QString folder) { m_exportFolder = std::move(folder); }
     const CSheetLayout& Layout() const { return m_layout; }
     const std::vector<CSweepRun>& Runs() const { return m_runs; }
     const CSweepResults& Results() const { return m_results; }
@@ -52,6 +54,7 @@ private:
     std::vector<CSweepRun> m_runs;
     CSweepResults m_results;
     bool m_bWholeImage = true;
+    QString m_exportFolder;
     CRaster m_sheet;
     QImage m_image;
     CSheetLayout m_layout;

@@ -13,6 +13,7 @@
 #include "view/SheetWindow.h"
 #include "view/SweepDialog.h"
 
+#include <QFileInfo>
 #include <QMainWindow>
 
 #include <atomic>
@@ -153,6 +154,8 @@ bool CCorvalaView::StartSweep(const CSweepRequest& request, bool bOnSelection, s
                 auto* pSheet =
                     new CSheetWindow(pJob->request, pJob->runs, std::move(pJob->results), bWholeImage, window());
                 pSheet->SetTileChosen([this, pSheet](std::size_t nRun) { UseSweepRun(*pSheet, nRun); });
+                if (!m_strRecipeInput.empty())
+                    pSheet->SetExportFolder(QFileInfo(QString::fromStdString(m_strRecipeInput)).absolutePath());
                 m_pLastSheet = pSheet;
                 connect(pSheet, &QObject::destroyed, this, [this, pSheet] {
                     if (m_pLastSheet == pSheet)
