@@ -123,8 +123,9 @@ CImageArrayView CheckImageArray(const py::handle& image, py::array& keepAlive)
 
 bool RasterFromArray(const CImageArrayView& view, CRaster& raster)
 {
-    // Create leaves the pages untouched: the bands below are their first writers.
-    if (!raster.Create(view.nWidth, view.nHeight))
+    // Every pixel is written below: a block freed by an earlier call serves without page faults, a
+    // fresh one is first touched by the bands.
+    if (!raster.CreateForOverwrite(view.nWidth, view.nHeight))
         return false;
 
     const bool bPacked = view.nPixelStride == 3 && view.nChannelStride == 1;
