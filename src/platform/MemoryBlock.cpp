@@ -109,9 +109,10 @@ public:
     }
 
 private:
-    // A source, a result and an array or file block of two picture sizes.
-    static constexpr std::size_t kKeepBlocks = 6;
-    static constexpr std::size_t kKeepBytes = std::size_t(512) << 20;
+    // A source and a result raster of two picture sizes: what calls in a row on pictures of a size
+    // free and take again.
+    static constexpr std::size_t kKeepBlocks = 4;
+    static constexpr std::size_t kKeepBytes = std::size_t(256) << 20;
     struct CBlock {
         std::uint8_t* pBytes;
         std::size_t nLength;
