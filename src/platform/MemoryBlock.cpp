@@ -48,10 +48,11 @@ std::uint8_t* MapZeroed(std::size_t nBytes, std::size_t& nMapped)
     return base + head;
 }
 
-// Picture-sized mappings freed lately, kept for the next one of the same length that will be
-// overwritten anyway: a command run again on same-sized pictures (a Python loop, a batch) then takes
-// no system calls, page faults or kernel page zeroing for its rasters. Bounded in count and in bytes,
-// and dropped whenever a budget check would otherwise fail.
+// Picture-sized mappings that were taken for overwriting and freed lately, kept for the next one of
+// the same length: a command run again on same-sized pictures (a Python loop) then takes no system
+// calls, page faults or kernel page zeroing for those rasters. Only those are kept, so that the peak
+// memory of other work does not change. Bounded in count and in bytes, and dropped whenever a budget
+// check would otherwise fail.
 class CFreedMappings {
 public:
     std::uint8_t* Take(std::size_t nLength)
@@ -142,7 +143,6 @@ std::uint8_t* MapForOverwrite(std::size_t nBytes, std::size_t& nMapped)
     return MapZeroed(nBytes, nMapped);
 }
 
-void Unmap(std::uint8_t* p, std::size_t nMapped) { FreedMappings().Give(p, nMapped); }
 } // namespace
 
 struct CMemoryBlock {
@@ -157,7 +157,7 @@ struct CMemoryBlock {
     ~CMemoryBlock()
     {
         if (nMapped > 0)
-            Unmap(pBytes, nMapped);
+            ::munmap(pBytes, nMapped);
         else
             delete[] pBytes;
     }
@@ -241,7 +241,17 @@ void FreeZeroed(void* p, std::size_t nBytes)
     if (!p)
         return;
     if (kMapLargeBlocks && nBytes >= kMapFrom)
-        Unmap(static_cast<std::uint8_t*>(p), RoundUp(nBytes, kHugePage));
+        ::munmap(p, RoundUp(nBytes, kHugePage));
+    else
+        std::free(p);
+}
+
+void FreeForOverwrite(void* p, std::size_t nBytes)
+{
+    if (!p)
+        return;
+    if (kMapLargeBlocks && nBytes >= kMapFrom)
+        FreedMappings().Give(static_cast<std::uint8_t*>(p), RoundUp(nBytes, kHugePage));
     else
         std::free(p);
 }

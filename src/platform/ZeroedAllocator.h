@@ -20,8 +20,6 @@ struct CZeroedAllocator {
     using propagate_on_container_copy_assignment = std::true_type;
     using propagate_on_container_move_assignment = std::true_type;
     using propagate_on_container_swap = std::true_type;
-    // Every one frees what any other allocated.
-    using is_always_equal = std::true_type;
 
     CZeroedAllocator() = default;
     explicit CZeroedAllocator(bool bForOverwrite) noexcept : m_bForOverwrite(bForOverwrite) {}
@@ -38,7 +36,13 @@ struct CZeroedAllocator {
             throw std::bad_alloc();
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (m_bForOverwrite)
+            FreeForOverwrite(p, n * sizeof(T));
+        else
+            FreeZeroed(p, n * sizeof(T));
+    }
 
     // A default-inserted element keeps what the allocation holds.
     template <class U>
@@ -50,10 +54,11 @@ struct CZeroedAllocator {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
+    // Each frees what it allocated in its own way; the propagation above keeps them together.
     template <class U>
-    bool operator==(const CZeroedAllocator<U>&) const noexcept
+    bool operator==(const CZeroedAllocator<U>& other) const noexcept
     {
-        return true;
+        return m_bForOverwrite == other.m_bForOverwrite;
     }
 
     bool m_bForOverwrite = false;
