@@ -4,6 +4,7 @@
 #include "command/ByteCommands.h"
 #include "command/ProcessingFrame.h"
 #include "dib/Myfile.h"
+#include "platform/MemoryBudget.h"
 #include "platform/MessageBox.h"
 
 #include <memory>
@@ -72,6 +73,12 @@ bool RunsOnBytes(const CCommandInfo& command, const CImageArrayView& image, bool
 {
     return !bLabels && !bPlain && image.nChannels != 4 && command.nExtraResultRows == 0 &&
            ShownRowsOf(command, image.nHeight) == image.nHeight && ByteFormOf(command);
+}
+
+void CheckByteResultFits(const CImageArrayView& image)
+{
+    if (!FitsMemoryBudget(std::uint64_t(image.nWidth) * std::uint64_t(image.nHeight), 3))
+        throw CRefusedError(NoMemoryText(image));
 }
 
 void RunByteCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,

@@ -18,6 +18,10 @@ void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params
 // (command/ByteCommands.h), the image is RGB or grey, no label plane and no plain code are asked for.
 bool RunsOnBytes(const CCommandInfo& command, const CImageArrayView& image, bool bLabels, bool bPlain);
 
+// CRefusedError, as the frame refuses a picture too large for the memory budget, unless the (h, w, 3)
+// result RunByteCommandOnArray writes fits it.
+void CheckByteResultFits(const CImageArrayView& image);
+
 // Runs the command's form on bytes on the array's pixels in place, its picture (RunCommandOnArray's,
 // ShownRowsOf rows) into the packed (h, w, 3) bytes at `out`. Errors as RunCommandOnArray. Call
 // without the GIL.

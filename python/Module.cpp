@@ -130,6 +130,7 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     py::array_t<std::uint8_t> picture;
     std::uint8_t* pOut = nullptr;
     if (bOnBytes) {
+        CheckByteResultFits(view);
         picture = NewImageArray(view.nHeight, view.nWidth);
         pOut = picture.mutable_data();
     }
