@@ -177,3 +177,14 @@ def test_in_place_run_reads_a_grey_array_as_its_grey_picture(layout, size):
     result = corvala.run("invert", view)
     assert np.array_equal(result, corvala.run("invert", view, plain=True))
     assert np.array_equal(result, invert_reference(picture))
+
+
+@pytest.mark.parametrize("width", [2048, 2049, 2050, 2051])
+def test_pictures_too_large_for_the_caches_convert_exactly(width):
+    # Over 16 MB as a raster, where the conversion stores past the cache; at each row start
+    # alignment in turn, and a view of each row one byte further on.
+    image = noise(2049, width)
+    results = [corvala.run("median", view) for view in (image, misaligned(image), LAYOUTS["fortran"](image))]
+    for result in results[1:]:
+        assert np.array_equal(result, results[0])
+    assert np.array_equal(corvala.run("invert", misaligned(image), plain=True), invert_reference(image))
