@@ -1,8 +1,10 @@
 #include "ArrayCommand.h"
 
 #include "CallErrors.h"
+#include "command/ByteCommands.h"
 #include "command/ProcessingFrame.h"
 #include "dib/Myfile.h"
+#include "platform/MemoryBudget.h"
 #include "platform/MessageBox.h"
 
 #include <memory>
@@ -64,6 +66,29 @@ void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params
         pLabels ? RunLabelledFrameWork(job, progress, result, *pLabels) : RunFrameWork(job, progress, result);
     if (!status.bOk)
         result.Destroy();
+    ThrowUnlessDone(FinishImageCommand(status, progress), capture);
+}
+
+bool RunsOnBytes(const CCommandInfo& command, const CImageArrayView& image, bool bLabels, bool bPlain)
+{
+    return !bLabels && !bPlain && image.nChannels != 4 && command.nExtraResultRows == 0 &&
+           ShownRowsOf(command, image.nHeight) == image.nHeight && ByteFormOf(command);
+}
+
+void CheckByteResultFits(const CImageArrayView& image)
+{
+    if (!FitsMemoryBudget(std::uint64_t(image.nWidth) * std::uint64_t(image.nHeight), 3))
+        throw CRefusedError(NoMemoryText(image));
+}
+
+void RunByteCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
+                           CProgress& progress, std::uint8_t* out)
+{
+    // A grey array's one channel is read three times, as the raster takes it.
+    const CRgbBytesView source{image.pData,      image.nWidth,       image.nHeight,
+                               image.nRowStride, image.nPixelStride, image.nChannels == 1 ? 0 : image.nChannelStride};
+    const CMessageCapture capture;
+    const CCommandStatus status = ByteFormOf(command)(source, params, out, progress);
     ThrowUnlessDone(FinishImageCommand(status, progress), capture);
 }
 

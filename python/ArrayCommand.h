@@ -14,6 +14,20 @@
 void RunCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
                        CProgress& progress, CRaster& result, std::vector<std::int32_t>* pLabels = nullptr);
 
+// Whether RunByteCommandOnArray runs the command on this image: the command has a form on bytes
+// (command/ByteCommands.h), the image is RGB or grey, no label plane and no plain code are asked for.
+bool RunsOnBytes(const CCommandInfo& command, const CImageArrayView& image, bool bLabels, bool bPlain);
+
+// CRefusedError, as the frame refuses a picture too large for the memory budget, unless the (h, w, 3)
+// result RunByteCommandOnArray writes fits it.
+void CheckByteResultFits(const CImageArrayView& image);
+
+// Runs the command's form on bytes on the array's pixels in place, its picture (RunCommandOnArray's,
+// ShownRowsOf rows) into the packed (h, w, 3) bytes at `out`. Errors as RunCommandOnArray. Call
+// without the GIL.
+void RunByteCommandOnArray(const CCommandInfo& command, const CCommandParams& params, const CImageArrayView& image,
+                           CProgress& progress, std::uint8_t* out);
+
 // The rows of the shown picture for an image nHeight high: the image and what the command shows below.
 int ShownRowsOf(const CCommandInfo& command, int nHeight);
 

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace py = pybind11;
 
 namespace {
@@ -23,21 +27,51 @@ std::string ShapeText(const py::array& array)
 // Sixteen bytes, as the vector shuffles below take them.
 using CByteVector = std::uint8_t __attribute__((vector_size(16)));
 
+// Whether a conversion into w x h pixels of 4 bytes stores past the cache: far larger than the
+// caches, every line would otherwise be read from memory only to be overwritten.
+bool StreamsConversion(int w, int h) { return std::size_t(w) * std::size_t(h) * 4 >= (std::size_t(16) << 20); }
+
+// Stores 16 bytes at p, 16-byte aligned; past the cache when bStream (seen by other threads only
+// after EndStreaming).
+inline void Store16(void* p, CByteVector v, bool bStream)
+{
+#if defined(__SSE2__)
+    if (bStream)
+        return _mm_stream_si128(static_cast<__m128i*>(p), __m128i(v));
+#endif
+    std::memcpy(p, &v, 16);
+}
+
+// Orders a band's streamed stores before the store that says the band is done.
+inline void EndStreaming(bool bStream)
+{
+#if defined(__SSE2__)
+    if (bStream)
+        _mm_sfence();
+#endif
+}
+
 // Packed red, green, blue bytes into COLORREFs, sixteen pixels a step: each 16-byte load holds four
 // pixels (and four bytes of the next), spread into four COLORREFs with zero high bytes. The loop
-// stops where a load would reach past the row; the rest go one by one.
+// stops where a load would reach past the row; the rest go one by one. Streaming, the pixels before
+// the first 16-byte boundary of `out` go one by one too.
 CORVALA_KERNEL_CLONES
-void PackedRowToRaster(const std::uint8_t* in, COLORREF* out, int n)
+void PackedRowToRaster(const std::uint8_t* in, COLORREF* out, int n, bool bStream)
 {
     const CByteVector zero{};
     int x = 0;
+    if (bStream)
+        for (; x < n && (reinterpret_cast<std::uintptr_t>(out + x) & 15u) != 0; ++x) {
+            const std::uint8_t* p = in + 3 * std::size_t(x);
+            out[x] = RGB(p[0], p[1], p[2]);
+        }
     for (; x + 18 <= n; x += 16)
         for (int k = 0; k < 4; ++k) {
             CByteVector bytes;
             std::memcpy(&bytes, in + 3 * std::size_t(x + 4 * k), 16);
             const CByteVector spread =
                 __builtin_shufflevector(bytes, zero, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
-            std::memcpy(out + x + 4 * k, &spread, 16);
+            Store16(out + x + 4 * k, spread, bStream);
         }
     for (; x < n; ++x) {
         const std::uint8_t* p = in + 3 * std::size_t(x);
@@ -123,11 +157,13 @@ CImageArrayView CheckImageArray(const py::handle& image, py::array& keepAlive)
 
 bool RasterFromArray(const CImageArrayView& view, CRaster& raster)
 {
-    // Create leaves the pages untouched: the bands below are their first writers.
-    if (!raster.Create(view.nWidth, view.nHeight))
+    // Every pixel is written below: a block freed by an earlier call serves without page faults, a
+    // fresh one is first touched by the bands.
+    if (!raster.CreateForOverwrite(view.nWidth, view.nHeight))
         return false;
 
     const bool bPacked = view.nPixelStride == 3 && view.nChannelStride == 1;
+    const bool bStream = StreamsConversion(view.nWidth, view.nHeight);
     ParallelForChunks(0, view.nHeight, RowsPerChunk(view.nWidth), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* in = view.pData + y * view.nRowStride;
@@ -137,10 +173,11 @@ bool RasterFromArray(const CImageArrayView& view, CRaster& raster)
             else if (view.nChannels == 4)
                 RgbaRowToRaster(in, view.nPixelStride, view.nChannelStride, out, view.nWidth);
             else if (bPacked)
-                PackedRowToRaster(in, out, view.nWidth);
+                PackedRowToRaster(in, out, view.nWidth, bStream);
             else
                 StridedRowToRaster(in, view.nPixelStride, view.nChannelStride, out, view.nWidth);
         }
+        EndStreaming(bStream);
     });
     return true;
 }

@@ -125,13 +125,25 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     CRaster result;
     std::vector<std::int32_t> labels;
+    const bool bOnBytes = RunsOnBytes(*pCommand, view, bLabels, bPlain);
+    // A command that runs on the bytes writes straight into the array it returns.
+    py::array_t<std::uint8_t> picture;
+    std::uint8_t* pOut = nullptr;
+    if (bOnBytes) {
+        CheckByteResultFits(view);
+        picture = NewImageArray(view.nHeight, view.nWidth);
+        pOut = picture.mutable_data();
+    }
     CInterruptWatch interrupt;
     try {
         py::gil_scoped_release release;
         // The command runs on this thread, which is where the plain switch is read.
         const CPlainCodeScope plainScope(bPlain);
         const CThreadCountScope threadScope(nThreads);
-        RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result, bLabels ? &labels : nullptr);
+        if (bOnBytes)
+            RunByteCommandOnArray(*pCommand, params, view, interrupt.Progress(), pOut);
+        else
+            RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result, bLabels ? &labels : nullptr);
     } catch (const CRefusedError&) {
         if (!interrupt.End())
             throw;
@@ -139,11 +151,13 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
     }
     if (interrupt.End())
         RaiseKeyboardInterrupt();
+    if (bOnBytes)
+        return picture;
     if (bLabels)
         return LabelArray(labels, view.nWidth, view.nHeight);
     const int nRows = std::min(ShownRowsOf(*pCommand, view.nHeight), result.Height());
-    py::array_t<std::uint8_t> picture = NewImageArray(nRows, result.Width());
-    std::uint8_t* pOut = picture.mutable_data();
+    picture = NewImageArray(nRows, result.Width());
+    pOut = picture.mutable_data();
     {
         py::gil_scoped_release release;
         const CThreadCountScope threadScope(nThreads);

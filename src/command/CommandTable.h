@@ -18,6 +18,13 @@ enum class EProgressControl {
 
 inline constexpr int kKeepExtraHeight = -1;
 
+// What the frame's result raster holds when the command starts.
+enum class EResultStart {
+    Zeroed,  // all black: the command leaves some pixels as they are
+    Written, // anything: the command and the border together write every pixel of every run that
+             // finishes (a test runs each so marked on a result raster full of another colour)
+};
+
 // Bytes a command needs beside its source and result rasters on a w x h image; nullopt on overflow.
 using WorkingBytesFn = std::optional<std::uint64_t> (*)(int nWidth, int nHeight, const CCommandParams& params);
 
@@ -32,6 +39,7 @@ struct CCommandInfo {
     CommandFn pfnRun;               // nullptr for the histograms, which show a window instead
     WorkingBytesFn pfnWorkingBytes; // nullptr when a command needs only a few rows beside its rasters
     std::span<const COptionDescriptor* const> options; // the options it reads, in the order help lists them
+    EResultStart eResultStart = EResultStart::Zeroed;
 };
 
 std::span<const CCommandInfo> CommandTable();

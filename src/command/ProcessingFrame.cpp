@@ -139,10 +139,14 @@ CCommandStatus RunFrameWorkOn(const CFrameJob& job, const CCorvalaDoc* pDoc, CPr
             result.Destroy();
             return CCommandStatus::Refused(NoMemoryMessage(w, h));
         }
-        if (bReuse)
-            ClearRaster(result);
-        else if (!result.Create(w, nRows))
+        // A result the command writes whole is neither cleared nor taken zeroed.
+        const bool bWritten = command.eResultStart == EResultStart::Written;
+        if (bReuse) {
+            if (!bWritten)
+                ClearRaster(result);
+        } else if (!(bWritten ? result.CreateForOverwrite(w, nRows) : result.Create(w, nRows))) {
             return CCommandStatus::Refused(NoMemoryMessage(w, h));
+        }
         CProgressControlScope control(progress, ProgressRangeFor(w, h),
                                       command.eProgressControl != EProgressControl::None);
         const CRaster& source = bOwnSource ? painted : *job.pSource;

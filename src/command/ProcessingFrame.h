@@ -62,8 +62,8 @@ EFrameResult PrepareImageCommand(const CCommandInfo& command, const CCorvalaDoc&
                                  int& nExtraHeight, const AskParamsFn& askParams, CFrameJob& job);
 
 // The work, on any thread: paints the source (unless the job brings it), computes into `result` and
-// draws the border. A `result` that already has the result's size is cleared and reused, any other is
-// dropped for a new one. Shows no message and leaves "Ready" to FinishImageCommand; the document must
+// draws the border. A `result` that already has the result's size is reused (cleared first unless the
+// command writes it whole), any other is dropped for a new one. Shows no message and leaves "Ready" to FinishImageCommand; the document must
 // not change while it runs.
 CCommandStatus RunFrameWork(const CFrameJob& job, const CCorvalaDoc& doc, CProgress& progress, CRaster& result);
 // The same for a job that brings its source at the image's size (an array the Python module was

@@ -27,6 +27,14 @@ void AdviseHugePages(void* p, std::size_t nBytes);
 // with FreeZeroed and the same size.
 void* AllocateZeroed(std::size_t nBytes);
 void FreeZeroed(void* p, std::size_t nBytes);
+// nBytes whose contents are unspecified, or nullptr, for a writer that overwrites every byte before
+// anything reads it: a large one may be one freed lately with FreeForOverwrite, whose pages are
+// already there. Freed with FreeForOverwrite and the same size, which keeps a few large ones.
+void* AllocateForOverwrite(std::size_t nBytes);
+void FreeForOverwrite(void* p, std::size_t nBytes);
+
+// Returns the freed large blocks kept for reuse to the system; the bytes returned.
+std::size_t DropFreedBlocks();
 
 // Owns a block and frees it when it goes.
 class CBlockOwner {

@@ -1,5 +1,6 @@
 #include "platform/MemoryBudget.h"
 
+#include "platform/MemoryBlock.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
@@ -171,7 +172,8 @@ std::uint64_t LeastOf(const CMemoryLimits& limits)
     return least == UINT64_MAX ? std::uint64_t(4) << 30 : least;
 }
 
-std::uint64_t MemoryBudgetBytes()
+namespace {
+std::uint64_t ReadBudget(bool bFresh)
 {
     // Reading the limits costs about 0.1 ms, so they are kept for a short while. The frame checks a
     // command's rasters and working memory together, so a reading from just before the rasters were
@@ -183,12 +185,15 @@ std::uint64_t MemoryBudgetBytes()
     if (g_testBudget)
         return *g_testBudget;
     const Clock::time_point now = Clock::now();
-    if (budget == 0 || now - read > std::chrono::milliseconds(50)) {
+    if (bFresh || budget == 0 || now - read > std::chrono::milliseconds(50)) {
         budget = LeastOf(ReadMemoryLimits());
         read = now;
     }
     return budget;
 }
+} // namespace
+
+std::uint64_t MemoryBudgetBytes() { return ReadBudget(false); }
 
 void SetMemoryBudgetForTesting(std::optional<std::uint64_t> bytes)
 {
@@ -207,5 +212,10 @@ std::optional<std::uint64_t> CheckedMul(std::uint64_t a, std::uint64_t b)
 bool FitsMemoryBudget(std::uint64_t count, std::uint64_t bytesEach)
 {
     const auto bytes = CheckedMul(count, bytesEach);
-    return bytes && *bytes <= MemoryBudgetBytes();
+    if (!bytes)
+        return false;
+    if (*bytes <= MemoryBudgetBytes())
+        return true;
+    // The blocks kept for reuse are this process's to give back: they never cause a refusal.
+    return DropFreedBlocks() > 0 && *bytes <= ReadBudget(true);
 }

@@ -5,14 +5,20 @@
 #include <algorithm>
 #include <new>
 
-bool CRaster::Create(int nWidth, int nHeight)
+bool CRaster::Create(int nWidth, int nHeight) { return Allocate(nWidth, nHeight, false); }
+
+bool CRaster::CreateForOverwrite(int nWidth, int nHeight) { return Allocate(nWidth, nHeight, true); }
+
+bool CRaster::Allocate(int nWidth, int nHeight, bool bForOverwrite)
 {
     Destroy();
     if (nWidth <= 0 || nHeight <= 0 ||
         !FitsMemoryBudget(std::uint64_t(nWidth) * std::uint64_t(nHeight), sizeof(COLORREF)))
         return false;
     try {
-        m_pixels.resize(std::size_t(nWidth) * std::size_t(nHeight));
+        decltype(m_pixels) pixels{CZeroedAllocator<COLORREF>(bForOverwrite)};
+        pixels.resize(std::size_t(nWidth) * std::size_t(nHeight));
+        m_pixels = std::move(pixels);
     } catch (const std::bad_alloc&) {
         return false;
     }

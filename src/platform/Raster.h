@@ -18,6 +18,9 @@ public:
     // the page faults. Refuses (returns false, leaves the raster empty)
     // sizes that are not positive, overflow, or do not fit the memory budget.
     bool Create(int nWidth, int nHeight);
+    // The same, the pixels left unspecified (a block freed lately may be reused), for a writer that
+    // sets every pixel before anything reads one.
+    bool CreateForOverwrite(int nWidth, int nHeight);
     void Destroy();
 
     bool IsEmpty() const { return m_pixels.empty(); }
@@ -46,6 +49,7 @@ public:
     bool operator==(const CRaster& other) const = default;
 
 private:
+    bool Allocate(int nWidth, int nHeight, bool bForOverwrite);
     bool Inside(int x, int y) const { return unsigned(x) < unsigned(m_nWidth) && unsigned(y) < unsigned(m_nHeight); }
     std::size_t Index(int x, int y) const { return std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x); }
 

@@ -1,3 +1,4 @@
+#include "command/ByteCommands.h"
 #include "command/LabelledCommands.h"
 #include "command/ProcessingFrame.h"
 #include "command/Sweep.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -178,6 +181,156 @@ TEST(ThreadCountExactness, WatershedOfLargeRegionsIsTheSameOnEveryThreadCount)
             ASSERT_TRUE(run(nThreads) == serial) << w << "x" << h << " on " << nThreads << " threads";
     }
 }
+
+namespace {
+std::vector<const CCommandInfo*> ByteCommands()
+{
+    std::vector<const CCommandInfo*> commands;
+    for (const CCommandInfo& command : CommandTable())
+        if (ByteFormOf(command))
+            commands.push_back(&command);
+    return commands;
+}
+
+// Red, green, blue of every pixel in rows.
+std::vector<std::uint8_t> PackedBytes(const CRaster& raster)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < raster.Height(); ++y)
+        for (const COLORREF c : raster.row(y))
+            bytes.insert(bytes.end(),
+                         {std::uint8_t(GetRValue(c)), std::uint8_t(GetGValue(c)), std::uint8_t(GetBValue(c))});
+    return bytes;
+}
+
+// An image's bytes in a buffer as another library may lay them out, and the view of them.
+struct CLaidOut {
+    std::vector<std::uint8_t> buffer;
+    CRgbBytesView view;
+};
+
+// Byte offsets of pixel (x, y) channel c in a layout, for a w x h image; the view's steps follow.
+using OffsetFn = std::function<std::ptrdiff_t(int x, int y, int c, int w, int h)>;
+
+CLaidOut LayOut(const CRaster& image, const OffsetFn& offset, std::size_t nBytes, bool bGrey = false)
+{
+    const int w = image.Width(), h = image.Height();
+    CLaidOut laid{std::vector<std::uint8_t>(nBytes, 0xA5), {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF colour = image.GetPixel(x, y);
+            for (int c = 0; c < (bGrey ? 1 : 3); ++c)
+                laid.buffer[std::size_t(offset(x, y, c, w, h))] = std::uint8_t(colour >> (8 * c));
+        }
+    const std::ptrdiff_t origin = offset(0, 0, 0, w, h);
+    laid.view = {laid.buffer.data() + origin,
+                 w,
+                 h,
+                 h > 1 ? offset(0, 1, 0, w, h) - origin : 0,
+                 w > 1 ? offset(1, 0, 0, w, h) - origin : 0,
+                 bGrey ? 0 : offset(0, 0, 1, w, h) - origin};
+    return laid;
+}
+
+struct CLayout {
+    const char* pszName;
+    OffsetFn offset;
+    std::size_t (*pfnBytes)(int w, int h);
+};
+
+const CLayout kLayouts[] = {
+    {"packed", [](int x, int y, int c, int w, int) { return std::ptrdiff_t(3 * (y * w + x) + c); },
+     [](int w, int h) { return std::size_t(3 * w * h); }},
+    {"rows 3w + 5 apart", [](int x, int y, int c, int w, int) { return std::ptrdiff_t(y * (3 * w + 5) + 3 * x + c); },
+     [](int w, int h) { return std::size_t((3 * w + 5) * h); }},
+    {"four-byte pixels", [](int x, int y, int c, int w, int) { return std::ptrdiff_t(4 * (y * w + x) + c); },
+     [](int w, int h) { return std::size_t(4 * w * h); }},
+    {"rows bottom up", [](int x, int y, int c, int w, int h) { return std::ptrdiff_t(3 * ((h - 1 - y) * w + x) + c); },
+     [](int w, int h) { return std::size_t(3 * w * h); }},
+    {"columns right to left",
+     [](int x, int y, int c, int w, int) { return std::ptrdiff_t(3 * (y * w + (w - 1 - x)) + c); },
+     [](int w, int h) { return std::size_t(3 * w * h); }},
+    {"blue, green, red", [](int x, int y, int c, int w, int) { return std::ptrdiff_t(3 * (y * w + x) + 2 - c); },
+     [](int w, int h) { return std::size_t(3 * w * h); }},
+    {"channel planes", [](int x, int y, int c, int w, int h) { return std::ptrdiff_t(c * w * h + y * w + x); },
+     [](int w, int h) { return std::size_t(3 * w * h); }},
+    {"unaligned", [](int x, int y, int c, int w, int) { return std::ptrdiff_t(1 + 3 * (y * w + x) + c); },
+     [](int w, int h) { return std::size_t(3 * w * h + 1); }},
+};
+
+// The interior dark and the last row and column bright: there the values pass the maxima, which are
+// taken without them.
+CRaster BrightEdges(int w, int h)
+{
+    CRaster image = CommandTestImage(w, h, std::uint32_t(7 * w + h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = image.GetPixel(x, y);
+            image.SetPixel(x, y,
+                           x == w - 1 || y == h - 1 ? RGB(250, 251, 252 - x % 3)
+                                                    : RGB(GetRValue(c) / 4, GetGValue(c) / 3, GetBValue(c) / 5));
+        }
+    return image;
+}
+
+CRaster Greyed(const CRaster& image)
+{
+    CRaster grey = image;
+    for (int y = 0; y < grey.Height(); ++y)
+        for (COLORREF& c : grey.row(y))
+            c = RGB(GetRValue(c), GetRValue(c), GetRValue(c));
+    return grey;
+}
+
+class ByteFormExactness : public testing::TestWithParam<const CCommandInfo*> {};
+} // namespace
+
+// A command's form on bytes gives the frame's one-thread picture of the same pixels, whatever their
+// layout and the thread count, and writes every byte of it.
+TEST_P(ByteFormExactness, GivesTheFramesPictureInEveryLayout)
+{
+    const CCommandInfo& command = *GetParam();
+    const ByteCommandFn pfnBytes = ByteFormOf(command);
+    const std::pair<int, int> sizes[] = {{1, 1},  {2, 1},  {1, 3},   {2, 2},    {3, 3},
+                                         {31, 5}, {33, 7}, {97, 71}, {601, 203}};
+    for (const auto& [w, h] : sizes)
+        for (const bool bBrightEdges : {false, true})
+            for (const bool bGrey : {false, true}) {
+                const CRaster colour = bBrightEdges ? BrightEdges(w, h) : CommandTestImage(w, h, std::uint32_t(w + h));
+                const auto pImage = std::make_shared<CRaster>(bGrey ? Greyed(colour) : colour);
+                CRun frame;
+                {
+                    const CThreadCountScope scope(1);
+                    frame.status =
+                        RunFrameWork(CFrameJob{&command, SmallRunParams(), w, h, pImage}, frame.progress, frame.result);
+                }
+                ASSERT_TRUE(frame.status.bOk);
+                const std::vector<std::uint8_t> expected = PackedBytes(frame.result);
+                for (const CLayout& layout : kLayouts) {
+                    const CLaidOut laid = LayOut(*pImage, layout.offset, layout.pfnBytes(w, h), bGrey);
+                    for (const int nThreads : {1, 2, 3, 7}) {
+                        const std::string where = std::to_string(w) + "x" + std::to_string(h) + (bGrey ? " grey" : "") +
+                                                  (bBrightEdges ? " bright edges" : "") + ", " + layout.pszName +
+                                                  ", on " + std::to_string(nThreads) + " threads";
+                        const CThreadCountScope scope(nThreads);
+                        std::vector<std::uint8_t> out(expected.size(), 0xCD);
+                        CRecordingProgress progress;
+                        const CCommandStatus status = pfnBytes(laid.view, SmallRunParams(), out.data(), progress);
+                        ASSERT_TRUE(status.bOk) << where;
+                        ASSERT_EQ(out, expected) << where;
+                    }
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteCommands, ByteFormExactness, testing::ValuesIn(ByteCommands()),
+                         [](const testing::TestParamInfo<const CCommandInfo*>& info) {
+                             std::string name = info.param->pszCliName;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(LabelledCommands, LabelledThreadCountExactness, testing::ValuesIn(LabelledCommands()),
                          [](const testing::TestParamInfo<const CCommandInfo*>& info) {

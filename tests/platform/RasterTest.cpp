@@ -1,4 +1,5 @@
 #include "platform/Raster.h"
+#include "platform/MemoryBlock.h"
 #include "platform/MemoryBudget.h"
 #include "support/TestSupport.h"
 
@@ -65,6 +66,70 @@ TEST(Raster, CreateGivesBlackPixelsAtEverySizeEvenWhereMemoryWasWrittenBefore)
             EXPECT_EQ(raster.GetPixel(w - 1, h - 1), 0u);
         }
     }
+}
+
+namespace {
+bool AllBlack(const CRaster& raster)
+{
+    const COLORREF* p = raster.data();
+    return std::all_of(p, p + std::size_t(raster.Width()) * std::size_t(raster.Height()),
+                       [](COLORREF c) { return c == 0; });
+}
+} // namespace
+
+TEST(Raster, BlocksFreedAfterOverwritingComeBackOnlyForOverwriting)
+{
+    DropFreedBlocks();
+    // Below and above the size whose memory is mapped, so kept when freed.
+    for (auto [w, h] : {std::pair{17, 3}, {3001, 700}}) {
+        CRaster written;
+        ASSERT_TRUE(written.CreateForOverwrite(w, h));
+        written.FillSolidRect(0, 0, w, h, RGB(200, 100, 50));
+        const CRaster copy = written;
+        EXPECT_EQ(copy, written);
+        written.Destroy();
+        CRaster zeroed;
+        ASSERT_TRUE(zeroed.Create(w, h));
+        EXPECT_TRUE(AllBlack(zeroed)) << w << " x " << h;
+        // The raster made for overwriting, created again, is black again.
+        ASSERT_TRUE(written.CreateForOverwrite(w, h));
+        written.FillSolidRect(0, 0, w, h, RGB(1, 2, 3));
+        ASSERT_TRUE(written.Create(w, h));
+        EXPECT_TRUE(AllBlack(written)) << w << " x " << h;
+        CRaster moved = std::move(written);
+        ASSERT_TRUE(moved.Create(w, h));
+        EXPECT_TRUE(AllBlack(moved)) << w << " x " << h;
+    }
+    DropFreedBlocks();
+}
+
+TEST(Raster, KeptBlocksAreBoundedByTheBudgetAndGivenBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "large blocks stay on the heap in this build";
+#endif
+    DropFreedBlocks();
+    const int w = 3001, h = 700;
+    const std::size_t nPixelBytes = std::size_t(w) * h * sizeof(COLORREF);
+    {
+        CRaster raster;
+        ASSERT_TRUE(raster.CreateForOverwrite(w, h));
+        raster.FillSolidRect(0, 0, w, h, RGB(7, 7, 7));
+        const COLORREF* pFirst = raster.data();
+        raster.Destroy();
+        ASSERT_TRUE(raster.CreateForOverwrite(w, h));
+        EXPECT_EQ(raster.data(), pFirst) << "a freed block of the same size is taken again";
+    }
+    EXPECT_GE(DropFreedBlocks(), nPixelBytes);
+    EXPECT_EQ(DropFreedBlocks(), 0u);
+    // A block more than an eighth of the budget goes back to the system at once.
+    SetMemoryBudgetForTesting(4 * nPixelBytes);
+    {
+        CRaster raster;
+        ASSERT_TRUE(raster.CreateForOverwrite(w, h));
+    }
+    EXPECT_EQ(DropFreedBlocks(), 0u);
+    SetMemoryBudgetForTesting(std::nullopt);
 }
 
 TEST(PixelLimit, ScopeLowersTheLimitOnItsThreadOnly)

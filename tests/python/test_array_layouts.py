@@ -58,8 +58,9 @@ LAYOUTS = {
     "channel-planes": lambda image: np.moveaxis(np.ascontiguousarray(np.moveaxis(image, 2, 0)), 0, 2),
 }
 
-# Around one step of sixteen pixels and the two the loops keep back at a row's end.
-WIDTHS = [1, 2, 3, 15, 16, 17, 18, 19, 20, 33, 34, 35, 36, 50, 67]
+# Around one step of sixteen pixels and the two the loops keep back at a row's end; around the
+# thirty-two pixels a step of the loops on the array's own bytes takes.
+WIDTHS = [1, 2, 3, 15, 16, 17, 18, 19, 20, 31, 32, 33, 34, 35, 36, 50, 63, 64, 65, 67, 97]
 
 
 def invert_reference(image):
@@ -122,3 +123,68 @@ def test_rows_below_the_image_come_back_too():
     assert results[0].shape == (90, 19, 3)
     for result in results[1:]:
         assert np.array_equal(result, results[0])
+
+
+def window(image):
+    """A view of part of a larger picture, with other pixels all round it."""
+    h, w, _ = image.shape
+    large = noise(h + 4, w + 6)
+    large[2:2 + h, 3:3 + w] = image
+    return large[2:2 + h, 3:3 + w]
+
+
+# Where a command reads the caller's array in place and writes its picture straight into the array
+# it returns (invert): every layout, and views that own nothing or cannot be written.
+IN_PLACE_LAYOUTS = dict(LAYOUTS, **{
+    "contiguous": lambda image: image,
+    "both-axes-reversed": lambda image: np.ascontiguousarray(image[::-1, ::-1])[::-1, ::-1],
+    "window": window,
+    "read-only-bytes": lambda image: np.frombuffer(image.tobytes(), np.uint8).reshape(image.shape),
+})
+SIZES = [(1, 1), (1, 5), (5, 1), (2, 2), (3, 3), (23, 37), (40, 67)]
+
+
+@pytest.mark.parametrize("size", SIZES, ids=[f"{h}x{w}" for h, w in SIZES])
+@pytest.mark.parametrize("layout", IN_PLACE_LAYOUTS)
+def test_in_place_run_gives_the_picture_of_the_way_through_rasters(layout, size):
+    image = noise(*size)
+    view = IN_PLACE_LAYOUTS[layout](image)
+    assert np.array_equal(view, image)
+    result = corvala.run("invert", view)
+    assert result.shape == image.shape
+    assert result.flags.c_contiguous and result.flags.owndata and result.flags.writeable
+    assert not np.shares_memory(result, view)
+    # plain=True goes the way of every command: the array into a raster, the frame, back.
+    assert np.array_equal(result, corvala.run("invert", view, plain=True))
+    assert np.array_equal(result, invert_reference(image))
+
+
+GREY_LAYOUTS = {
+    "(h, w)": lambda grey: grey,
+    "(h, w, 1)": lambda grey: grey[..., None],
+    "transposed": lambda grey: np.ascontiguousarray(grey.T).T,
+    "rows-reversed": lambda grey: np.ascontiguousarray(grey[::-1])[::-1],
+    "stepped": lambda grey: np.repeat(np.repeat(grey, 2, axis=0), 3, axis=1)[::2, ::3],
+}
+
+
+@pytest.mark.parametrize("size", SIZES, ids=[f"{h}x{w}" for h, w in SIZES])
+@pytest.mark.parametrize("layout", GREY_LAYOUTS)
+def test_in_place_run_reads_a_grey_array_as_its_grey_picture(layout, size):
+    grey = RNG.integers(0, 256, size, dtype=np.uint8)
+    view = GREY_LAYOUTS[layout](grey)
+    picture = np.repeat(grey[..., None], 3, axis=2)
+    result = corvala.run("invert", view)
+    assert np.array_equal(result, corvala.run("invert", view, plain=True))
+    assert np.array_equal(result, invert_reference(picture))
+
+
+@pytest.mark.parametrize("width", [2048, 2049, 2050, 2051])
+def test_pictures_too_large_for_the_caches_convert_exactly(width):
+    # Over 16 MB as a raster, where the conversion stores past the cache; at each row start
+    # alignment in turn, and a view of each row one byte further on.
+    image = noise(2049, width)
+    results = [corvala.run("median", view) for view in (image, misaligned(image), LAYOUTS["fortran"](image))]
+    for result in results[1:]:
+        assert np.array_equal(result, results[0])
+    assert np.array_equal(corvala.run("invert", misaligned(image), plain=True), invert_reference(image))
