@@ -24,9 +24,7 @@ CSplitMergeOutcome SplitAndMergeFast(const CRaster& source, CRaster& result, con
         outcome.bCancelled = true;
         return outcome;
     }
-    std::int64_t nLeaves = 0;
-    for (const CLabelRange& range : state.leaves)
-        nLeaves += range.nCount;
+    const std::int64_t nLeaves = state.Leaves();
     outcome.nLeaves = std::int32_t(nLeaves);
     const CBlock whole{0, source.Width(), 0, source.Height()};
     const std::int64_t nMerges = MergeAlongSplits(state, whole, cancel);

@@ -9,7 +9,8 @@
 CSplitMergeState::CSplitMergeState(const CRaster& picture, CRaster& result)
     : source(picture), labels(result, picture.Width(), picture.Height())
 {
-    // Every leaf holds at least one pixel. No table is cleared: a leaf sets its own entries.
+    // Every leaf holds at least one pixel. No table is cleared: the zeros arrive untouched, and a leaf
+    // sets its own entries.
     regions.resize(labels.Size());
     roots.Allocate(labels.Size());
     colours.resize(labels.Size());
@@ -22,76 +23,72 @@ public:
         : m_state(state), m_pyramid(pyramid), m_cancel(cancel)
     {}
 
-    // Appends the label ranges of the leaves under a block whose first pixel in the order of the
-    // split has the number nFirst; false when cancelled.
-    bool SplitBlock(const CBlock& block, const CNode& node, std::int32_t nFirst, std::vector<CLabelRange>& leaves)
+    // False when cancelled.
+    bool SplitBlock(const CBlock& block, const CNode& node)
     {
         if (block.Empty())
             return true;
         if (m_cancel.Poll(block))
             return false;
         if (block.Pixels() <= kTilePixels) {
-            leaves.push_back({nFirst, SplitTile(block, nFirst)});
+            SplitTile(block);
             return true;
         }
         const CBlockSums sums = m_pyramid.SumsOf(m_state.source, block, node);
         if (IsLeafBlock(m_state.source, block, sums)) {
-            AddLeaf(block, nFirst, LeafSums(m_state.source, block, sums));
-            leaves.push_back({nFirst, 1});
+            AddLeaf(block, m_state.TakeLabels(1), LeafSums(m_state.source, block, sums));
             return true;
         }
         CBlock quarters[4];
         Quarters(block, quarters);
-        std::int32_t firsts[4] = {nFirst};
-        for (int i = 1; i < 4; ++i)
-            firsts[i] = firsts[i - 1] + quarters[i - 1].Pixels();
         if (block.Pixels() < kParallelPixels) {
             for (int i = 0; i < 4; ++i)
-                if (!SplitBlock(quarters[i], node.Child(i), firsts[i], leaves))
+                if (!SplitBlock(quarters[i], node.Child(i)))
                     return false;
             return true;
         }
-        std::vector<CLabelRange> parts[4];
         bool bDone[4] = {};
         ParallelForChunks(0, 4, 1, [&](int a, int b) {
             for (int i = a; i < b; ++i)
-                bDone[i] = SplitBlock(quarters[i], node.Child(i), firsts[i], parts[i]);
+                bDone[i] = SplitBlock(quarters[i], node.Child(i));
         });
-        for (int i = 0; i < 4; ++i) {
-            if (!bDone[i])
-                return false;
-            leaves.insert(leaves.end(), parts[i].begin(), parts[i].end());
-        }
-        return true;
+        return bDone[0] && bDone[1] && bDone[2] && bDone[3];
     }
 
 private:
-    // The number of leaves.
-    std::int32_t SplitTile(const CBlock& tile, std::int32_t nFirst)
+    struct CLeaf {
+        CBlock block;
+        CRegionSums sums;
+    };
+
+    // The tile's leaves first into a list, then under as many labels taken at once.
+    void SplitTile(const CBlock& tile)
     {
-        // Each thread's buffer, kept from tile to tile: a tile's split starts no parallel loop, so no
-        // other tile takes the thread over while it is in use.
+        // Each thread's buffers, kept from tile to tile: a tile's split starts no parallel loop, so no
+        // other tile takes the thread over while they are in use.
         thread_local CTileSums tileSums;
+        thread_local std::vector<CLeaf> tileLeaves;
         tileSums.Build(m_state.source, tile);
-        std::int32_t nNext = nFirst;
-        SplitInTile(tile, tileSums, nNext);
-        return nNext - nFirst;
+        tileLeaves.clear();
+        SplitInTile(tile, tileSums, tileLeaves);
+        const std::int32_t nFirst = m_state.TakeLabels(std::int32_t(tileLeaves.size()));
+        for (std::size_t i = 0; i < tileLeaves.size(); ++i)
+            AddLeaf(tileLeaves[i].block, nFirst + std::int32_t(i), tileLeaves[i].sums);
     }
 
-    // Numbers the leaves from nNext on, in the order of the split.
-    void SplitInTile(const CBlock& block, const CTileSums& tileSums, std::int32_t& nNext)
+    void SplitInTile(const CBlock& block, const CTileSums& tileSums, std::vector<CLeaf>& leaves)
     {
         if (block.Empty())
             return;
         const CBlockSums sums = tileSums.SumsOf(block);
         if (IsLeafBlock(m_state.source, block, sums)) {
-            AddLeaf(block, nNext++, LeafSums(m_state.source, block, sums));
+            leaves.push_back({block, LeafSums(m_state.source, block, sums)});
             return;
         }
         CBlock quarters[4];
         Quarters(block, quarters);
         for (const CBlock& quarter : quarters)
-            SplitInTile(quarter, tileSums, nNext);
+            SplitInTile(quarter, tileSums, leaves);
     }
 
     void AddLeaf(const CBlock& block, std::int32_t nLabel, const CRegionSums& sums)
@@ -113,5 +110,5 @@ bool SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel)
     const CBlock whole{0, state.labels.Width(), 0, state.labels.Height()};
     CSumPyramid pyramid;
     return pyramid.Build(state.source, whole, cancel) &&
-           CSplitter(state, pyramid, cancel).SplitBlock(whole, {0, 0, 0}, 0, state.leaves);
+           CSplitter(state, pyramid, cancel).SplitBlock(whole, {0, 0, 0});
 }
