@@ -1,6 +1,6 @@
 // The split: from the whole image down, a block is a leaf or splits into quarters. Large blocks take
 // their sums from the pyramid and hand their quarters to other threads; each tile is split on one
-// thread from its running sums.
+// thread from its running sums, before the blocks above it are decided.
 #include "platform/Parallel.h"
 #include "segmentation/SplitMergeSums.h"
 
@@ -17,26 +17,38 @@ CSplitMergeState::CSplitMergeState(const CRaster& picture, CRaster& result)
 }
 
 namespace {
+// The split in two passes. The first splits every tile from its running sums, on whichever thread
+// reaches it, and adds up the sums of the blocks above the tiles. The second goes from the whole
+// image down to the tiles: a large block that is a leaf takes over the pixels of the tiles' leaves
+// under it (whose labels are then left unused), so no pixel is read a third time.
 class CSplitter {
 public:
-    CSplitter(CSplitMergeState& state, const CSumPyramid& pyramid, CCancelPoll& cancel)
-        : m_state(state), m_pyramid(pyramid), m_cancel(cancel)
-    {}
+    CSplitter(CSplitMergeState& state, CCancelPoll& cancel) : m_state(state), m_cancel(cancel) {}
 
-    // False when cancelled.
+    bool Split()
+    {
+        const CBlock whole{0, m_state.labels.Width(), 0, m_state.labels.Height()};
+        return m_pyramid.Build(whole, m_cancel, [this](const CBlock& tile) { return SplitTile(tile); }) &&
+               SplitBlock(whole, {0, 0, 0});
+    }
+
+    // The leaves: the labels taken but those left unused.
+    std::int64_t Leaves() const { return m_state.Leaves() - m_nUnused.load(std::memory_order_relaxed); }
+
+private:
+    // The blocks above the tiles; false when cancelled.
     bool SplitBlock(const CBlock& block, const CNode& node)
     {
-        if (block.Empty())
+        if (block.Empty() || block.Pixels() <= kTilePixels)
             return true;
         if (m_cancel.Poll(block))
             return false;
-        if (block.Pixels() <= kTilePixels) {
-            SplitTile(block);
-            return true;
-        }
         const CBlockSums sums = m_pyramid.SumsOf(m_state.source, block, node);
         if (IsLeafBlock(m_state.source, block, sums)) {
-            AddLeaf(block, m_state.TakeLabels(1), LeafSums(m_state.source, block, sums));
+            // The label of a leaf under it, whose entries it takes over.
+            const std::int32_t nLabel = m_state.labels(block.x0, block.y0);
+            m_state.regions[std::size_t(nLabel)] = LeafSums(m_state.source, block, sums);
+            m_nUnused.fetch_add(RelabelTiles(block, nLabel) - 1, std::memory_order_relaxed);
             return true;
         }
         CBlock quarters[4];
@@ -55,14 +67,45 @@ public:
         return bDone[0] && bDone[1] && bDone[2] && bDone[3];
     }
 
-private:
+    // Gives every pixel of the block the label; the number of labels its tiles' leaves had, which are
+    // a run of labels in each tile.
+    std::int64_t RelabelTiles(const CBlock& block, std::int32_t nLabel)
+    {
+        if (block.Empty())
+            return 0;
+        if (block.Pixels() <= kTilePixels) {
+            std::int32_t nLow = m_state.labels(block.x0, block.y0), nHigh = nLow;
+            for (int y = block.y0; y < block.y1; ++y) {
+                std::int32_t* pRow = m_state.labels.Row(y);
+                for (int x = block.x0; x < block.x1; ++x) {
+                    nLow = std::min(nLow, pRow[x]), nHigh = std::max(nHigh, pRow[x]);
+                    pRow[x] = nLabel;
+                }
+            }
+            return std::int64_t(nHigh) - nLow + 1;
+        }
+        CBlock quarters[4];
+        Quarters(block, quarters);
+        std::int64_t counts[4] = {};
+        const auto relabel = [&](int a, int b) {
+            for (int i = a; i < b; ++i)
+                counts[i] = RelabelTiles(quarters[i], nLabel);
+        };
+        if (block.Pixels() >= kParallelPixels)
+            ParallelForChunks(0, 4, 1, relabel);
+        else
+            relabel(0, 4);
+        return counts[0] + counts[1] + counts[2] + counts[3];
+    }
+
     struct CLeaf {
         CBlock block;
         CRegionSums sums;
     };
 
-    // The tile's leaves first into a list, then under as many labels taken at once.
-    void SplitTile(const CBlock& tile)
+    // Splits the tile, its leaves first into a list and then under as many labels taken at once; the
+    // tile's sums.
+    CBlockSums SplitTile(const CBlock& tile)
     {
         // Each thread's buffers, kept from tile to tile: a tile's split starts no parallel loop, so no
         // other tile takes the thread over while they are in use.
@@ -74,6 +117,7 @@ private:
         const std::int32_t nFirst = m_state.TakeLabels(std::int32_t(tileLeaves.size()));
         for (std::size_t i = 0; i < tileLeaves.size(); ++i)
             AddLeaf(tileLeaves[i].block, nFirst + std::int32_t(i), tileLeaves[i].sums);
+        return tileSums.SumsOf(tile);
     }
 
     void SplitInTile(const CBlock& block, const CTileSums& tileSums, std::vector<CLeaf>& leaves)
@@ -100,15 +144,14 @@ private:
     }
 
     CSplitMergeState& m_state;
-    const CSumPyramid& m_pyramid;
     CCancelPoll& m_cancel;
+    CSumPyramid m_pyramid;
+    std::atomic<std::int64_t> m_nUnused{0}; // labels of tiles' leaves that a larger leaf took over
 };
 } // namespace
 
-bool SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel)
+std::int64_t SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel)
 {
-    const CBlock whole{0, state.labels.Width(), 0, state.labels.Height()};
-    CSumPyramid pyramid;
-    return pyramid.Build(state.source, whole, cancel) &&
-           CSplitter(state, pyramid, cancel).SplitBlock(whole, {0, 0, 0});
+    CSplitter splitter(state, cancel);
+    return splitter.Split() ? splitter.Leaves() : -1;
 }

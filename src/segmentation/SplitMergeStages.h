@@ -62,7 +62,7 @@ struct CSplitMergeState {
 
     // Labels for nCount new leaves: the first of them.
     std::int32_t TakeLabels(std::int32_t nCount) { return nextLabel.fetch_add(nCount, std::memory_order_relaxed); }
-    // The leaves so far, labelled 0 to Leaves() - 1.
+    // The labels taken so far, 0 to Leaves() - 1.
     std::int32_t Leaves() const { return nextLabel.load(std::memory_order_relaxed); }
 
     const CRaster& source;
@@ -73,8 +73,10 @@ struct CSplitMergeState {
     std::vector<COLORREF, CZeroedAllocator<COLORREF>> colours;       // by label, once merged
 };
 
-// The leaves of the split, their labels and their regions; false when cancelled.
-bool SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel);
+// The leaves of the split, their labels and their regions; the number of leaves, or -1 when
+// cancelled. Labels below state.Leaves() that no pixel has are left over from the split: their
+// entries are set but nothing refers to them.
+std::int64_t SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel);
 
 // Merges along every split line of the block, quarters before the block's own lines; the number of
 // merges, or -1 when cancelled.
