@@ -190,13 +190,15 @@ CRegionSums LeafSums(const CRaster& source, const CBlock& block, const CBlockSum
         ChannelAndSquareSums(source, block, leaf.fSum, leaf.fSumSq);
         return leaf;
     }
-    // The float sums that are exact here are the integer sums.
-    for (int c = 0; c < 3; ++c)
+    // The float sums that are exact here are the integer sums: those of the values always, those of
+    // the squares when no partial sum passes 2^24, which holds when the whole does not.
+    bool bSquaresExact = true;
+    for (int c = 0; c < 3; ++c) {
         leaf.fSum[c] = float(sums.s1[c]);
-    if (leaf.nCount > kExactSquareSums)
+        leaf.fSumSq[c] = float(sums.s2[c]);
+        bSquaresExact = bSquaresExact && sums.s2[c] <= kExactFloatSum;
+    }
+    if (!bSquaresExact)
         SquareSums(source, block, leaf.fSumSq);
-    else
-        for (int c = 0; c < 3; ++c)
-            leaf.fSumSq[c] = float(sums.s2[c]);
     return leaf;
 }
