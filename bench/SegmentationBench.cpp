@@ -271,7 +271,7 @@ BENCHMARK(BM_WatershedStage)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SplitAndMergePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitAndMergeStage)->ArgName("stage")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
