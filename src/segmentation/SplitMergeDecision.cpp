@@ -101,11 +101,12 @@ std::optional<bool> IsLeafByIntegerSums(const CBlock& block, const CBlockSums& s
     // square and an addition per pixel, three quotients and two sums) moves its result by a factor of
     // at most 1 + 2^-24; twice that many are allowed for.
     const double dRelative = double(n + 16) * 0x1p-23;
-    const double dUpper = (dTotal + dSlack) * (1 + dRelative) / n / 3;
-    const double dLower = (dTotal - dSlack) * (1 - dRelative) / n / 3;
-    if (dUpper < kSplitThreshold * (1 - 0x1p-30))
+    // The bounds on the sum against the threshold times 3n (exact in a double), rather than their
+    // quotients against the threshold: the margins of 2^-30 dwarf the one rounding this moves.
+    const double dLimit = double(kSplitThreshold) * 3 * n;
+    if ((dTotal + dSlack) * (1 + dRelative) < dLimit * (1 - 0x1p-30))
         return true;
-    if (dLower > kSplitThreshold * (1 + 0x1p-30))
+    if ((dTotal - dSlack) * (1 - dRelative) > dLimit * (1 + 0x1p-30))
         return false;
     return std::nullopt;
 }
