@@ -129,15 +129,16 @@ void PaintRegions(CSplitMergeState& state, CRegionLabelPlane* pLabels)
 {
     if (pLabels)
         WriteRegionLabels(state, *pLabels);
-    // The roots' colours first, then every other label takes its root's.
-    const std::size_t nLeaves = std::size_t(state.Leaves());
+    // The roots' colours first, then every other label takes its root's (labels no pixel has too:
+    // their entries are set).
+    const std::size_t nLabels = std::size_t(state.LabelsTaken());
     COLORREF* pColours = state.colours.data();
-    ForEachRange(nLeaves, kLabelsPerRange, [&](std::size_t i0, std::size_t i1) {
+    ForEachRange(nLabels, kLabelsPerRange, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i)
             if (state.roots.IsRoot(std::int32_t(i)))
                 pColours[i] = RegionColour(state.regions[i]);
     });
-    ForEachRange(nLeaves, kLabelsPerRange, [&](std::size_t i0, std::size_t i1) {
+    ForEachRange(nLabels, kLabelsPerRange, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i)
             if (!state.roots.IsRoot(std::int32_t(i)))
                 pColours[i] = pColours[state.roots.FindWithoutChanges(std::int32_t(i))];

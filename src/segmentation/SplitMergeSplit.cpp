@@ -33,7 +33,7 @@ public:
     }
 
     // The leaves: the labels taken but those left unused.
-    std::int64_t Leaves() const { return m_state.Leaves() - m_nUnused.load(std::memory_order_relaxed); }
+    std::int64_t Leaves() const { return m_state.LabelsTaken() - m_nUnused.load(std::memory_order_relaxed); }
 
 private:
     // The blocks above the tiles; false when cancelled.

@@ -62,8 +62,8 @@ struct CSplitMergeState {
 
     // Labels for nCount new leaves: the first of them.
     std::int32_t TakeLabels(std::int32_t nCount) { return nextLabel.fetch_add(nCount, std::memory_order_relaxed); }
-    // The labels taken so far, 0 to Leaves() - 1.
-    std::int32_t Leaves() const { return nextLabel.load(std::memory_order_relaxed); }
+    // The labels taken so far: 0 to LabelsTaken() - 1.
+    std::int32_t LabelsTaken() const { return nextLabel.load(std::memory_order_relaxed); }
 
     const CRaster& source;
     CLabelRows labels;
@@ -74,7 +74,7 @@ struct CSplitMergeState {
 };
 
 // The leaves of the split, their labels and their regions; the number of leaves, or -1 when
-// cancelled. Labels below state.Leaves() that no pixel has are left over from the split: their
+// cancelled. Labels below state.LabelsTaken() that no pixel has are left over from the split: their
 // entries are set but nothing refers to them.
 std::int64_t SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel);
 
