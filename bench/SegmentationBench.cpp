@@ -8,6 +8,7 @@
 #include "segmentation/PlaneOps.h"
 #include "segmentation/RegionGrow.h"
 #include "segmentation/SplitMerge.h"
+#include "segmentation/SplitMergeStages.h"
 #include "segmentation/Watershed.h"
 #include "segmentation/WatershedPlain.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -163,6 +165,37 @@ void BM_SplitAndMergePlain(benchmark::State& state)
     BM_SplitAndMerge(state);
 }
 
+// Each stage of the fast split and merge alone on the mosaic: 0 the split (with its sums), 1 the
+// merges along the split lines, 2 the paint. The other stages, and freeing the tables, run untimed.
+void BM_SplitAndMergeStage(benchmark::State& state)
+{
+    const CRaster& source = PhotoMosaic();
+    const CBlock whole{0, source.Width(), 0, source.Height()};
+    const int nStage = int(state.range(0));
+    CNullProgress progress;
+    CRaster result;
+    result.Create(source.Width(), source.Height());
+    const auto timeStage = [&](int nThis, auto&& run) {
+        if (nThis == nStage)
+            state.ResumeTiming();
+        run();
+        if (nThis == nStage)
+            state.PauseTiming();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        CCancelPoll cancel(progress);
+        auto splitMerge = std::make_unique<CSplitMergeState>(source, result);
+        timeStage(0, [&] { SplitIntoLeaves(*splitMerge, cancel); });
+        timeStage(1, [&] { MergeAlongSplits(*splitMerge, whole, cancel); });
+        timeStage(2, [&] { PaintRegions(*splitMerge); });
+        benchmark::DoNotOptimize(result.data());
+        splitMerge.reset();
+        state.ResumeTiming();
+    }
+    ReportPerPixel(state, source);
+}
+
 void BM_EdgeLinking(benchmark::State& state)
 {
     CNullProgress progress;
@@ -238,8 +271,9 @@ BENCHMARK(BM_WatershedStage)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SplitAndMerge)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SplitAndMergePlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SplitAndMergeStage)->ArgName("stage")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_EdgeLinking)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowUniform)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionGrowPhotoCorner)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 // The convention: an element is a root exactly when its link is kRoot (-1); every other element links
 // to an element of its own set. Find only ever shortens the links of non-roots, so an element's root
 // changes only when Link puts its root under another.
-#include "platform/UninitialisedAllocator.h"
+#include "platform/ZeroedAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,5 +56,7 @@ public:
     void Link(std::int32_t child, std::int32_t root) { m_links[std::size_t(child)] = root; }
 
 private:
-    std::vector<std::int32_t, CUninitialisedAllocator<std::int32_t>> m_links;
+    // Untouched zero pages, huge ones when large: a table with room for one element per pixel costs
+    // page faults only where it is used.
+    std::vector<std::int32_t, CZeroedAllocator<std::int32_t>> m_links;
 };

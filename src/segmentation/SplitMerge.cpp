@@ -20,13 +20,11 @@ CSplitMergeOutcome SplitAndMergeFast(const CRaster& source, CRaster& result, con
     CSplitMergeOutcome outcome;
     CCancelPoll cancel(progress);
     CSplitMergeState state(source, result);
-    if (!SplitIntoLeaves(state, cancel) || progress.IsCancelRequested()) {
+    const std::int64_t nLeaves = SplitIntoLeaves(state, cancel);
+    if (nLeaves < 0 || progress.IsCancelRequested()) {
         outcome.bCancelled = true;
         return outcome;
     }
-    std::int64_t nLeaves = 0;
-    for (const CLabelRange& range : state.leaves)
-        nLeaves += range.nCount;
     outcome.nLeaves = std::int32_t(nLeaves);
     const CBlock whole{0, source.Width(), 0, source.Height()};
     const std::int64_t nMerges = MergeAlongSplits(state, whole, cancel);

@@ -101,11 +101,12 @@ std::optional<bool> IsLeafByIntegerSums(const CBlock& block, const CBlockSums& s
     // square and an addition per pixel, three quotients and two sums) moves its result by a factor of
     // at most 1 + 2^-24; twice that many are allowed for.
     const double dRelative = double(n + 16) * 0x1p-23;
-    const double dUpper = (dTotal + dSlack) * (1 + dRelative) / n / 3;
-    const double dLower = (dTotal - dSlack) * (1 - dRelative) / n / 3;
-    if (dUpper < kSplitThreshold * (1 - 0x1p-30))
+    // The bounds on the sum against the threshold times 3n (exact in a double), rather than their
+    // quotients against the threshold: the margins of 2^-30 dwarf the one rounding this moves.
+    const double dLimit = double(kSplitThreshold) * 3 * n;
+    if ((dTotal + dSlack) * (1 + dRelative) < dLimit * (1 - 0x1p-30))
         return true;
-    if (dLower > kSplitThreshold * (1 + 0x1p-30))
+    if ((dTotal - dSlack) * (1 - dRelative) > dLimit * (1 + 0x1p-30))
         return false;
     return std::nullopt;
 }
@@ -190,13 +191,15 @@ CRegionSums LeafSums(const CRaster& source, const CBlock& block, const CBlockSum
         ChannelAndSquareSums(source, block, leaf.fSum, leaf.fSumSq);
         return leaf;
     }
-    // The float sums that are exact here are the integer sums.
-    for (int c = 0; c < 3; ++c)
+    // The float sums that are exact here are the integer sums: those of the values always, those of
+    // the squares when no partial sum passes 2^24, which holds when the whole does not.
+    bool bSquaresExact = true;
+    for (int c = 0; c < 3; ++c) {
         leaf.fSum[c] = float(sums.s1[c]);
-    if (leaf.nCount > kExactSquareSums)
+        leaf.fSumSq[c] = float(sums.s2[c]);
+        bSquaresExact = bSquaresExact && sums.s2[c] <= kExactFloatSum;
+    }
+    if (!bSquaresExact)
         SquareSums(source, block, leaf.fSumSq);
-    else
-        for (int c = 0; c < 3; ++c)
-            leaf.fSumSq[c] = float(sums.s2[c]);
     return leaf;
 }

@@ -16,10 +16,11 @@ struct CBlockSums {
     }
 };
 
-// A float sum of integers is exact, whatever the order, while every partial sum stays at or below
-// 2^24; up to these block sizes the integer sums are therefore the float sums of the pixel order.
+// A float sum of non-negative integers is exact, whatever the order, while every partial sum stays
+// at or below 2^24, so whenever the whole does; then the integer sum is the float sum of the pixel
+// order. Channel sums are, up to this block size, whatever the values.
+inline constexpr std::uint64_t kExactFloatSum = std::uint64_t(1) << 24;
 inline constexpr int kExactChannelSums = (1 << 24) / 255;
-inline constexpr int kExactSquareSums = (1 << 24) / (255 * 255);
 
 // The plain split's decision for the block, whose exact sums are given.
 bool IsLeafBlock(const CRaster& source, const CBlock& block, const CBlockSums& sums);

@@ -104,6 +104,9 @@ std::int64_t MergeAlongSplits(CSplitMergeState& state, const CBlock& block, CCan
 }
 
 namespace {
+// Labels in one range of the colour passes: a few dozen ranges on a large photo.
+constexpr std::size_t kLabelsPerRange = std::size_t(1) << 15;
+
 // Every pixel's root label, then the roots renumbered; the labels are below the pixel count.
 void WriteRegionLabels(const CSplitMergeState& state, CRegionLabelPlane& regionLabels)
 {
@@ -126,25 +129,19 @@ void PaintRegions(CSplitMergeState& state, CRegionLabelPlane* pLabels)
 {
     if (pLabels)
         WriteRegionLabels(state, *pLabels);
-    // The roots' colours first, then every other label takes its root's.
-    const std::vector<CLabelRange>& leaves = state.leaves;
-    const auto forEachLabel = [&](auto take) {
-        ParallelForChunks(0, int(leaves.size()), 16, [&](int a, int b) {
-            for (int k = a; k < b; ++k) {
-                const CLabelRange& range = leaves[std::size_t(k)];
-                for (std::int32_t i = range.nFirst; i < range.nFirst + range.nCount; ++i)
-                    take(i);
-            }
-        });
-    };
+    // The roots' colours first, then every other label takes its root's (labels no pixel has too:
+    // their entries are set).
+    const std::size_t nLabels = std::size_t(state.LabelsTaken());
     COLORREF* pColours = state.colours.data();
-    forEachLabel([&](std::int32_t i) {
-        if (state.roots.IsRoot(i))
-            pColours[i] = RegionColour(state.regions[std::size_t(i)]);
+    ForEachRange(nLabels, kLabelsPerRange, [&](std::size_t i0, std::size_t i1) {
+        for (std::size_t i = i0; i < i1; ++i)
+            if (state.roots.IsRoot(std::int32_t(i)))
+                pColours[i] = RegionColour(state.regions[i]);
     });
-    forEachLabel([&](std::int32_t i) {
-        if (!state.roots.IsRoot(i))
-            pColours[i] = pColours[state.roots.FindWithoutChanges(i)];
+    ForEachRange(nLabels, kLabelsPerRange, [&](std::size_t i0, std::size_t i1) {
+        for (std::size_t i = i0; i < i1; ++i)
+            if (!state.roots.IsRoot(std::int32_t(i)))
+                pColours[i] = pColours[state.roots.FindWithoutChanges(std::int32_t(i))];
     });
     CLabelRows& labels = state.labels;
     ParallelForChunks(0, labels.Height(), RowsPerChunk(labels.Width()), [&](int y0, int y1) {

@@ -1,6 +1,6 @@
 // The split: from the whole image down, a block is a leaf or splits into quarters. Large blocks take
 // their sums from the pyramid and hand their quarters to other threads; each tile is split on one
-// thread from its running sums.
+// thread from its running sums, before the blocks above it are decided.
 #include "platform/Parallel.h"
 #include "segmentation/SplitMergeSums.h"
 
@@ -9,89 +9,130 @@
 CSplitMergeState::CSplitMergeState(const CRaster& picture, CRaster& result)
     : source(picture), labels(result, picture.Width(), picture.Height())
 {
-    // Every leaf holds at least one pixel. No table is cleared: a leaf sets its own entries.
+    // Every leaf holds at least one pixel. No table is cleared: the zeros arrive untouched, and a leaf
+    // sets its own entries.
     regions.resize(labels.Size());
     roots.Allocate(labels.Size());
     colours.resize(labels.Size());
 }
 
 namespace {
+// The split in two passes. The first splits every tile from its running sums, on whichever thread
+// reaches it, and adds up the sums of the blocks above the tiles. The second goes from the whole
+// image down to the tiles: a large block that is a leaf takes over the pixels of the tiles' leaves
+// under it (whose labels are then left unused), so no pixel is read a third time.
 class CSplitter {
 public:
-    CSplitter(CSplitMergeState& state, const CSumPyramid& pyramid, CCancelPoll& cancel)
-        : m_state(state), m_pyramid(pyramid), m_cancel(cancel)
-    {}
+    CSplitter(CSplitMergeState& state, CCancelPoll& cancel) : m_state(state), m_cancel(cancel) {}
 
-    // Appends the label ranges of the leaves under a block whose first pixel in the order of the
-    // split has the number nFirst; false when cancelled.
-    bool SplitBlock(const CBlock& block, const CNode& node, std::int32_t nFirst, std::vector<CLabelRange>& leaves)
+    bool Split()
     {
-        if (block.Empty())
+        const CBlock whole{0, m_state.labels.Width(), 0, m_state.labels.Height()};
+        return m_pyramid.Build(whole, m_cancel, [this](const CBlock& tile) { return SplitTile(tile); }) &&
+               SplitBlock(whole, {0, 0, 0});
+    }
+
+    // The leaves: the labels taken but those left unused.
+    std::int64_t Leaves() const { return m_state.LabelsTaken() - m_nUnused.load(std::memory_order_relaxed); }
+
+private:
+    // The blocks above the tiles; false when cancelled.
+    bool SplitBlock(const CBlock& block, const CNode& node)
+    {
+        if (block.Empty() || block.Pixels() <= kTilePixels)
             return true;
         if (m_cancel.Poll(block))
             return false;
-        if (block.Pixels() <= kTilePixels) {
-            leaves.push_back({nFirst, SplitTile(block, nFirst)});
-            return true;
-        }
         const CBlockSums sums = m_pyramid.SumsOf(m_state.source, block, node);
         if (IsLeafBlock(m_state.source, block, sums)) {
-            AddLeaf(block, nFirst, LeafSums(m_state.source, block, sums));
-            leaves.push_back({nFirst, 1});
+            // The label of a leaf under it, whose entries it takes over.
+            const std::int32_t nLabel = m_state.labels(block.x0, block.y0);
+            m_state.regions[std::size_t(nLabel)] = LeafSums(m_state.source, block, sums);
+            m_nUnused.fetch_add(RelabelTiles(block, nLabel) - 1, std::memory_order_relaxed);
             return true;
         }
         CBlock quarters[4];
         Quarters(block, quarters);
-        std::int32_t firsts[4] = {nFirst};
-        for (int i = 1; i < 4; ++i)
-            firsts[i] = firsts[i - 1] + quarters[i - 1].Pixels();
         if (block.Pixels() < kParallelPixels) {
             for (int i = 0; i < 4; ++i)
-                if (!SplitBlock(quarters[i], node.Child(i), firsts[i], leaves))
+                if (!SplitBlock(quarters[i], node.Child(i)))
                     return false;
             return true;
         }
-        std::vector<CLabelRange> parts[4];
         bool bDone[4] = {};
         ParallelForChunks(0, 4, 1, [&](int a, int b) {
             for (int i = a; i < b; ++i)
-                bDone[i] = SplitBlock(quarters[i], node.Child(i), firsts[i], parts[i]);
+                bDone[i] = SplitBlock(quarters[i], node.Child(i));
         });
-        for (int i = 0; i < 4; ++i) {
-            if (!bDone[i])
-                return false;
-            leaves.insert(leaves.end(), parts[i].begin(), parts[i].end());
-        }
-        return true;
+        return bDone[0] && bDone[1] && bDone[2] && bDone[3];
     }
 
-private:
-    // The number of leaves.
-    std::int32_t SplitTile(const CBlock& tile, std::int32_t nFirst)
+    // Gives every pixel of the block the label; the number of labels its tiles' leaves had, which are
+    // a run of labels in each tile.
+    std::int64_t RelabelTiles(const CBlock& block, std::int32_t nLabel)
     {
-        // Each thread's buffer, kept from tile to tile: a tile's split starts no parallel loop, so no
-        // other tile takes the thread over while it is in use.
-        thread_local CTileSums tileSums;
-        tileSums.Build(m_state.source, tile);
-        std::int32_t nNext = nFirst;
-        SplitInTile(tile, tileSums, nNext);
-        return nNext - nFirst;
+        if (block.Empty())
+            return 0;
+        if (block.Pixels() <= kTilePixels) {
+            std::int32_t nLow = m_state.labels(block.x0, block.y0), nHigh = nLow;
+            for (int y = block.y0; y < block.y1; ++y) {
+                std::int32_t* pRow = m_state.labels.Row(y);
+                for (int x = block.x0; x < block.x1; ++x) {
+                    nLow = std::min(nLow, pRow[x]), nHigh = std::max(nHigh, pRow[x]);
+                    pRow[x] = nLabel;
+                }
+            }
+            return std::int64_t(nHigh) - nLow + 1;
+        }
+        CBlock quarters[4];
+        Quarters(block, quarters);
+        std::int64_t counts[4] = {};
+        const auto relabel = [&](int a, int b) {
+            for (int i = a; i < b; ++i)
+                counts[i] = RelabelTiles(quarters[i], nLabel);
+        };
+        if (block.Pixels() >= kParallelPixels)
+            ParallelForChunks(0, 4, 1, relabel);
+        else
+            relabel(0, 4);
+        return counts[0] + counts[1] + counts[2] + counts[3];
     }
 
-    // Numbers the leaves from nNext on, in the order of the split.
-    void SplitInTile(const CBlock& block, const CTileSums& tileSums, std::int32_t& nNext)
+    struct CLeaf {
+        CBlock block;
+        CRegionSums sums;
+    };
+
+    // Splits the tile, its leaves first into a list and then under as many labels taken at once; the
+    // tile's sums.
+    CBlockSums SplitTile(const CBlock& tile)
+    {
+        // Each thread's buffers, kept from tile to tile: a tile's split starts no parallel loop, so no
+        // other tile takes the thread over while they are in use.
+        thread_local CTileSums tileSums;
+        thread_local std::vector<CLeaf> tileLeaves;
+        tileSums.Build(m_state.source, tile);
+        tileLeaves.clear();
+        SplitInTile(tile, tileSums, tileLeaves);
+        const std::int32_t nFirst = m_state.TakeLabels(std::int32_t(tileLeaves.size()));
+        for (std::size_t i = 0; i < tileLeaves.size(); ++i)
+            AddLeaf(tileLeaves[i].block, nFirst + std::int32_t(i), tileLeaves[i].sums);
+        return tileSums.SumsOf(tile);
+    }
+
+    void SplitInTile(const CBlock& block, const CTileSums& tileSums, std::vector<CLeaf>& leaves)
     {
         if (block.Empty())
             return;
         const CBlockSums sums = tileSums.SumsOf(block);
         if (IsLeafBlock(m_state.source, block, sums)) {
-            AddLeaf(block, nNext++, LeafSums(m_state.source, block, sums));
+            leaves.push_back({block, LeafSums(m_state.source, block, sums)});
             return;
         }
         CBlock quarters[4];
         Quarters(block, quarters);
         for (const CBlock& quarter : quarters)
-            SplitInTile(quarter, tileSums, nNext);
+            SplitInTile(quarter, tileSums, leaves);
     }
 
     void AddLeaf(const CBlock& block, std::int32_t nLabel, const CRegionSums& sums)
@@ -103,15 +144,14 @@ private:
     }
 
     CSplitMergeState& m_state;
-    const CSumPyramid& m_pyramid;
     CCancelPoll& m_cancel;
+    CSumPyramid m_pyramid;
+    std::atomic<std::int64_t> m_nUnused{0}; // labels of tiles' leaves that a larger leaf took over
 };
 } // namespace
 
-bool SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel)
+std::int64_t SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel)
 {
-    const CBlock whole{0, state.labels.Width(), 0, state.labels.Height()};
-    CSumPyramid pyramid;
-    return pyramid.Build(state.source, whole, cancel) &&
-           CSplitter(state, pyramid, cancel).SplitBlock(whole, {0, 0, 0}, 0, state.leaves);
+    CSplitter splitter(state, cancel);
+    return splitter.Split() ? splitter.Leaves() : -1;
 }

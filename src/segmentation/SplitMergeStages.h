@@ -5,8 +5,8 @@
 // quarters merge apart).
 #include "platform/Progress.h"
 #include "platform/Raster.h"
-#include "platform/UninitialisedAllocator.h"
 #include "platform/UnionFind.h"
+#include "platform/ZeroedAllocator.h"
 #include "segmentation/RegionLabels.h"
 #include "segmentation/SplitMergeRules.h"
 
@@ -34,11 +34,6 @@ private:
     std::atomic<bool> m_bCancelled{false};
 };
 
-// Labels nFirst to nFirst + nCount - 1 are leaves: a tile's, or one large leaf.
-struct CLabelRange {
-    std::int32_t nFirst, nCount;
-};
-
 // Every pixel's leaf label, in rows like the picture. They live in the result's pixels until the paint
 // turns each into its region's colour: no plane of their own to clear and fill.
 class CLabelRows {
@@ -59,22 +54,29 @@ private:
 };
 
 struct CSplitMergeState {
-    // Labels the leaves the split makes: a leaf's label is the number of pixels before it in the order
-    // of the split, except that a small block's leaves take the labels from its own on in turn. So
-    // labels are unique, and the table below, with room for one region per pixel, is touched only
-    // near the labels in use.
+    // Labels the leaves the split makes 0, 1, 2, ... in the order their tiles finish, which may differ
+    // from run to run: nothing that shows depends on a label's value, only on which pixels share it.
+    // The tables have room for one region per pixel (the most leaves a split can make) but only their
+    // first entries, one per leaf, are ever touched.
     CSplitMergeState(const CRaster& picture, CRaster& result);
+
+    // Labels for nCount new leaves: the first of them.
+    std::int32_t TakeLabels(std::int32_t nCount) { return nextLabel.fetch_add(nCount, std::memory_order_relaxed); }
+    // The labels taken so far: 0 to LabelsTaken() - 1.
+    std::int32_t LabelsTaken() const { return nextLabel.load(std::memory_order_relaxed); }
 
     const CRaster& source;
     CLabelRows labels;
-    std::vector<CLabelRange> leaves; // the labels in use, in the order of the split
-    std::vector<CRegionSums, CUninitialisedAllocator<CRegionSums>> regions; // by label; a root's holds its union
-    CUnionFind roots;                                                       // of the labels
-    std::vector<COLORREF, CUninitialisedAllocator<COLORREF>> colours;       // by label, once merged
+    std::atomic<std::int32_t> nextLabel{0};
+    std::vector<CRegionSums, CZeroedAllocator<CRegionSums>> regions; // by label; a root's holds its union
+    CUnionFind roots;                                                // of the labels
+    std::vector<COLORREF, CZeroedAllocator<COLORREF>> colours;       // by label, once merged
 };
 
-// The leaves of the split, their labels and their regions (state.leaves); false when cancelled.
-bool SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel);
+// The leaves of the split, their labels and their regions; the number of leaves, or -1 when
+// cancelled. Labels below state.LabelsTaken() that no pixel has are left over from the split: their
+// entries are set but nothing refers to them.
+std::int64_t SplitIntoLeaves(CSplitMergeState& state, CCancelPoll& cancel);
 
 // Merges along every split line of the block, quarters before the block's own lines; the number of
 // merges, or -1 when cancelled.

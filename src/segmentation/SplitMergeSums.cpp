@@ -37,7 +37,7 @@ CBlockSums PixelSums(const CRaster& source, const CBlock& block)
     return sums;
 }
 
-bool CSumPyramid::Build(const CRaster& source, const CBlock& whole, CCancelPoll& cancel)
+bool CSumPyramid::Build(const CBlock& whole, CCancelPoll& cancel, const CTileVisit& visitTile)
 {
     const std::int64_t nPixels = std::int64_t(whole.Pixels());
     m_nDepth = 0;
@@ -46,24 +46,26 @@ bool CSumPyramid::Build(const CRaster& source, const CBlock& whole, CCancelPoll&
     m_sums.resize(std::size_t(m_nDepth) + 1);
     for (int d = 0; d <= m_nDepth; ++d)
         m_sums[std::size_t(d)].resize(std::size_t(1) << (2 * d));
-    BuildLevel(source, whole, {0, 0, 0}, cancel);
+    BuildLevel(whole, {0, 0, 0}, cancel, visitTile);
     return !cancel.Poll(whole);
 }
 
-CBlockSums CSumPyramid::BuildLevel(const CRaster& source, const CBlock& block, const CNode& node, CCancelPoll& cancel)
+CBlockSums CSumPyramid::BuildLevel(const CBlock& block, const CNode& node, CCancelPoll& cancel,
+                                   const CTileVisit& visitTile)
 {
     CBlockSums sums;
     if (cancel.Poll(block)) // the split that follows stops at its first poll
         return sums;
-    if (node.nDepth == m_nDepth) {
-        sums = PixelSums(source, block);
-    } else if (!block.Empty()) {
+    if (block.Empty()) {
+    } else if (block.Pixels() <= kTilePixels) {
+        sums = visitTile(block);
+    } else {
         CBlock quarters[4];
         Quarters(block, quarters);
         CBlockSums parts[4];
         const auto build = [&](int a, int b) {
             for (int i = a; i < b; ++i)
-                parts[i] = BuildLevel(source, quarters[i], node.Child(i), cancel);
+                parts[i] = BuildLevel(quarters[i], node.Child(i), cancel, visitTile);
         };
         if (block.Pixels() >= kParallelPixels)
             ParallelForChunks(0, 4, 1, build);
@@ -72,7 +74,9 @@ CBlockSums CSumPyramid::BuildLevel(const CRaster& source, const CBlock& block, c
         for (const CBlockSums& part : parts)
             sums.Add(part);
     }
-    At(node) = sums;
+    // Tiles may lie below the pyramid's depth, and a tile's own blocks are never asked for.
+    if (node.nDepth <= m_nDepth)
+        At(node) = sums;
     return sums;
 }
 

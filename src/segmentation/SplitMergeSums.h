@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // A block's place in the quadtree: its depth and its column and row among the 2^depth x 2^depth
@@ -24,18 +25,22 @@ inline constexpr int kTilePixels = 1 << 12;
 // The sums of a block read from its pixels.
 CBlockSums PixelSums(const CRaster& source, const CBlock& block);
 
-// The sums of the blocks down to a depth whose blocks hold about a thousand pixels, built bottom up:
-// each level adds its quarters' sums instead of reading the pixels again. A fraction of a byte a
-// pixel.
+// The sums of the blocks down to a depth whose blocks hold about a thousand pixels, built bottom up
+// from the tiles' sums: each level adds its quarters' sums instead of reading the pixels again. A
+// fraction of a byte a pixel.
 class CSumPyramid {
 public:
-    // False when cancelled.
-    bool Build(const CRaster& source, const CBlock& whole, CCancelPoll& cancel);
+    // Gives the sums of a tile (a block of at most kTilePixels reached by quartering the whole), called
+    // once for each tile, from any thread.
+    using CTileVisit = std::function<CBlockSums(const CBlock& tile)>;
+
+    // Visits every tile and adds up the sums above them; false when cancelled.
+    bool Build(const CBlock& whole, CCancelPoll& cancel, const CTileVisit& visitTile);
     // The block's sums, from the pyramid when it holds them.
     CBlockSums SumsOf(const CRaster& source, const CBlock& block, const CNode& node) const;
 
 private:
-    CBlockSums BuildLevel(const CRaster& source, const CBlock& block, const CNode& node, CCancelPoll& cancel);
+    CBlockSums BuildLevel(const CBlock& block, const CNode& node, CCancelPoll& cancel, const CTileVisit& visitTile);
     CBlockSums& At(const CNode& node)
     {
         return m_sums[std::size_t(node.nDepth)][(std::size_t(node.nY) << node.nDepth) + std::size_t(node.nX)];

@@ -443,3 +443,34 @@ TEST(ThreadCountExactness, SplitMergeAcrossThinBlocksOnQuarterEdges)
             ASSERT_TRUE(run(nThreads) == serial) << w << "x" << h << ", " << nThreads << " threads";
     }
 }
+
+// A quiet picture with a few small checkerboards: the tiles holding them split into many leaves
+// while blocks far larger than a tile stay leaves, whose pixels several threads relabel; the label
+// plane is numbered the same too.
+TEST(ThreadCountExactness, SplitMergeLargeLeavesOverSplitTiles)
+{
+    const int w = 1500, h = 1100;
+    CRaster source;
+    source.Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source.SetPixel(x, y, RGB(unsigned(80 + x / 300), unsigned(120 + y / 250), 150u));
+    for (int k = 0; k < 12; ++k) {
+        const int x0 = (k * 7919) % (w - 5), y0 = (k * 104729) % (h - 5);
+        for (int y = y0; y < y0 + 5; ++y)
+            for (int x = x0; x < x0 + 5; ++x)
+                source.SetPixel(x, y, (x + y) % 2 ? RGB(250, 250, 250) : RGB(10, 10, 10));
+    }
+    const auto run = [&](int nThreads) {
+        const CThreadCountScope scope(nThreads);
+        CRaster split;
+        split.Create(w, h);
+        CRegionLabelPlane labels;
+        const CSplitMergeOutcome outcome = SplitAndMerge(source, split, CNullProgress(), &labels);
+        return std::tuple{split, labels, outcome.nLeaves, outcome.nRegions};
+    };
+    const auto serial = run(1);
+    ASSERT_LT(std::get<2>(serial), 5000);
+    for (const int nThreads : kThreadCounts)
+        ASSERT_TRUE(run(nThreads) == serial) << nThreads << " threads";
+}

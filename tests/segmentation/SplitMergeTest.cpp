@@ -363,3 +363,28 @@ TEST(SplitMerge, FastAndPlainAgreeOnThePhotos)
     for (const auto& [name, photo] : photos)
         ExpectFormsAgree(photo, name);
 }
+
+// A large block quiet enough to be one leaf although some of its tiles, each holding a small
+// checkerboard, split into many: the leaf takes over their pixels and the leaf count drops theirs.
+TEST(SplitMerge, FastAndPlainAgreeWhereALargeLeafCoversSplitTiles)
+{
+    struct CCase {
+        int nWidth, nHeight;
+        int nPatches; // 6 x 6 checkerboards spread over the image
+    };
+    const CCase cases[] = {{128, 128, 1}, {130, 127, 3}, {600, 600, 9}, {4, 3000, 2}, {3000, 4, 2}};
+    for (const CCase& c : cases) {
+        CRaster source = MakeUniform(c.nWidth, c.nHeight, RGB(90, 120, 150));
+        for (int k = 0; k < c.nPatches; ++k) {
+            const int x0 = (k * 7919) % std::max(1, c.nWidth - 6), y0 = (k * 104729) % std::max(1, c.nHeight - 6);
+            for (int y = y0; y < std::min(c.nHeight, y0 + 6); ++y)
+                for (int x = x0; x < std::min(c.nWidth, x0 + 6); ++x)
+                    source.SetPixel(x, y, (x + y) % 2 ? RGB(250, 250, 250) : RGB(10, 10, 10));
+        }
+        const std::string strWhat = std::to_string(c.nWidth) + "x" + std::to_string(c.nHeight);
+        CSplitMergeOutcome outcome;
+        SplitMerge(source, outcome);
+        EXPECT_LT(outcome.nLeaves, 100) << strWhat << ": the large leaf is not there";
+        ExpectFormsAgree(source, strWhat);
+    }
+}
