@@ -6,6 +6,7 @@
 #include "segmentation/Plane.h"
 #include "segmentation/RegionGrowForms.h"
 #include "segmentation/RegionGrowJoin.h"
+#include "segmentation/RegionGrowRun.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,15 +40,132 @@ public:
     // The membership bytes of the row that starts at pixel nRow.
     const std::uint8_t* Row(std::size_t nRow) const { return m_pBytes + nRow; }
 
+    // The walks' handle on the members: bare pointers, which stay in registers where the byte
+    // stores would make the compiler load the object's fields anew.
+    struct CView {
+        std::uint8_t* pBytes;
+        std::uint8_t* pReached;
+        bool Contains(std::size_t i) const { return pBytes[i] != 0; }
+        std::uint8_t Mark(std::size_t i) const { return pBytes[i]; }
+        // A row is first reached by a step up or down: a step sideways stays in a reached row.
+        template <std::uint8_t nMark>
+        void Add(int y, std::size_t i) const
+        {
+            pBytes[i] = nMark;
+            if constexpr (nMark != kEnteredLeft && nMark != kEnteredRight)
+                pReached[std::size_t(y)] = 1;
+        }
+    };
+    CView View() { return {m_pBytes, m_reached.data()}; }
+
 private:
     std::vector<std::uint8_t> m_reached;
     CPlaneMemory m_memory;
     std::uint8_t* m_pBytes = nullptr;
 };
 
-// Where a walk stopped to poll the cancel request: about to visit the left neighbour of a pixel just
-// entered, or about to step back.
-enum class EWalkStop { Complete, BeforeLeft, BeforeStepBack };
+// Where a walk goes on from: the next neighbour of the pixel in hand to visit, or the step back.
+enum class EWalkAt { Left, Up, Right, Down, StepBack };
+
+// Why a walk stopped.
+enum class EWalkStop {
+    Complete,    // back at the seed
+    Poll,        // its moves are used up: time to poll the cancel request
+    EnterRun,    // enough pixels of one colour joined in a row for a run
+    NeedSegment, // the run's segment is used up
+    LeaveRun,    // a pixel of another colour joins, or the run's colour no longer does
+};
+
+// What a visit of a neighbour did.
+enum class EVisit { Rejected, Joined, JoinedThenStop, StopBefore };
+
+// Pixels of one colour that join in a row before the walk switches to a run, and the most
+// positions a run segment covers.
+constexpr int kRunEntryJoins = 32;
+constexpr std::int64_t kRunSegmentLimit = std::int64_t(1) << 30;
+
+// A stretch of a run's positions that all show one colour and all let the run's colour join.
+struct CRunSegment {
+    COLORREF colour = 0;
+    std::int64_t nFirst = 0, nLast = -1;
+};
+
+// The walk on the rule's float test. A pixel not yet in the region joins when it lies closer than
+// the threshold to the running mean, and then shows that mean. The state lives in registers: a
+// join costs one vector addition on the chain from join to join. It counts the pixels of one
+// colour that join in a row, and stops for a run when there are enough.
+struct CRuleVisit {
+    const CRegionMembers::CView members;
+    const COLORREF* const pSource;
+    COLORREF* const pResult;
+    const float fLeastRejected;
+    CRegionFloat4 state;
+    CRegionFloat4 means;
+    std::int64_t nAccepted;
+    COLORREF nLastColour;
+    int nSameInRow;
+    template <std::uint8_t nMark>
+    EVisit Visit(int y, std::size_t i)
+    {
+        if (members.Contains(i))
+            return EVisit::Rejected;
+        const COLORREF c = pSource[i];
+        const CRegionFloat4 sample = RegionSample(c);
+        if (!RegionJoinsByFloat(means, sample, fLeastRejected))
+            return EVisit::Rejected;
+        pResult[i] = RegionMeanColour(means);
+        state += sample;
+        means = RegionMeans(state);
+        members.Add<nMark>(y, i);
+        ++nAccepted;
+        const COLORREF nColour = c & 0x00FFFFFF;
+        if (nColour != nLastColour) {
+            nLastColour = nColour, nSameInRow = 1;
+            return EVisit::Joined;
+        }
+        return ++nSameInRow >= kRunEntryJoins ? EVisit::JoinedThenStop : EVisit::Joined;
+    }
+    EWalkStop Reason() const { return EWalkStop::EnterRun; }
+};
+
+// The walk of a run: a pixel of the run's colour joins while the segment lasts and shows the
+// segment's colour, with no arithmetic at all; a pixel of another colour is tested on the mean of
+// the run's position, and ends the run if it joins.
+struct CRunVisit {
+    const CRunStretch& stretch;
+    const std::int64_t nSegmentLast;
+    const float fLeastRejected;
+    const CRegionMembers::CView members;
+    const COLORREF* const pSource;
+    COLORREF* const pResult;
+    const COLORREF nRunColour;
+    const COLORREF nShown;
+    std::int64_t nLeft; // joins the segment still takes
+    EWalkStop reason = EWalkStop::Complete;
+    template <std::uint8_t nMark>
+    EVisit Visit(int y, std::size_t i)
+    {
+        if (members.Contains(i))
+            return EVisit::Rejected;
+        const COLORREF c = pSource[i] & 0x00FFFFFF;
+        if (c == nRunColour) [[likely]] {
+            if (nLeft == 0) {
+                reason = EWalkStop::NeedSegment;
+                return EVisit::StopBefore;
+            }
+            --nLeft;
+            pResult[i] = nShown;
+            members.Add<nMark>(y, i);
+            return EVisit::Joined;
+        }
+        const std::int64_t k = nSegmentLast + 1 - nLeft;
+        if (!RegionJoinsByFloat(RegionMeans(stretch.At(k)), RegionSample(c), fLeastRejected))
+            return EVisit::Rejected;
+        reason = EWalkStop::LeaveRun;
+        return EVisit::StopBefore;
+    }
+    EWalkStop Reason() const { return reason; }
+};
 
 class CRegionGrower {
 public:
@@ -72,11 +190,21 @@ public:
     }
 
 private:
-    // Walks on from where the last walk stopped for at most nMoves moves. Calls nothing, so that the
-    // state stays in registers throughout.
-    EWalkStop Walk(EWalkStop resume, unsigned nMoves);
-    bool Visit(int y, std::size_t i, std::uint8_t nMark, CRegionFloat4& state, CRegionFloat4& means,
-               std::int64_t& nAccepted);
+    // The depth-first skeleton both walks share: from m_at of the pixel in hand for at most
+    // nMoves moves, visiting each neighbour with visit.Visit<mark>(y, i).
+    template <class TVisit>
+    EWalkStop WalkWith(TVisit& visit, unsigned nMoves);
+    // The walk on the rule's float test, and the walk of a run, each a function of its own so
+    // that its loop has the registers to itself.
+    [[gnu::noinline]] EWalkStop Walk(unsigned nMoves);
+    [[gnu::noinline]] EWalkStop WalkRun(unsigned nMoves);
+    // Starts a run of the colour that just joined; false when its first segment is empty.
+    bool StartRun();
+    // The segment from position k of the run's stretch on; false when the run's colour fails the
+    // test there.
+    bool FindSegment(std::int64_t k, CRunSegment& segment) const;
+    // The run's state at the position its next join takes, ready for the walk on the rule's test.
+    void LeaveRun();
 
     const int m_nWidth;
     const int m_nHeight;
@@ -84,9 +212,18 @@ private:
     COLORREF* m_pResult;
     CRegionMembers m_members;
     int m_nX = 0, m_nY = 0;
+    EWalkAt m_at = EWalkAt::Left;
     CRegionFloat4 m_state = {0.0f, 0.0f, 0.0f, 0.0f};
     std::int64_t m_nAccepted = 0;
     const float m_fLeastRejected = LeastRejectedSquaredDistance();
+    // The colour of the last pixels that joined and how many did in a row.
+    COLORREF m_nLastColour = 0xFFFFFFFF;
+    int m_nSameInRow = 0;
+    // The run: its colour, its stretch, the segment in hand, and the position of its next join.
+    COLORREF m_nRunColour = 0;
+    CRunStretch m_stretch;
+    CRunSegment m_segment;
+    std::int64_t m_nRunPosition = 0;
 };
 
 void CRegionGrower::SeedFromWindow(int nX, int nY)
@@ -99,68 +236,76 @@ void CRegionGrower::SeedFromWindow(int nX, int nY)
         }
 }
 
-// A pixel not yet in the region joins when it lies closer than the threshold to the running mean,
-// and then shows that mean; its membership byte is nMark.
-inline bool CRegionGrower::Visit(int y, std::size_t i, std::uint8_t nMark, CRegionFloat4& state, CRegionFloat4& means,
-                                 std::int64_t& nAccepted)
-{
-    if (m_members.Contains(i))
-        return false;
-    const CRegionFloat4 sample = RegionSample(m_pSource[i]);
-    if (!RegionJoinsByFloat(means, sample, m_fLeastRejected))
-        return false;
-    m_pResult[i] = RegionMeanColour(means);
-    state += sample;
-    means = RegionMeans(state);
-    m_members.Add(y, i, nMark);
-    ++nAccepted;
-    return true;
-}
-
 // Depth first, exactly as nested visits would go, with the pending work in the membership bytes: each
 // region pixel's byte holds the direction by which it was entered (the seed's says it is the seed),
 // so stepping back knows the pixel before and which of its neighbours comes next. One label per
 // neighbour keeps the pixel in hand and its progress in registers, and gives each neighbour's test a
-// branch of its own to predict. The state lives in registers too: a join costs one vector addition
-// on the chain from join to join, and the division for the new mean is off it.
-EWalkStop CRegionGrower::Walk(EWalkStop resume, unsigned nMoves)
+// branch of its own to predict.
+template <class TVisit>
+EWalkStop CRegionGrower::WalkWith(TVisit& visit, unsigned nMoves)
 {
-    CRegionFloat4 state = m_state;
-    CRegionFloat4 means = RegionMeans(state);
-    std::int64_t nAccepted = m_nAccepted;
     const std::size_t nStride = std::size_t(m_nWidth);
     const int nLastX = m_nWidth - 1, nLastY = m_nHeight - 1;
+    const CRegionMembers::CView members = m_members.View();
     int x = m_nX, y = m_nY;
     std::size_t i = std::size_t(y) * nStride + std::size_t(x);
     EWalkStop stop = EWalkStop::Complete;
-    if (resume == EWalkStop::BeforeStepBack)
+    EVisit visited = EVisit::Rejected;
+    switch (m_at) {
+    case EWalkAt::Left:
+        goto left;
+    case EWalkAt::Up:
+        goto up;
+    case EWalkAt::Right:
+        goto right;
+    case EWalkAt::Down:
+        goto down;
+    case EWalkAt::StepBack:
         goto finished;
+    }
 left:
-    if (x > 0 && Visit(y, i - 1, kEnteredLeft, state, means, nAccepted)) {
+    if (x > 0 && (visited = visit.template Visit<kEnteredLeft>(y, i - 1)) != EVisit::Rejected) {
+        if (visited == EVisit::StopBefore) {
+            m_at = EWalkAt::Left;
+            goto interrupted;
+        }
         --x, i -= 1;
         goto entered;
     }
 up:
-    if (y > 0 && Visit(y - 1, i - nStride, kEnteredUp, state, means, nAccepted)) {
+    if (y > 0 && (visited = visit.template Visit<kEnteredUp>(y - 1, i - nStride)) != EVisit::Rejected) {
+        if (visited == EVisit::StopBefore) {
+            m_at = EWalkAt::Up;
+            goto interrupted;
+        }
         --y, i -= nStride;
         goto entered;
     }
 right:
-    if (x < nLastX && Visit(y, i + 1, kEnteredRight, state, means, nAccepted)) {
+    if (x < nLastX && (visited = visit.template Visit<kEnteredRight>(y, i + 1)) != EVisit::Rejected) {
+        if (visited == EVisit::StopBefore) {
+            m_at = EWalkAt::Right;
+            goto interrupted;
+        }
         ++x, i += 1;
         goto entered;
     }
 down:
-    if (y < nLastY && Visit(y + 1, i + nStride, kEnteredDown, state, means, nAccepted)) {
+    if (y < nLastY && (visited = visit.template Visit<kEnteredDown>(y + 1, i + nStride)) != EVisit::Rejected) {
+        if (visited == EVisit::StopBefore) {
+            m_at = EWalkAt::Down;
+            goto interrupted;
+        }
         ++y, i += nStride;
         goto entered;
     }
 finished:
     if (--nMoves == 0) {
-        stop = EWalkStop::BeforeStepBack;
+        m_at = EWalkAt::StepBack;
+        stop = EWalkStop::Poll;
         goto stopped;
     }
-    switch (m_members.Mark(i)) {
+    switch (members.Mark(i)) {
     case kEnteredLeft:
         ++x, i += 1;
         goto up;
@@ -177,14 +322,108 @@ finished:
         goto stopped; // back at the seed
     }
 entered:
+    if (visited == EVisit::JoinedThenStop) [[unlikely]] {
+        m_at = EWalkAt::Left;
+        stop = visit.Reason();
+        goto stopped;
+    }
     if (--nMoves != 0)
         goto left;
-    stop = EWalkStop::BeforeLeft;
+    m_at = EWalkAt::Left;
+    stop = EWalkStop::Poll;
+    goto stopped;
+interrupted:
+    stop = visit.Reason();
 stopped:
-    m_state = state;
-    m_nAccepted = nAccepted;
     m_nX = x, m_nY = y;
     return stop;
+}
+
+EWalkStop CRegionGrower::Walk(unsigned nMoves)
+{
+    CRuleVisit visit{m_members.View(),     m_pSource,   m_pResult,     m_fLeastRejected, m_state,
+                     RegionMeans(m_state), m_nAccepted, m_nLastColour, m_nSameInRow};
+    const EWalkStop stop = WalkWith(visit, nMoves);
+    m_state = visit.state;
+    m_nAccepted = visit.nAccepted;
+    m_nLastColour = visit.nLastColour;
+    m_nSameInRow = visit.nSameInRow;
+    return stop;
+}
+
+EWalkStop CRegionGrower::WalkRun(unsigned nMoves)
+{
+    CRunVisit visit{m_stretch,        m_segment.nLast,  m_fLeastRejected,
+                    m_members.View(), m_pSource,        m_pResult,
+                    m_nRunColour,     m_segment.colour, m_segment.nLast + 1 - m_nRunPosition};
+    const EWalkStop stop = WalkWith(visit, nMoves);
+    const std::int64_t nNext = m_segment.nLast + 1 - visit.nLeft;
+    m_nAccepted += nNext - m_nRunPosition;
+    m_nRunPosition = nNext;
+    return stop;
+}
+
+bool CRegionGrower::FindSegment(std::int64_t k, CRunSegment& segment) const
+{
+    const CRegionFloat4 sample = m_stretch.Sample();
+    const CRegionFloat4 means = RegionMeans(m_stretch.At(k));
+    if (!RegionJoinsByFloat(means, sample, m_fLeastRejected))
+        return false;
+    segment.colour = RegionMeanColour(means);
+    segment.nFirst = segment.nLast = k;
+    if (k == 0)
+        return true; // the state before the run is no part of the stretch's steps
+    // Over the stretch's steps each truncated mean moves one way (the sums and the count grow
+    // by fixed amounts, and rounding keeps the order of quotients), so the positions showing
+    // the same colour run from k to some last one.
+    const CRegionInt4 truncated = __builtin_convertvector(means, CRegionInt4);
+    const auto sameColour = [&](std::int64_t p) {
+        const CRegionInt4 t = __builtin_convertvector(RegionMeans(m_stretch.At(p)), CRegionInt4);
+        return t[0] == truncated[0] && t[1] == truncated[1] && t[2] == truncated[2];
+    };
+    // The distance of the run's colour from those means is largest at one end of a span of
+    // them, in each channel: the float test's largest total over the span from k to p.
+    const auto joinsThroughout = [&](std::int64_t p) {
+        const CRegionFloat4 a = sample - means, b = sample - RegionMeans(m_stretch.At(p));
+        CRegionFloat4 dd;
+        for (int c = 0; c < 3; ++c)
+            dd[c] = std::max(a[c] * a[c], b[c] * b[c]);
+        return dd[0] + dd[1] + dd[2] < m_fLeastRejected;
+    };
+    const auto lastOf = [&](std::int64_t nLow, std::int64_t nHigh, const auto& holds) {
+        // holds(nLow); the last p in [nLow, nHigh] for which it holds, bracketed by doubling steps
+        // (segments are often short) and then halved.
+        std::int64_t nGood = nLow, nBad = nHigh + 1;
+        for (std::int64_t nStep = 1; nGood + nStep < nBad; nStep *= 2) {
+            if (!holds(nGood + nStep)) {
+                nBad = nGood + nStep;
+                break;
+            }
+            nGood += nStep;
+        }
+        while (nBad - nGood > 1) {
+            const std::int64_t p = nGood + (nBad - nGood) / 2;
+            (holds(p) ? nGood : nBad) = p;
+        }
+        return nGood;
+    };
+    const std::int64_t nLast = lastOf(k, std::min(m_stretch.Positions(), k + kRunSegmentLimit), sameColour);
+    segment.nLast = lastOf(k, nLast, joinsThroughout);
+    return true;
+}
+
+bool CRegionGrower::StartRun()
+{
+    m_nRunColour = m_nLastColour;
+    m_stretch = CRunStretch(m_state, RegionSample(m_nRunColour));
+    m_nRunPosition = 0;
+    return FindSegment(0, m_segment);
+}
+
+void CRegionGrower::LeaveRun()
+{
+    m_state = m_stretch.At(m_nRunPosition);
+    m_nSameInRow = 0;
 }
 
 bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
@@ -192,15 +431,50 @@ bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
     // Moves between polls of the cancel request: a few microseconds of work.
     constexpr unsigned kPollMoves = 4096;
     const std::size_t i = std::size_t(nY) * std::size_t(m_nWidth) + std::size_t(nX);
-    CRegionFloat4 means = RegionMeans(m_state);
-    if (!Visit(nY, i, kSeed, m_state, means, m_nAccepted))
+    const CRegionFloat4 sample = RegionSample(m_pSource[i]);
+    const CRegionFloat4 means = RegionMeans(m_state);
+    if (!RegionJoinsByFloat(means, sample, m_fLeastRejected))
         return true;
-    m_nX = nX, m_nY = nY;
-    for (EWalkStop stop = Walk(EWalkStop::BeforeLeft, kPollMoves); stop != EWalkStop::Complete;
-         stop = Walk(stop, kPollMoves))
-        if (progress.IsCancelRequested())
-            return false;
-    return true;
+    m_pResult[i] = RegionMeanColour(means);
+    m_state += sample;
+    m_members.Add(nY, i, kSeed);
+    m_nAccepted = 1;
+    m_nLastColour = m_pSource[i] & 0x00FFFFFF, m_nSameInRow = 1;
+    m_nX = nX, m_nY = nY, m_at = EWalkAt::Left;
+    bool bInRun = false;
+    for (;;) {
+        const EWalkStop stop = bInRun ? WalkRun(kPollMoves) : Walk(kPollMoves);
+        switch (stop) {
+        case EWalkStop::Complete:
+            return true;
+        case EWalkStop::Poll:
+            if (progress.IsCancelRequested())
+                return false;
+            break;
+        case EWalkStop::EnterRun:
+            bInRun = StartRun();
+            if (!bInRun)
+                m_nSameInRow = -kRunEntryJoins; // not again for a while
+            break;
+        case EWalkStop::NeedSegment: {
+            // A stretch ends where its last position's join begins the next stretch.
+            std::int64_t k = m_nRunPosition;
+            if (k > m_stretch.Positions()) {
+                m_stretch = CRunStretch(m_stretch.At(m_stretch.Positions()), m_stretch.Sample());
+                k = m_nRunPosition = 1;
+            }
+            if (!FindSegment(k, m_segment)) {
+                LeaveRun();
+                bInRun = false;
+            }
+            break;
+        }
+        case EWalkStop::LeaveRun:
+            LeaveRun();
+            bInRun = false;
+            break;
+        }
+    }
 }
 
 void CRegionGrower::WriteOutside(CRaster& result) const
