@@ -1,7 +1,8 @@
-// Region growing with its bookkeeping in proportion to the region: one byte per region pixel, which
-// marks it and holds its step on the walk's path, in pages the system zeroes as the region first
-// reaches them. The walk runs in stretches that call nothing, so that its state stays in registers;
-// the picture outside the region is copied across threads once the region is known.
+// Region growing with its work in proportion to the region: one byte per region pixel, which marks
+// it and holds its step on the walk's path, in a plane kept zero between grows and cleared row by
+// row where the region reached. The walk runs in stretches that call nothing, so that its state
+// stays in registers, and runs of one colour join without arithmetic; the picture outside the
+// region is copied across threads once the region is known.
 #include "platform/Parallel.h"
 #include "segmentation/Plane.h"
 #include "segmentation/RegionGrowForms.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -17,16 +20,62 @@ namespace {
 // the walk's path, or that it is the seed.
 constexpr std::uint8_t kEnteredLeft = 1, kEnteredUp = 2, kEnteredRight = 3, kEnteredDown = 4, kSeed = 5;
 
+// Membership planes left all zero by the grow before, kept for the next: fresh pages cost the
+// system a zero fill each, a good part of a large region's time. One plane is kept, the largest
+// up to a limit; a grow that finds it taken or too small gets a fresh one.
+class CMemberPlanePool {
+public:
+    static CMemberPlanePool& Instance()
+    {
+        static CMemberPlanePool pool;
+        return pool;
+    }
+    CPlaneMemory Take(std::size_t nBytes)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_kept.Bytes() >= nBytes)
+                return std::move(m_kept);
+        }
+        CPlaneMemory fresh;
+        fresh.Allocate(nBytes);
+        return fresh;
+    }
+    // memory is all zero.
+    void Give(CPlaneMemory&& memory)
+    {
+        constexpr std::size_t kKeptLimit = std::size_t(64) << 20;
+        if (memory.Bytes() > kKeptLimit)
+            return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (memory.Bytes() > m_kept.Bytes())
+            m_kept = std::move(memory);
+    }
+
+private:
+    std::mutex m_mutex;
+    CPlaneMemory m_kept;
+};
+
 // The region's pixels, a byte each in row order (a bit each would chain the joins of neighbours
-// through one word's stores), in a mapping whose pages the system zeroes as they are first written:
-// only the rows the region reaches take memory. A byte per row says whether the region reached it,
-// so that the copy of the rest never reads an untouched page.
+// through one word's stores), in a plane that is all zero when it comes and when it goes back to
+// the pool: only the rows the region reaches are written, and those are cleared again as the
+// picture is copied. A byte per row says whether the region reached it.
 class CRegionMembers {
 public:
-    CRegionMembers(int nWidth, int nHeight) : m_reached(std::size_t(nHeight), 0)
+    CRegionMembers(int nWidth, int nHeight)
+        : m_reached(std::size_t(nHeight), 0), m_nWidth(std::size_t(nWidth)),
+          m_memory(CMemberPlanePool::Instance().Take(std::size_t(nWidth) * std::size_t(nHeight)))
     {
-        m_memory.Allocate(std::size_t(nWidth) * std::size_t(nHeight));
         m_pBytes = static_cast<std::uint8_t*>(m_memory.data());
+    }
+    CRegionMembers(const CRegionMembers&) = delete;
+    CRegionMembers& operator=(const CRegionMembers&) = delete;
+    // A plane not known to be clear again is dropped.
+    ~CRegionMembers()
+    {
+        if (m_bClear)
+            CMemberPlanePool::Instance().Give(std::move(m_memory));
     }
     bool Contains(std::size_t i) const { return m_pBytes[i] != 0; }
     std::uint8_t Mark(std::size_t i) const { return m_pBytes[i]; }
@@ -37,8 +86,18 @@ public:
         m_reached[std::size_t(y)] = 1;
     }
     bool Reached(int y) const { return m_reached[std::size_t(y)] != 0; }
-    // The membership bytes of the row that starts at pixel nRow.
-    const std::uint8_t* Row(std::size_t nRow) const { return m_pBytes + nRow; }
+    // The membership bytes of row y.
+    std::uint8_t* Row(int y) const { return m_pBytes + std::size_t(y) * m_nWidth; }
+    // Every reached row has been cleared (ClearRow, or ClearAll).
+    void SetClear() { m_bClear = true; }
+    void ClearRow(int y) const { std::memset(Row(y), 0, m_nWidth); }
+    void ClearAll()
+    {
+        for (std::size_t y = 0; y < m_reached.size(); ++y)
+            if (m_reached[y])
+                ClearRow(int(y));
+        m_bClear = true;
+    }
 
     // The walks' handle on the members: bare pointers, which stay in registers where the byte
     // stores would make the compiler load the object's fields anew.
@@ -60,8 +119,10 @@ public:
 
 private:
     std::vector<std::uint8_t> m_reached;
+    const std::size_t m_nWidth;
     CPlaneMemory m_memory;
     std::uint8_t* m_pBytes = nullptr;
+    bool m_bClear = false;
 };
 
 // Where a walk goes on from: the next neighbour of the pixel in hand to visit, or the step back.
@@ -178,8 +239,11 @@ public:
 
     void SeedFromWindow(int nX, int nY);
     bool GrowRegion(int nX, int nY, const CProgress& progress);
-    // Every pixel outside the region shows its source colour.
-    void WriteOutside(CRaster& result) const;
+    // Every pixel outside the region shows its source colour; the membership plane is cleared on
+    // the way, so labels are written before.
+    void WriteOutside(CRaster& result);
+    // After a cancel: the membership plane cleared without the copy.
+    void ClearMembers() { m_members.ClearAll(); }
     std::int64_t Accepted() const { return m_nAccepted; }
     // 1 for every region pixel, 0 for every other.
     void WriteMembers(CRegionLabelPlane& labels) const
@@ -477,7 +541,7 @@ bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
     }
 }
 
-void CRegionGrower::WriteOutside(CRaster& result) const
+void CRegionGrower::WriteOutside(CRaster& result)
 {
     // Rows the region does not reach are copied whole.
     const COLORREF* pSource = m_pSource;
@@ -494,13 +558,15 @@ void CRegionGrower::WriteOutside(CRaster& result) const
             }
             // The region's pixels keep what the walk wrote: a select, which vectorises, rather than
             // a branch per pixel on the region's ragged edges.
-            const std::uint8_t* pMembers = m_members.Row(nRow);
+            const std::uint8_t* pMembers = m_members.Row(y);
             for (std::size_t x = 0; x < nWidth; ++x) {
                 const COLORREF nKeep = COLORREF(0) - COLORREF(pMembers[x] != 0);
                 pOut[x] = (pOut[x] & nKeep) | (pIn[x] & 0x00FFFFFF & ~nKeep);
             }
+            m_members.ClearRow(y);
         }
     });
+    m_members.SetClear();
 }
 } // namespace
 
@@ -511,10 +577,12 @@ std::int64_t RegionGrowFast(const CRaster& source, int nSeedX, int nSeedY, CRast
     // them first would leave the result's lines in other cores' caches for the serial grow to win back.
     CRegionGrower grower(source, result);
     grower.SeedFromWindow(nSeedX, nSeedY);
-    if (!grower.GrowRegion(nSeedX, nSeedY, progress))
+    if (!grower.GrowRegion(nSeedX, nSeedY, progress)) {
+        grower.ClearMembers();
         return -1;
-    grower.WriteOutside(result);
+    }
     if (pLabels)
         grower.WriteMembers(*pLabels);
+    grower.WriteOutside(result);
     return grower.Accepted();
 }

@@ -446,6 +446,11 @@ TEST(RegionGrow, PollsBetweenStretchesAndStopsAtARequest)
             CCancelAtPoll cancel(nAt);
             EXPECT_EQ(RegionGrow(source, 128, 95, stopped, cancel), -1) << bPlain << " poll " << nAt;
         }
+        // A stopped grow leaves nothing behind for the next.
+        CRaster again;
+        again.Create(257, 191);
+        EXPECT_EQ(RegionGrow(source, 128, 95, again), nGrown[bPlain]) << bPlain;
+        EXPECT_EQ(again, result) << bPlain;
     }
     // The plain form is held to the nested visits elsewhere; a region this deep would overflow
     // their recursion here.
