@@ -187,6 +187,9 @@ struct CRuleVisit {
         return ++nSameInRow >= kRunEntryJoins ? EVisit::JoinedThenStop : EVisit::Joined;
     }
     EWalkStop Reason() const { return EWalkStop::EnterRun; }
+    static constexpr bool kSpans = false;
+    std::size_t JoinLeftward(std::size_t, std::size_t) { return 0; }
+    std::size_t JoinRightward(std::size_t, std::size_t, bool, std::size_t) { return 0; }
 };
 
 // The walk of a run: a pixel of the run's colour joins while the segment lasts and shows the
@@ -226,6 +229,38 @@ struct CRunVisit {
         return EVisit::StopBefore;
     }
     EWalkStop Reason() const { return reason; }
+
+    // The visits a run makes one after another along a row, in a loop of their own: they decide
+    // nothing the single visits would not.
+    static constexpr bool kSpans = true;
+    bool Takes(std::size_t j) const { return !members.Contains(j) && (pSource[j] & 0x00FFFFFF) == nRunColour; }
+    // From pixel i, entered or about to visit its left neighbour: each pixel joined visits its
+    // left neighbour first, so the run joins leftward while the pixels are its colour, not in the
+    // region and the segment lasts; at most nMost. The number joined.
+    std::size_t JoinLeftward(std::size_t i, std::size_t nMost)
+    {
+        nMost = std::min(nMost, std::size_t(nLeft));
+        std::size_t k = 0;
+        for (; k < nMost && Takes(i - 1 - k); ++k) {
+            pResult[i - 1 - k] = nShown;
+            members.pBytes[i - 1 - k] = kEnteredLeft;
+        }
+        nLeft -= std::int64_t(k);
+        return k;
+    }
+    // From pixel i, just entered from its left: its left neighbour is in the region, so it joins
+    // its right one when its upper one is in the region too (or it has none), and so on.
+    std::size_t JoinRightward(std::size_t i, std::size_t nStride, bool bTopRow, std::size_t nMost)
+    {
+        nMost = std::min(nMost, std::size_t(nLeft));
+        std::size_t k = 0;
+        for (; k < nMost && (bTopRow || members.Contains(i + k - nStride)) && Takes(i + k + 1); ++k) {
+            pResult[i + k + 1] = nShown;
+            members.pBytes[i + k + 1] = kEnteredRight;
+        }
+        nLeft -= std::int64_t(k);
+        return k;
+    }
 };
 
 class CRegionGrower {
@@ -328,6 +363,12 @@ EWalkStop CRegionGrower::WalkWith(TVisit& visit, unsigned nMoves)
         goto finished;
     }
 left:
+    if constexpr (TVisit::kSpans) {
+        if (x > 0 && nMoves > 1) {
+            const std::size_t k = visit.JoinLeftward(i, std::min(std::size_t(x), std::size_t(nMoves - 1)));
+            x -= int(k), i -= k, nMoves -= unsigned(k);
+        }
+    }
     if (x > 0 && (visited = visit.template Visit<kEnteredLeft>(y, i - 1)) != EVisit::Rejected) {
         if (visited == EVisit::StopBefore) {
             m_at = EWalkAt::Left;
@@ -352,6 +393,13 @@ right:
             goto interrupted;
         }
         ++x, i += 1;
+        if constexpr (TVisit::kSpans) {
+            if (nMoves > 2 && x < nLastX) {
+                const std::size_t k = visit.JoinRightward(i, nStride, y == 0,
+                                                          std::min(std::size_t(nLastX - x), std::size_t(nMoves - 2)));
+                x += int(k), i += k, nMoves -= unsigned(k);
+            }
+        }
         goto entered;
     }
 down:
@@ -369,15 +417,23 @@ finished:
         stop = EWalkStop::Poll;
         goto stopped;
     }
+    // Stepping back along a row, a pixel entered the same way as the one before it has that one as
+    // its neighbour behind; when its upper and lower neighbours are in the region too (or are not
+    // there), its remaining visits all fail and the walk steps back again at once.
     switch (members.Mark(i)) {
     case kEnteredLeft:
         ++x, i += 1;
+        while (nMoves > 1 && members.Mark(i) == kEnteredLeft && (y == 0 || members.Contains(i - nStride)) &&
+               (y == nLastY || members.Contains(i + nStride)))
+            ++x, i += 1, --nMoves;
         goto up;
     case kEnteredUp:
         ++y, i += nStride;
         goto right;
     case kEnteredRight:
         --x, i -= 1;
+        while (nMoves > 1 && members.Mark(i) == kEnteredRight && (y == nLastY || members.Contains(i + nStride)))
+            --x, i -= 1, --nMoves;
         goto down;
     case kEnteredDown:
         --y, i -= nStride;
