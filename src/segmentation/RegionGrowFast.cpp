@@ -179,12 +179,13 @@ struct CRuleVisit {
         means = RegionMeans(state);
         members.Add<nMark>(y, i);
         ++nAccepted;
+        // Counted without a branch on the colour, which photos would mispredict.
         const COLORREF nColour = c & 0x00FFFFFF;
-        if (nColour != nLastColour) {
-            nLastColour = nColour, nSameInRow = 1;
-            return EVisit::Joined;
-        }
-        return ++nSameInRow >= kRunEntryJoins ? EVisit::JoinedThenStop : EVisit::Joined;
+        nSameInRow = int(nColour == nLastColour) * nSameInRow + 1;
+        nLastColour = nColour;
+        if (nSameInRow >= kRunEntryJoins) [[unlikely]]
+            return EVisit::JoinedThenStop;
+        return EVisit::Joined;
     }
     EWalkStop Reason() const { return EWalkStop::EnterRun; }
     static constexpr bool kSpans = false;
