@@ -14,6 +14,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -593,4 +594,32 @@ TEST(RegionGrow, FastAndPlainAgreeInAndOutOfRuns)
             large.SetPixel(x, 1090, RGB(GetRValue(c) ^ 1, GetGValue(c), GetBValue(c) ^ 2));
         ExpectFormsAgree(large, "a large uniform area of " + std::to_string(c));
     }
+}
+
+// Grows at once on several threads (a sweep, Python threads) each work on a membership plane of
+// their own, and give the pictures of grows one after another.
+TEST(RegionGrow, GrowsAtOnceGiveThePicturesOfGrowsInTurn)
+{
+    std::mt19937 random(12);
+    std::vector<CRaster> sources;
+    for (int k = 0; k < 4; ++k) {
+        CRaster source = MakeUniform(300 + 40 * k, 200, RGB(unsigned(60 + 30 * k), 120, 90));
+        for (int n = 0; n < 2000; ++n)
+            source.SetPixel(int(random() % unsigned(source.Width())), int(random() % 200), RGB(250, 0, 250));
+        sources.push_back(std::move(source));
+    }
+    std::vector<CRaster> inTurn;
+    for (const CRaster& source : sources)
+        inTurn.push_back(Grow(source, 5, 5));
+    std::vector<CRaster> atOnce(sources.size());
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < sources.size(); ++k)
+        threads.emplace_back([&, k] {
+            for (int nRepeat = 0; nRepeat < 5; ++nRepeat)
+                atOnce[k] = Grow(sources[k], 5, 5);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t k = 0; k < sources.size(); ++k)
+        EXPECT_EQ(atOnce[k], inTurn[k]) << k;
 }
