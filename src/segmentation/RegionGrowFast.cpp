@@ -598,6 +598,15 @@ bool CRegionGrower::GrowRegion(int nX, int nY, const CProgress& progress)
     }
 }
 
+// True when none of the nCount bytes is 0.
+bool AllNonZero(const std::uint8_t* pBytes, std::size_t nCount)
+{
+    std::uint8_t nAll = 0xFF;
+    for (std::size_t x = 0; x < nCount; ++x)
+        nAll &= std::uint8_t(-std::uint8_t(pBytes[x] != 0));
+    return nAll != 0;
+}
+
 void CRegionGrower::WriteOutside(CRaster& result)
 {
     // Rows the region does not reach are copied whole.
@@ -613,9 +622,14 @@ void CRegionGrower::WriteOutside(CRaster& result)
                     pOut[x] = pIn[x] & 0x00FFFFFF;
                 continue;
             }
+            // A row all region keeps what the walk wrote.
+            const std::uint8_t* pMembers = m_members.Row(y);
+            if (AllNonZero(pMembers, nWidth)) {
+                m_members.ClearRow(y);
+                continue;
+            }
             // The region's pixels keep what the walk wrote: a select, which vectorises, rather than
             // a branch per pixel on the region's ragged edges.
-            const std::uint8_t* pMembers = m_members.Row(y);
             for (std::size_t x = 0; x < nWidth; ++x) {
                 const COLORREF nKeep = COLORREF(0) - COLORREF(pMembers[x] != 0);
                 pOut[x] = (pOut[x] & nKeep) | (pIn[x] & 0x00FFFFFF & ~nKeep);
