@@ -396,8 +396,8 @@ right:
         ++x, i += 1;
         if constexpr (TVisit::kSpans) {
             if (nMoves > 2 && x < nLastX) {
-                const std::size_t k = visit.JoinRightward(i, nStride, y == 0,
-                                                          std::min(std::size_t(nLastX - x), std::size_t(nMoves - 2)));
+                const std::size_t k =
+                    visit.JoinRightward(i, nStride, y == 0, std::min(std::size_t(nLastX - x), std::size_t(nMoves - 2)));
                 x += int(k), i += k, nMoves -= unsigned(k);
             }
         }

@@ -508,8 +508,8 @@ TEST(RegionGrow, RunLanesFollowTheFloatAdditions)
 {
     std::vector<float> starts;
     for (int nPower = 20; nPower <= 35; ++nPower)
-        for (const double fOffset : {-600.0, -256.0, -255.0, -129.0, -128.0, -3.0, -2.0, -1.0, 0.0, 1.0, 2.0, 5.0,
-                                     128.0, 384.0})
+        for (const double fOffset :
+             {-600.0, -256.0, -255.0, -129.0, -128.0, -3.0, -2.0, -1.0, 0.0, 1.0, 2.0, 5.0, 128.0, 384.0})
             starts.push_back(float(std::ldexp(1.0, nPower) + fOffset * std::ldexp(1.0, std::max(0, nPower - 24))));
     std::mt19937_64 random(23);
     for (int k = 0; k < 40; ++k)
