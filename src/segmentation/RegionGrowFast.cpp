@@ -148,7 +148,7 @@ constexpr std::int64_t kRunSegmentLimit = std::int64_t(1) << 30;
 // A stretch of a run's positions that all show one colour and all let the run's colour join.
 struct CRunSegment {
     COLORREF colour = 0;
-    std::int64_t nFirst = 0, nLast = -1;
+    std::int64_t nLast = -1; // the positions from the one it was found at up to this
 };
 
 // The walk on the rule's float test. A pixel not yet in the region joins when it lies closer than
@@ -491,7 +491,7 @@ bool CRegionGrower::FindSegment(std::int64_t k, CRunSegment& segment) const
     if (!RegionJoinsByFloat(means, sample, m_fLeastRejected))
         return false;
     segment.colour = RegionMeanColour(means);
-    segment.nFirst = segment.nLast = k;
+    segment.nLast = k;
     if (k == 0)
         return true; // the state before the run is no part of the stretch's steps
     // Over the stretch's steps each truncated mean moves one way (the sums and the count grow
