@@ -7,6 +7,7 @@
 #include "PhotoMosaic.h"
 #include "command/CommandTable.h"
 #include "platform/Parallel.h"
+#include "segmentation/RegionGrow.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -232,6 +233,41 @@ void RunPeer(benchmark::State& state, const CRow& row, bool bBanded)
     }
 }
 
+// Region growing where the region is most of the picture: the segmentation benchmark's uniform
+// area around a far square, grown from (10, 10), beside floodFill of the same area with the copy
+// its caller needs. The walk's own cost per pixel, which the photos' small regions hide.
+constexpr int kUniformSeed = 10;
+
+CRaster UniformPicture()
+{
+    CRaster picture;
+    picture.Create(kSide, kSide);
+    picture.FillSolidRect(0, 0, kSide, kSide, RGB(90, 140, 60));
+    picture.FillSolidRect(kSide / 4, kSide / 4, kSide / 2, kSide / 2, RGB(240, 20, 200));
+    return picture;
+}
+
+void RunUniformCorvala(benchmark::State& state)
+{
+    const CRaster source = UniformPicture();
+    CRaster result;
+    result.Create(kSide, kSide);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RegionGrow(source, kUniformSeed, kUniformSeed, result));
+}
+
+void RunUniformFloodFill(benchmark::State& state)
+{
+    cv::Mat source(kSide, kSide, CV_8UC3, cv::Scalar(60, 140, 90)), result;
+    source(cv::Rect(kSide / 4, kSide / 4, kSide / 2, kSide / 2)).setTo(cv::Scalar(200, 20, 240));
+    for (auto _ : state) {
+        source.copyTo(result);
+        cv::floodFill(result, cv::Point(kUniformSeed, kUniformSeed), cv::Scalar(255, 0, 0), nullptr,
+                      cv::Scalar::all(43), cv::Scalar::all(43), 4 | cv::FLOODFILL_FIXED_RANGE);
+        benchmark::DoNotOptimize(result.data);
+    }
+}
+
 // Wall-clock ns per pixel of each run, by name.
 class CTableReporter : public benchmark::ConsoleReporter {
 public:
@@ -268,6 +304,12 @@ void Register(const std::vector<CRow>& rows)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("corvala/region-grow-uniform", RunUniformCorvala)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("own/region-grow-uniform", RunUniformFloodFill)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 std::string Cell(const std::map<std::string, double>& m, const std::string& strName)
@@ -303,6 +345,14 @@ void PrintTable(const std::vector<CRow>& rows, const std::map<std::string, doubl
                         Ratio(m, c, b).c_str(),
                         i == 0 ? (row.peer.whole ? row.peer.strName.c_str() : "(no peer)") : "");
         }
+    for (int i = 0; i < 2; ++i) {
+        const std::map<std::string, double>& m = measures[i];
+        const std::string c = "corvala/region-grow-uniform", o = "own/region-grow-uniform";
+        std::printf("%-16s %-8d %s %s %s %s %s  %s\n", i == 0 ? "region-grow" : "", i == 0 ? 1 : nCores,
+                    Cell(m, c).c_str(), Cell(m, o).c_str(), Cell(m, "").c_str(), Ratio(m, c, o).c_str(),
+                    Ratio(m, c, "").c_str(),
+                    i == 0 ? "uniform 4096 x 4096, 75 % region: floodFill from (10, 10) with the copy" : "");
+    }
     std::printf("without a peer, not timed here: genetic, prototyping (see bench_genetic, bench_prototyping)\n");
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/MemoryBudget.h"
 #include "platform/PlainCode.h"
 #include "segmentation/RegionGrowJoin.h"
+#include "segmentation/RegionGrowRun.h"
 #include "segmentation/SegmentationCommands.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -445,6 +447,11 @@ TEST(RegionGrow, PollsBetweenStretchesAndStopsAtARequest)
             CCancelAtPoll cancel(nAt);
             EXPECT_EQ(RegionGrow(source, 128, 95, stopped, cancel), -1) << bPlain << " poll " << nAt;
         }
+        // A stopped grow leaves nothing behind for the next.
+        CRaster again;
+        again.Create(257, 191);
+        EXPECT_EQ(RegionGrow(source, 128, 95, again), nGrown[bPlain]) << bPlain;
+        EXPECT_EQ(again, result) << bPlain;
     }
     // The plain form is held to the nested visits elsewhere; a region this deep would overflow
     // their recursion here.
@@ -493,4 +500,126 @@ TEST(RegionGrow, FastJoiningTestDecidesAsTheRuleRightAtTheThreshold)
     EXPECT_GT(nJoined, 1000);
     EXPECT_GT(nRejected, 1000);
     EXPECT_GT(nOnTheLeast, 10);
+}
+
+// A run's lanes against the float additions they stand for: every channel value, from sums just
+// below and above each power of two where the rounding changes, and from the count near 2^24.
+TEST(RegionGrow, RunLanesFollowTheFloatAdditions)
+{
+    std::vector<float> starts;
+    for (int nPower = 20; nPower <= 35; ++nPower)
+        for (const double fOffset :
+             {-600.0, -256.0, -255.0, -129.0, -128.0, -3.0, -2.0, -1.0, 0.0, 1.0, 2.0, 5.0, 128.0, 384.0})
+            starts.push_back(float(std::ldexp(1.0, nPower) + fOffset * std::ldexp(1.0, std::max(0, nPower - 24))));
+    std::mt19937_64 random(23);
+    for (int k = 0; k < 40; ++k)
+        starts.push_back(float(random() % (std::uint64_t(1) << 34)));
+    for (const float fStart : starts)
+        for (int nAdd = 0; nAdd <= 255; ++nAdd) {
+            const CRunLane lane = RunLane(fStart, float(nAdd));
+            ASSERT_GE(lane.nAdditions, 1);
+            float fSum = fStart;
+            const std::int64_t nChecked = std::min<std::int64_t>(lane.nAdditions, 3000);
+            for (std::int64_t m = 1; m <= nChecked; ++m) {
+                fSum += float(nAdd);
+                ASSERT_EQ(double(fSum), lane.fFirst + double(m - 1) * lane.fStep)
+                    << "start " << fStart << " add " << nAdd << " addition " << m;
+            }
+        }
+    // The count: exact to 2^24, where adding 1 leaves it.
+    const CRunLane count = RunLane(16777200.0f, 1.0f);
+    EXPECT_EQ(count.nAdditions, 16);
+    const CRunLane stuck = RunLane(16777216.0f, 1.0f);
+    EXPECT_EQ(stuck.fStep, 0.0);
+    EXPECT_EQ(stuck.nAdditions, kRunUnbounded);
+}
+
+// Stretch after stretch, as a long run takes them, against additions one by one: through every
+// power of two the sums pass on their way to 2^34.
+TEST(RegionGrow, RunStretchesChainAsTheAdditionsGo)
+{
+    for (const COLORREF c : {RGB(255, 255, 255), RGB(90, 140, 60), RGB(1, 128, 254), RGB(3, 0, 129)}) {
+        CRegionFloat4 state = RegionSample(c) * CRegionFloat4{121, 121, 121, 121};
+        const CRegionFloat4 sample = RegionSample(c);
+        CRunStretch stretch(state, sample);
+        std::int64_t k = 0;
+        for (std::int64_t n = 0; n < (std::int64_t(1) << 25) + 5000; ++n) {
+            state += sample;
+            if (++k > stretch.Positions()) {
+                stretch = CRunStretch(stretch.At(stretch.Positions()), sample);
+                k = 1;
+            }
+            const CRegionFloat4 predicted = stretch.At(k);
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(predicted[i], state[i]) << "colour " << c << " addition " << n << " lane " << i;
+        }
+    }
+}
+
+// Regions where the walk takes runs of one colour and leaves them: a pixel of another colour
+// joining inside a uniform area, colours right at the threshold of a uniform area's mean, and
+// uniform areas so large that the float sums round and the shown mean drifts.
+TEST(RegionGrow, FastAndPlainAgreeInAndOutOfRuns)
+{
+    const COLORREF base = RGB(100, 150, 50);
+    const auto offsetColour = [&](int dr, int dg, int db) {
+        return RGB(unsigned(100 + dr), unsigned(150 + dg), unsigned(50 + db));
+    };
+    // Uniform for a while, then pixels that join but are not the same colour.
+    CRaster interrupted = MakeUniform(90, 70, base);
+    interrupted.FillSolidRect(40, 0, 50, 70, offsetColour(3, -2, 1));
+    interrupted.SetPixel(20, 30, offsetColour(10, 0, 0));
+    interrupted.SetPixel(25, 35, offsetColour(0, 0, 0));
+    // Squared distances 5624 (joins) and 5625 (does not) from the exact mean of a uniform area.
+    CRaster atThreshold = MakeUniform(80, 80, base);
+    int nPlaced = 0;
+    for (int dr = -75; dr <= 75 && nPlaced < 400; ++dr)
+        for (int dg = -75; dg <= 75 && nPlaced < 400; ++dg)
+            for (int db = -50; db <= 75 && nPlaced < 400; ++db) {
+                const int nSquare = dr * dr + dg * dg + db * db;
+                if ((nSquare == 5624 || nSquare == 5625) && 100 + dr >= 0 && 150 + dg <= 255 && 50 + db >= 0) {
+                    atThreshold.SetPixel(3 + (nPlaced * 7) % 75, 3 + (nPlaced * 13) % 75, offsetColour(dr, dg, db));
+                    ++nPlaced;
+                }
+            }
+    ASSERT_GT(nPlaced, 100);
+    ExpectFormsAgree(interrupted, "a uniform area interrupted");
+    ExpectFormsAgree(atThreshold, "colours at the threshold of a uniform mean");
+    // 1100 x 1100 of one colour: the sums pass 2^24 and round, the mean drifts off the colour; a
+    // far square to go around, and late in the walk pixels near the drifted mean.
+    for (const COLORREF c : {RGB(255, 255, 255), RGB(90, 140, 60), RGB(1, 127, 253)}) {
+        CRaster large = MakeUniform(1100, 1100, c);
+        large.FillSolidRect(300, 300, 400, 400, RGB(GetRValue(c) ^ 0x80, GetGValue(c) ^ 0x80, GetBValue(c) ^ 0x80));
+        for (int x = 0; x < 1100; x += 97)
+            large.SetPixel(x, 1090, RGB(GetRValue(c) ^ 1, GetGValue(c), GetBValue(c) ^ 2));
+        ExpectFormsAgree(large, "a large uniform area of " + std::to_string(c));
+    }
+}
+
+// Grows at once on several threads (a sweep, Python threads) each work on a membership plane of
+// their own, and give the pictures of grows one after another.
+TEST(RegionGrow, GrowsAtOnceGiveThePicturesOfGrowsInTurn)
+{
+    std::mt19937 random(12);
+    std::vector<CRaster> sources;
+    for (int k = 0; k < 4; ++k) {
+        CRaster source = MakeUniform(300 + 40 * k, 200, RGB(unsigned(60 + 30 * k), 120, 90));
+        for (int n = 0; n < 2000; ++n)
+            source.SetPixel(int(random() % unsigned(source.Width())), int(random() % 200), RGB(250, 0, 250));
+        sources.push_back(std::move(source));
+    }
+    std::vector<CRaster> inTurn;
+    for (const CRaster& source : sources)
+        inTurn.push_back(Grow(source, 5, 5));
+    std::vector<CRaster> atOnce(sources.size());
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < sources.size(); ++k)
+        threads.emplace_back([&, k] {
+            for (int nRepeat = 0; nRepeat < 5; ++nRepeat)
+                atOnce[k] = Grow(sources[k], 5, 5);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t k = 0; k < sources.size(); ++k)
+        EXPECT_EQ(atOnce[k], inTurn[k]) << k;
 }
