@@ -20,16 +20,18 @@ inline void SortPair(std::uint8_t& a, std::uint8_t& b)
 }
 
 // Ascending sort of nine whose three columns (0-2, 3-5, 6-8) are sorted already: the last 16
-// exchanges of a 25-exchange network whose first nine sort the columns. Each column serves three
+// exchanges of a 25-exchange network whose first nine sort the columns, as pairs (smaller into the
+// first), so that the scalar and the vector kernels run the one network. Each column serves three
 // pixels, so sorting it once for all of them saves six exchanges a pixel. Any correct sort gives the
 // list the exchange sort gives, since the list depends only on the values.
+inline constexpr int kMergeSortedColumns[16][2] = {{0, 3}, {3, 6}, {0, 3}, {1, 4}, {4, 7}, {1, 4}, {2, 5}, {5, 8},
+                                                   {2, 5}, {1, 3}, {5, 7}, {2, 6}, {4, 6}, {2, 4}, {2, 3}, {5, 6}};
+
 inline void SortNineWithSortedColumns(std::uint8_t (&p)[9])
 {
-    SortPair(p[0], p[3]), SortPair(p[3], p[6]), SortPair(p[0], p[3]);
-    SortPair(p[1], p[4]), SortPair(p[4], p[7]), SortPair(p[1], p[4]);
-    SortPair(p[2], p[5]), SortPair(p[5], p[8]), SortPair(p[2], p[5]);
-    SortPair(p[1], p[3]), SortPair(p[5], p[7]), SortPair(p[2], p[6]), SortPair(p[4], p[6]);
-    SortPair(p[2], p[4]), SortPair(p[2], p[3]), SortPair(p[5], p[6]);
+#pragma GCC unroll 16
+    for (const auto& pair : kMergeSortedColumns)
+        SortPair(p[pair[0]], p[pair[1]]);
 }
 
 // lo, mid, hi[j]: the bytes a[j], b[j], c[j] (a column of three rows) in ascending order.

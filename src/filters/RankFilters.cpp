@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#ifdef CORVALA_FILTER_AVX512
+#include <immintrin.h>
+#endif
+
 namespace {
 using std::uint8_t;
 
@@ -52,11 +56,52 @@ void RankCodesDescendingFromColumns(const uint8_t* a, const uint8_t* b, const ui
     RankCodesBody<true>(a, b, c, lo, mid, hi, code, n);
 }
 
+#ifdef CORVALA_FILTER_AVX512
+// RankCodesBody by hand, 64 pixels a step (n is a whole number of kCodeBlock): the compiler's
+// version of the exchanges and selects takes half as many instructions again.
+template <bool bDescending>
+CORVALA_AVX512_TARGET void RankCodesAvx512(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* lo,
+                                           const uint8_t* mid, const uint8_t* hi, uint8_t* code, int n)
+{
+    static_assert(kCodeBlock % 64 == 0);
+    const uint8_t* const rows[3] = {a, b, c};
+    const uint8_t* const columns[3] = {lo, mid, hi};
+    for (int i = 0; i < n; i += 64) {
+        __m512i gathered[9], sorted[9];
+        for (int nColumn = 0; nColumn < 3; ++nColumn)
+            for (int nRow = 0; nRow < 3; ++nRow) {
+                gathered[3 * nColumn + nRow] = _mm512_loadu_si512(rows[nRow] + i + nColumn);
+                sorted[3 * nColumn + nRow] = _mm512_loadu_si512(columns[nRow] + i + nColumn);
+            }
+#pragma GCC unroll 16
+        for (const auto& pair : kMergeSortedColumns) {
+            __m512i &x = sorted[pair[0]], &y = sorted[pair[1]];
+            const __m512i smaller = _mm512_min_epu8(x, y);
+            y = _mm512_max_epu8(x, y);
+            x = smaller;
+        }
+        // The pick rule from the back, as PickRankedNeighbour.
+        const auto ranked = [&](int k) -> const __m512i& { return sorted[bDescending ? 8 - k : k]; };
+        __m512i chosen = _mm512_set1_epi8(char(NeighbourCode(8)));
+        for (int k = 8; k >= 1; --k)
+            chosen = _mm512_mask_mov_epi8(chosen, _mm512_cmpeq_epi8_mask(ranked(k), gathered[k]),
+                                          _mm512_set1_epi8(char(NeighbourCode(k - 1))));
+        chosen = _mm512_mask_mov_epi8(chosen, _mm512_cmpeq_epi8_mask(ranked(0), gathered[0]),
+                                      _mm512_set1_epi8(char(NeighbourCode(4))));
+        _mm512_storeu_si512(code + i, chosen);
+    }
+}
+#endif
+
 template <bool bDescending>
 void RankCodes(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* code, int n)
 {
     uint8_t lo[kStripWidth + kCodeBlock + 2], mid[kStripWidth + kCodeBlock + 2], hi[kStripWidth + kCodeBlock + 2];
     SortColumns(a, b, c, lo, mid, hi, n + 2);
+#ifdef CORVALA_FILTER_AVX512
+    if (HasAvx512())
+        return RankCodesAvx512<bDescending>(a, b, c, lo, mid, hi, code, n);
+#endif
     (bDescending ? RankCodesDescendingFromColumns : RankCodesAscendingFromColumns)(a, b, c, lo, mid, hi, code, n);
 }
 
