@@ -71,7 +71,8 @@ bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
     const bool bStream = StreamsResult(w, h);
-    return ForEachInteriorStrip(w, h, progress, [&](int xa, int xb, int ya, int yb) {
+    // Bands by thread: run again on the same picture, each thread finds its rows in its caches.
+    return ForEachInteriorStrip<true>(w, h, progress, [&](int xa, int xb, int ya, int yb) {
         const int n = xb - xa;
         const int m = PaddedCodeCount(n);
         std::uint8_t rows[3][kStripWidth + kCodeBlock + 2], code[kStripWidth + kCodeBlock];
