@@ -46,7 +46,7 @@ constexpr std::uint8_t NeighbourCode(int nPosition) { return std::uint8_t(nPosit
 // out[i] = the colour of neighbour code[i] around column i+1 of rows ra, rb, rc (which start at the
 // column left of the first output pixel and hold n + 2 colours), with the fourth byte cleared. Uses
 // AVX-512 where the CPU has it, else SelectNeighboursPortable. When `ahead` is given (the next row's
-// n + 2 colours), it is asked into cache a line per block, so that its reads from memory are spread
+// n + 2 colours), the portable path asks it into cache, so that its reads from memory are spread
 // through the work rather than waited for in one burst when that row's turn comes. With bStream,
 // `out` is written with streaming stores as StoreRow's (EndStoreRows before the band ends).
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
