@@ -121,17 +121,13 @@ CORVALA_AVX512_TARGET void SelectNeighboursAvx512(const std::uint8_t* code, cons
 } // namespace
 
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n, const COLORREF* ahead, bool bStream)
+                      COLORREF* out, int n, bool bStream)
 {
 #ifdef CORVALA_FILTER_AVX512
-    // No asking ahead here: the hardware prefetcher keeps up with this loop, and the asks only
-    // crowd the caches (the median was 10 % slower with them, at one thread and at all cores).
     if (HasAvx512())
         return bStream ? SelectNeighboursAvx512<true>(code, ra, rb, rc, out, n)
                        : SelectNeighboursAvx512<false>(code, ra, rb, rc, out, n);
 #endif
-    if (ahead)
-        PrefetchRow(ahead, n + 2);
     if (!bStream)
         return SelectNeighboursPortable(code, ra, rb, rc, out, n);
     // Chosen into a buffer that stays in cache, then streamed out.

@@ -45,12 +45,10 @@ constexpr std::uint8_t NeighbourCode(int nPosition) { return std::uint8_t(nPosit
 
 // out[i] = the colour of neighbour code[i] around column i+1 of rows ra, rb, rc (which start at the
 // column left of the first output pixel and hold n + 2 colours), with the fourth byte cleared. Uses
-// AVX-512 where the CPU has it, else SelectNeighboursPortable. When `ahead` is given (the next row's
-// n + 2 colours), the portable path asks it into cache, so that its reads from memory are spread
-// through the work rather than waited for in one burst when that row's turn comes. With bStream,
-// `out` is written with streaming stores as StoreRow's (EndStoreRows before the band ends).
+// AVX-512 where the CPU has it, else SelectNeighboursPortable. With bStream, `out` is written with
+// streaming stores as StoreRow's (EndStoreRows before the band ends).
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n, const COLORREF* ahead = nullptr, bool bStream = false);
+                      COLORREF* out, int n, bool bStream = false);
 // The same in portable selects (AVX2 and baseline clones); declared for the test that compares them.
 void SelectNeighboursPortable(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
                               COLORREF* out, int n);
@@ -84,9 +82,12 @@ bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress
         valueRow(colours(ya), cur, n + 2);
         for (int y = ya; y < yb; ++y) {
             valueRow(colours(y + 1), next, n + 2);
+            // Row y+2, read next, asked for before the codes so that it arrives while they and the
+            // select run (asked for during the select alone, its last lines came too late).
+            if (y + 2 < h)
+                PrefetchRow(colours(y + 2), n + 2);
             codes(prev, cur, next, code, m);
-            SelectNeighbours(code, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n,
-                             y + 2 < h ? colours(y + 2) : nullptr, bStream);
+            SelectNeighbours(code, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n, bStream);
             std::swap(prev, cur);
             std::swap(cur, next);
         }
