@@ -72,7 +72,7 @@ inline __mmask16 FirstLanes(int nCount)
 // with streaming stores, a whole line each.
 template <bool bStream>
 CORVALA_AVX512_TARGET void SelectNeighboursAvx512(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb,
-                                                  const COLORREF* rc, COLORREF* out, int n, const COLORREF* ahead)
+                                                  const COLORREF* rc, COLORREF* out, int n)
 {
     int i = 0;
     if constexpr (bStream) {
@@ -83,15 +83,31 @@ CORVALA_AVX512_TARGET void SelectNeighboursAvx512(const std::uint8_t* code, cons
                 SelectSixteen(code, ra, rb, rc, FirstLanes(nHead), FirstLanes(n + 2), FirstLanes(n + 2 - 16)));
         i = nHead;
     }
-    // Whole blocks while both loads of each row stay inside its n + 2 colours.
-    for (; i + 32 <= n + 2; i += 16) {
-        if (ahead)
-            _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
-        const __m512i chosen = SelectSixteen(code + i, ra + i, rb + i, rc + i, 0xFFFF, 0xFFFF, 0xFFFF);
-        if constexpr (bStream)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), chosen);
-        else
-            _mm512_storeu_si512(out + i, chosen);
+    // Whole blocks while both loads of each row stay inside its n + 2 colours; each block's upper
+    // sixteen colours are the next block's lower ones, so every colour is loaded once.
+    if (i + 32 <= n + 2) {
+        const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        __m512i a0 = _mm512_loadu_si512(ra + i), b0 = _mm512_loadu_si512(rb + i), c0 = _mm512_loadu_si512(rc + i);
+        for (; i + 32 <= n + 2; i += 16) {
+            const __m512i a1 = _mm512_loadu_si512(ra + i + 16), b1 = _mm512_loadu_si512(rb + i + 16),
+                          c1 = _mm512_loadu_si512(rc + i + 16);
+            // The zero-masked forms: the plain ones draw a false uninitialised-use warning from GCC 12.
+            const __m512i k =
+                _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(code + i)));
+            const __m512i index = _mm512_add_epi32(lanes, _mm512_maskz_srli_epi32(0xFFFF, k, 2));
+            // Rows are 0, 1, 2: bit 0 names row 1, bit 1 row 2.
+            __m512i chosen = _mm512_permutex2var_epi32(a0, index, a1);
+            chosen = _mm512_mask_mov_epi32(chosen, _mm512_test_epi32_mask(k, _mm512_set1_epi32(1)),
+                                           _mm512_permutex2var_epi32(b0, index, b1));
+            chosen = _mm512_mask_mov_epi32(chosen, _mm512_test_epi32_mask(k, _mm512_set1_epi32(2)),
+                                           _mm512_permutex2var_epi32(c0, index, c1));
+            chosen = _mm512_and_si512(chosen, _mm512_set1_epi32(0x00FFFFFF));
+            if constexpr (bStream)
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), chosen);
+            else
+                _mm512_storeu_si512(out + i, chosen);
+            a0 = a1, b0 = b1, c0 = c1;
+        }
     }
     for (; i < n; i += 16) {
         const __mmask16 outMask = FirstLanes(n - i);
@@ -105,15 +121,13 @@ CORVALA_AVX512_TARGET void SelectNeighboursAvx512(const std::uint8_t* code, cons
 } // namespace
 
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n, const COLORREF* ahead, bool bStream)
+                      COLORREF* out, int n, bool bStream)
 {
 #ifdef CORVALA_FILTER_AVX512
     if (HasAvx512())
-        return bStream ? SelectNeighboursAvx512<true>(code, ra, rb, rc, out, n, ahead)
-                       : SelectNeighboursAvx512<false>(code, ra, rb, rc, out, n, ahead);
+        return bStream ? SelectNeighboursAvx512<true>(code, ra, rb, rc, out, n)
+                       : SelectNeighboursAvx512<false>(code, ra, rb, rc, out, n);
 #endif
-    if (ahead)
-        PrefetchRow(ahead, n + 2);
     if (!bStream)
         return SelectNeighboursPortable(code, ra, rb, rc, out, n);
     // Chosen into a buffer that stays in cache, then streamed out.

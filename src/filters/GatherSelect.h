@@ -20,16 +20,18 @@ inline void SortPair(std::uint8_t& a, std::uint8_t& b)
 }
 
 // Ascending sort of nine whose three columns (0-2, 3-5, 6-8) are sorted already: the last 16
-// exchanges of a 25-exchange network whose first nine sort the columns. Each column serves three
+// exchanges of a 25-exchange network whose first nine sort the columns, as pairs (smaller into the
+// first), so that the scalar and the vector kernels run the one network. Each column serves three
 // pixels, so sorting it once for all of them saves six exchanges a pixel. Any correct sort gives the
 // list the exchange sort gives, since the list depends only on the values.
+inline constexpr int kMergeSortedColumns[16][2] = {{0, 3}, {3, 6}, {0, 3}, {1, 4}, {4, 7}, {1, 4}, {2, 5}, {5, 8},
+                                                   {2, 5}, {1, 3}, {5, 7}, {2, 6}, {4, 6}, {2, 4}, {2, 3}, {5, 6}};
+
 inline void SortNineWithSortedColumns(std::uint8_t (&p)[9])
 {
-    SortPair(p[0], p[3]), SortPair(p[3], p[6]), SortPair(p[0], p[3]);
-    SortPair(p[1], p[4]), SortPair(p[4], p[7]), SortPair(p[1], p[4]);
-    SortPair(p[2], p[5]), SortPair(p[5], p[8]), SortPair(p[2], p[5]);
-    SortPair(p[1], p[3]), SortPair(p[5], p[7]), SortPair(p[2], p[6]), SortPair(p[4], p[6]);
-    SortPair(p[2], p[4]), SortPair(p[2], p[3]), SortPair(p[5], p[6]);
+#pragma GCC unroll 16
+    for (const auto& pair : kMergeSortedColumns)
+        SortPair(p[pair[0]], p[pair[1]]);
 }
 
 // lo, mid, hi[j]: the bytes a[j], b[j], c[j] (a column of three rows) in ascending order.
@@ -43,12 +45,10 @@ constexpr std::uint8_t NeighbourCode(int nPosition) { return std::uint8_t(nPosit
 
 // out[i] = the colour of neighbour code[i] around column i+1 of rows ra, rb, rc (which start at the
 // column left of the first output pixel and hold n + 2 colours), with the fourth byte cleared. Uses
-// AVX-512 where the CPU has it, else SelectNeighboursPortable. When `ahead` is given (the next row's
-// n + 2 colours), it is asked into cache a line per block, so that its reads from memory are spread
-// through the work rather than waited for in one burst when that row's turn comes. With bStream,
-// `out` is written with streaming stores as StoreRow's (EndStoreRows before the band ends).
+// AVX-512 where the CPU has it, else SelectNeighboursPortable. With bStream, `out` is written with
+// streaming stores as StoreRow's (EndStoreRows before the band ends).
 void SelectNeighbours(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
-                      COLORREF* out, int n, const COLORREF* ahead = nullptr, bool bStream = false);
+                      COLORREF* out, int n, bool bStream = false);
 // The same in portable selects (AVX2 and baseline clones); declared for the test that compares them.
 void SelectNeighboursPortable(const std::uint8_t* code, const COLORREF* ra, const COLORREF* rb, const COLORREF* rc,
                               COLORREF* out, int n);
@@ -69,7 +69,8 @@ bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress
     const int w = source.Width(), h = source.Height();
     assert(result.Width() == w && result.Height() >= h);
     const bool bStream = StreamsResult(w, h);
-    return ForEachInteriorStrip(w, h, progress, [&](int xa, int xb, int ya, int yb) {
+    // Bands by thread: run again on the same picture, each thread finds its rows in its caches.
+    return ForEachInteriorStrip<true>(w, h, progress, [&](int xa, int xb, int ya, int yb) {
         const int n = xb - xa;
         const int m = PaddedCodeCount(n);
         std::uint8_t rows[3][kStripWidth + kCodeBlock + 2], code[kStripWidth + kCodeBlock];
@@ -81,9 +82,12 @@ bool SelectionFilter(const CRaster& source, CRaster& result, CProgress& progress
         valueRow(colours(ya), cur, n + 2);
         for (int y = ya; y < yb; ++y) {
             valueRow(colours(y + 1), next, n + 2);
+            // Row y+2, read next, asked for before the codes so that it arrives while they and the
+            // select run (asked for during the select alone, its last lines came too late).
+            if (y + 2 < h)
+                PrefetchRow(colours(y + 2), n + 2);
             codes(prev, cur, next, code, m);
-            SelectNeighbours(code, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n,
-                             y + 2 < h ? colours(y + 2) : nullptr, bStream);
+            SelectNeighbours(code, colours(y - 1), colours(y), colours(y + 1), result.row(y).data() + xa, n, bStream);
             std::swap(prev, cur);
             std::swap(cur, next);
         }

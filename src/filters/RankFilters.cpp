@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#ifdef CORVALA_FILTER_AVX512
+#include <immintrin.h>
+#endif
+
 namespace {
 using std::uint8_t;
 
@@ -52,9 +56,57 @@ void RankCodesDescendingFromColumns(const uint8_t* a, const uint8_t* b, const ui
     RankCodesBody<true>(a, b, c, lo, mid, hi, code, n);
 }
 
+#ifdef CORVALA_FILTER_AVX512
+// One exchange on 64 byte lanes: the smaller into x.
+CORVALA_AVX512_TARGET inline void ExchangeBytes(__m512i& x, __m512i& y)
+{
+    const __m512i smaller = _mm512_min_epu8(x, y);
+    y = _mm512_max_epu8(x, y);
+    x = smaller;
+}
+
+// RankCodesBody by hand, 64 pixels a step (n is a whole number of kCodeBlock), with the columns
+// sorted here as SortColumns sorts them: the compiler's version of the exchanges and selects takes
+// half as many instructions again, and the column sorts cost less redone in registers for each of
+// the three columns than stored and loaded back.
+template <bool bDescending>
+CORVALA_AVX512_TARGET void RankCodesAvx512(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* code, int n)
+{
+    static_assert(kCodeBlock % 64 == 0);
+    const uint8_t* const rows[3] = {a, b, c};
+    for (int i = 0; i < n; i += 64) {
+        __m512i gathered[9], sorted[9];
+        for (int nColumn = 0; nColumn < 3; ++nColumn) {
+            for (int nRow = 0; nRow < 3; ++nRow)
+                sorted[3 * nColumn + nRow] = gathered[3 * nColumn + nRow] =
+                    _mm512_loadu_si512(rows[nRow] + i + nColumn);
+            __m512i* column = sorted + 3 * nColumn;
+            ExchangeBytes(column[1], column[2]), ExchangeBytes(column[0], column[1]),
+                ExchangeBytes(column[1], column[2]);
+        }
+#pragma GCC unroll 16
+        for (const auto& pair : kMergeSortedColumns)
+            ExchangeBytes(sorted[pair[0]], sorted[pair[1]]);
+        // The pick rule from the back, as PickRankedNeighbour.
+        const auto ranked = [&](int k) -> const __m512i& { return sorted[bDescending ? 8 - k : k]; };
+        __m512i chosen = _mm512_set1_epi8(char(NeighbourCode(8)));
+        for (int k = 8; k >= 1; --k)
+            chosen = _mm512_mask_mov_epi8(chosen, _mm512_cmpeq_epi8_mask(ranked(k), gathered[k]),
+                                          _mm512_set1_epi8(char(NeighbourCode(k - 1))));
+        chosen = _mm512_mask_mov_epi8(chosen, _mm512_cmpeq_epi8_mask(ranked(0), gathered[0]),
+                                      _mm512_set1_epi8(char(NeighbourCode(4))));
+        _mm512_storeu_si512(code + i, chosen);
+    }
+}
+#endif
+
 template <bool bDescending>
 void RankCodes(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* code, int n)
 {
+#ifdef CORVALA_FILTER_AVX512
+    if (HasAvx512())
+        return RankCodesAvx512<bDescending>(a, b, c, code, n);
+#endif
     uint8_t lo[kStripWidth + kCodeBlock + 2], mid[kStripWidth + kCodeBlock + 2], hi[kStripWidth + kCodeBlock + 2];
     SortColumns(a, b, c, lo, mid, hi, n + 2);
     (bDescending ? RankCodesDescendingFromColumns : RankCodesAscendingFromColumns)(a, b, c, lo, mid, hi, code, n);

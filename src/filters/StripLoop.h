@@ -13,13 +13,16 @@ inline constexpr int kStripWidth = 4096;
 
 // Runs work(xa, xb, ya, yb) over consecutive strips [xa, xb) of the columns [x0, x1), each strip in
 // bands [ya, yb) of the rows [y0, y1) across threads, and after each strip report(x) for each of its
-// columns in order. Stops at a cancel request and returns false.
-template <class Work, class Report>
+// columns in order. Stops at a cancel request and returns false. With bByThread, the bands go to the
+// threads as ForEachRowBandByThread gives them.
+template <bool bByThread = false, class Work, class Report>
 bool ForEachColumnStrip(int x0, int x1, int y0, int y1, const CProgress& progress, Work&& work, Report&& report)
 {
     for (int xa = x0; xa < x1;) {
         const int xb = x1 - xa > kStripWidth ? xa + kStripWidth : x1;
-        if (!ForEachRowBand(y0, y1, xb - xa, progress, [&](int ya, int yb) { work(xa, xb, ya, yb); }))
+        const auto band = [&](int ya, int yb) { work(xa, xb, ya, yb); };
+        if (!(bByThread ? ForEachRowBandByThread(y0, y1, xb - xa, progress, band)
+                        : ForEachRowBand(y0, y1, xb - xa, progress, band)))
             return false;
         if (!ReportEach(xa, xb, progress, report))
             return false;
@@ -41,10 +44,11 @@ inline auto ColumnReporter(CProgress& progress, int w, bool bStep)
 // The loop of the 3x3 neighbourhood filters: work(xa, xb, ya, yb) over strips [xa, xb) of the interior
 // columns 1..w-2 and bands [ya, yb) of the interior rows 1..h-2 of a w x h image, and after each strip
 // the percentage and one step for each of its columns; column w-1, under the border, is reported too.
-template <class Work>
+// bByThread as for ForEachColumnStrip.
+template <bool bByThread = false, class Work>
 bool ForEachInteriorStrip(int w, int h, CProgress& progress, Work&& work)
 {
-    return ForEachColumnStrip(
+    return ForEachColumnStrip<bByThread>(
         1, w, 1, h - 1, progress,
         [&](int xa, int xb, int ya, int yb) {
             xb = std::min(xb, w - 1);

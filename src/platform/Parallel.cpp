@@ -1,5 +1,8 @@
 #include "platform/Parallel.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
@@ -216,4 +219,67 @@ bool ParallelForChunks(int begin, int end, int nGrain, const CProgress& progress
 #endif
     reportFinished();
     return nReported == nChunks && !progress.IsCancelRequested();
+}
+
+bool ForEachRowBandByThread(int begin, int end, int nColumns, const CProgress& progress,
+                            const std::function<void(int, int)>& rows)
+{
+#if defined(__SANITIZE_THREAD__)
+    return ParallelForChunks(begin, end, RowsPerChunk(nColumns), progress, rows);
+#else
+    const int nGrain = RowsPerChunk(nColumns);
+    const long long nChunksLong = end > begin ? (static_cast<long long>(end) - begin + nGrain - 1) / nGrain : 0;
+    const int nChunks = int(nChunksLong);
+    const int nCount = ThreadCount();
+    const int nThreads = std::min({nCount, nChunks, HardwareThreadCount()});
+    if (nThreads <= 1)
+        return ParallelForChunks(begin, end, nGrain, progress, rows);
+    // Thread t starts on its own share of the chunks; when that is done it takes what is left of
+    // the others', so that a thread held up elsewhere delays nobody.
+    const std::unique_ptr<std::atomic<int>[]> next(new std::atomic<int>[std::size_t(nThreads)]);
+    for (int t = 0; t < nThreads; ++t)
+        next[std::size_t(t)].store(int(static_cast<long long>(t) * nChunks / nThreads), std::memory_order_relaxed);
+    const auto shareEnd = [&](int t) { return int(static_cast<long long>(t + 1) * nChunks / nThreads); };
+    std::atomic<bool> bStop{false};
+    const auto share = [&](int t) {
+        const CThreadCountScope scope(nCount);
+        const CInLoopMark mark;
+        for (int nVictim = 0; nVictim < nThreads; ++nVictim) {
+            const int s = (t + nVictim) % nThreads;
+            for (;;) {
+                if (bStop.load(std::memory_order_relaxed))
+                    return;
+                const int k = next[std::size_t(s)].fetch_add(1, std::memory_order_relaxed);
+                if (k >= shareEnd(s))
+                    break;
+                if (progress.IsCancelRequested()) {
+                    bStop.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                const int a = begin + int(static_cast<long long>(k) * nGrain);
+                try {
+                    rows(a, int(std::min<long long>(static_cast<long long>(a) + nGrain, end)));
+                } catch (...) {
+                    bStop.store(true, std::memory_order_relaxed);
+                    throw;
+                }
+            }
+        }
+    };
+    // The static partitioner gives subrange t to the same arena slot on every call.
+    const auto runAll = [&] {
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, nThreads, 1),
+            [&](const tbb::blocked_range<int>& range) {
+                for (int t = range.begin(); t != range.end(); ++t)
+                    share(t);
+            },
+            tbb::static_partitioner());
+    };
+    if (t_bInLoop)
+        runAll();
+    else
+        ArenaFor(nCount).execute(runAll);
+    return !bStop.load() && !progress.IsCancelRequested();
+#endif
 }

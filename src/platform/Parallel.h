@@ -111,6 +111,14 @@ bool ForEachRowBand(int begin, int end, int nColumns, const CProgress& progress,
     return ParallelForChunks(begin, end, RowsPerChunk(nColumns), progress, [&](int a, int b) { rows(a, b); });
 }
 
+// As ForEachRowBand, but each call hands the bands to the threads in the same pattern (the t-th of n
+// threads starts on the t-th n-th of the chunks, then takes what is left of the others'), so that a
+// picture worked on again is found in the caches of the cores that last touched its rows; for
+// kernels that cost little more than their memory traffic. No chunk starts once a cancel request
+// is seen; false then.
+bool ForEachRowBandByThread(int begin, int end, int nColumns, const CProgress& progress,
+                            const std::function<void(int, int)>& rows);
+
 // report(i) for i = begin..end-1 in order, stopping as soon as a cancel request is seen after one;
 // false then.
 template <class Report>

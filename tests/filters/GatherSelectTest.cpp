@@ -36,7 +36,7 @@ TEST(SelectNeighbours, BothVersionsCopyTheNamedNeighbour)
                 COLORREF* out = buffer.data() + nOffset;
                 if (nVersion < 2)
                     SelectNeighbours(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out, n,
-                                     rows[2].data(), nVersion == 1);
+                                     nVersion == 1);
                 else
                     SelectNeighboursPortable(code.data(), rows[0].data(), rows[1].data(), rows[2].data(), out, n);
                 EndStoreRows(true);

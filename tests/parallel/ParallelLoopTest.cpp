@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -170,5 +171,59 @@ TEST(ParallelLoop, ParallelInvokeRunsBothTasks)
         ParallelForChunks(0, 4, 1, [&](int, int) { ParallelInvoke([&] { ++nFirst; }, [&] { ++nSecond; }); });
         EXPECT_EQ(nFirst.load(), 4);
         EXPECT_EQ(nSecond.load(), 4);
+    }
+}
+
+// Bands handed out by thread: every row once, in the chunks ForEachRowBand makes, on every thread
+// count; a thread held up in its first chunk leaves the rest of its share to the others.
+TEST(ParallelLoop, BandsByThreadCoverEveryRowOnceAndAreTakenOverFromAThreadHeldUp)
+{
+    const struct {
+        int nBegin, nEnd, nColumns;
+    } cases[] = {{1, 4095, 4094}, {0, 3, 5}, {1, 1, 100}, {-5, 700, 1 << 20}, {0, 1000, 1 << 14}};
+    for (const auto& c : cases)
+        for (const int nThreads : kThreadCounts) {
+            const CThreadCountScope scope(nThreads);
+            std::vector<std::atomic<int>> runs(std::size_t(c.nEnd - c.nBegin + 1));
+            const int nGrain = RowsPerChunk(c.nColumns);
+            const int nChunks = std::max(0, (c.nEnd - c.nBegin + nGrain - 1) / nGrain);
+            std::mutex mutex;
+            std::condition_variable othersDone;
+            int nFinished = 0;
+            const bool bDone = ForEachRowBandByThread(c.nBegin, c.nEnd, c.nColumns, CNullProgress(), [&](int a, int b) {
+                EXPECT_EQ((a - c.nBegin) % nGrain, 0);
+                EXPECT_EQ(b, std::min(a + nGrain, c.nEnd));
+                EXPECT_EQ(ThreadCount(), nThreads);
+                std::unique_lock lock(mutex);
+                // The first chunk waits for all the others: only their being taken over ends it.
+                if (a == c.nBegin && nThreads > 1)
+                    othersDone.wait(lock, [&] { return nFinished == nChunks - 1; });
+                for (int i = a; i < b; ++i)
+                    ++runs[std::size_t(i - c.nBegin)];
+                ++nFinished;
+                othersDone.notify_all();
+            });
+            EXPECT_TRUE(bDone);
+            for (int i = c.nBegin; i < c.nEnd; ++i)
+                ASSERT_EQ(runs[std::size_t(i - c.nBegin)], 1) << i << " with " << nThreads << " threads";
+        }
+}
+
+TEST(ParallelLoop, BandsByThreadStopAtACancelRequestAndPassExceptionsOn)
+{
+    for (const int nThreads : kThreadCounts) {
+        const CThreadCountScope scope(nThreads);
+        CCancelAfterChunks progress(5);
+        EXPECT_FALSE(ForEachRowBandByThread(0, 10000, 1 << 18, progress, [&](int, int) { ++progress.nStarted; }));
+        EXPECT_LE(progress.nStarted.load(), 5 + nThreads) << nThreads;
+        CCancelAfterChunks already(0);
+        EXPECT_FALSE(ForEachRowBandByThread(0, 100, 1 << 18, already, [&](int, int) { ++already.nStarted; }));
+        EXPECT_EQ(already.nStarted.load(), 0);
+        EXPECT_THROW(ForEachRowBandByThread(0, 100, 1 << 18, CNullProgress(),
+                                            [](int a, int) {
+                                                if (a == 32) // bands of eight rows
+                                                    throw std::runtime_error("band at 32");
+                                            }),
+                     std::runtime_error);
     }
 }
