@@ -25,6 +25,16 @@
 #include <vector>
 
 namespace {
+// A command's CLI name as a test name, which takes no '-'.
+std::string TestNameOf(const testing::TestParamInfo<const CCommandInfo*>& info)
+{
+    std::string name = info.param->pszCliName;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
 struct CRun {
     CCommandStatus status;
     CRaster result;
@@ -323,32 +333,12 @@ TEST_P(ByteFormExactness, GivesTheFramesPictureInEveryLayout)
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteCommands, ByteFormExactness, testing::ValuesIn(ByteCommands()),
-                         [](const testing::TestParamInfo<const CCommandInfo*>& info) {
-                             std::string name = info.param->pszCliName;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(ByteCommands, ByteFormExactness, testing::ValuesIn(ByteCommands()), TestNameOf);
 
 INSTANTIATE_TEST_SUITE_P(LabelledCommands, LabelledThreadCountExactness, testing::ValuesIn(LabelledCommands()),
-                         [](const testing::TestParamInfo<const CCommandInfo*>& info) {
-                             std::string name = info.param->pszCliName;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+                         TestNameOf);
 
-INSTANTIATE_TEST_SUITE_P(AllCommands, ThreadCountExactness, testing::ValuesIn(PictureCommands()),
-                         [](const testing::TestParamInfo<const CCommandInfo*>& info) {
-                             std::string name = info.param->pszCliName;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllCommands, ThreadCountExactness, testing::ValuesIn(PictureCommands()), TestNameOf);
 
 // Smooth shading with mild noise: split and merge keeps leaves from a few pixels up to blocks that
 // several threads split and fill, and the region grows over most of the image, around a far square.
