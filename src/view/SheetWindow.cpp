@@ -118,7 +118,8 @@ CSheetWindow::CSheetWindow(CSweepRequest request, std::vector<CSweepRun> runs, C
                                    : QString::fromStdString(outcome.strMessage));
     pLayout->addWidget(m_pStatus);
     m_pCanvas->UpdateSize();
-    resize(std::min(1200, m_image.width() + 40), std::min(900, m_image.height() + 120));
+    // Wide enough for its buttons and status line however small the tiles are.
+    resize(std::clamp(m_image.width() + 40, 520, 1200), std::clamp(m_image.height() + 120, 360, 900));
 }
 
 CSheetWindow::~CSheetWindow() = default;
