@@ -18,17 +18,33 @@
 #include <algorithm>
 #include <cstdio>
 
+int ReportCancelled()
+{
+    PrintCliMessage("Cancelled.");
+    return kExitCancelled;
+}
+
+std::optional<int> FailureExitOf(EFrameResult eResult)
+{
+    switch (eResult) {
+    case EFrameResult::Done:
+        break;
+    case EFrameResult::NoImage:
+        return kExitBadInput;
+    case EFrameResult::Cancelled:
+    case EFrameResult::Refused:
+        return kExitRefused;
+    case EFrameResult::Interrupted:
+        return ReportCancelled();
+    }
+    return std::nullopt;
+}
+
 namespace {
 // Opens the input; the document has already told the user what went wrong when it returns false.
 bool OpenInput(CCorvalaDoc& doc, const std::string& strInput, int& nFailureExit)
 {
     return OpenCliInput(doc, strInput, &nFailureExit);
-}
-
-int ReportCancelled()
-{
-    PrintCliMessage("Cancelled.");
-    return kExitCancelled;
 }
 
 // The result's size and the output path are checked before the work, so that a result that could
@@ -91,17 +107,8 @@ int CliRun(const CCommandInfo& command, const CCommandParams& params, const std:
         const CVerboseTimer timer(command.pszCliName ? command.pszCliName : "the command");
         outcome = RunForShownPicture(command, doc, params, progress, result, nShownRows);
     }
-    switch (outcome.eResult) {
-    case EFrameResult::Done:
-        break;
-    case EFrameResult::NoImage:
-        return kExitBadInput;
-    case EFrameResult::Cancelled:
-    case EFrameResult::Refused:
-        return kExitRefused;
-    case EFrameResult::Interrupted:
-        return ReportCancelled();
-    }
+    if (const std::optional<int> nExit = FailureExitOf(outcome.eResult))
+        return *nExit;
     // A signal after the command's last poll still means no output.
     if (progress.IsCancelRequested())
         return ReportCancelled();

@@ -4,8 +4,11 @@
 #include "io/ImageEncode.h"
 #include "io/ImageFormats.h"
 
+#include <optional>
 #include <string>
 #include <vector>
+
+enum class EFrameResult;
 
 enum ECliExit : int {
     kExitOk = 0,
@@ -15,6 +18,11 @@ enum ECliExit : int {
     kExitSomeFailed = 4,
     kExitCancelled = 130,
 };
+
+// Says "Cancelled." and gives its exit status.
+int ReportCancelled();
+// The exit status of a run that ended without a picture (said for an interrupt); nullopt when done.
+std::optional<int> FailureExitOf(EFrameResult eResult);
 
 // Describes each file from its headers (one JSON object each with bJson, an array for several).
 int CliInfo(const std::vector<std::string>& inputs, bool bJson);

@@ -60,12 +60,6 @@ bool LoadRecipeText(const std::string& strPath, CRecipe& recipe, std::string& st
     recipe = std::move(*parsed);
     return true;
 }
-
-int ReportCancelled()
-{
-    PrintCliMessage("Cancelled.");
-    return kExitCancelled;
-}
 } // namespace
 
 bool LoadCliRecipe(const std::string& strPath, CRecipe& recipe, std::vector<CResolvedStep>& steps)
@@ -140,17 +134,8 @@ int CliRecipe(const std::string& strRecipe, const std::string& strInput, const s
     capture.reset();
     if (outcome.eResult != EFrameResult::Done && outcome.eResult != EFrameResult::Interrupted && !strShown.empty())
         PrintCliMessage(strShown);
-    switch (outcome.eResult) {
-    case EFrameResult::Done:
-        break;
-    case EFrameResult::NoImage:
-        return kExitBadInput;
-    case EFrameResult::Cancelled:
-    case EFrameResult::Refused:
-        return kExitRefused;
-    case EFrameResult::Interrupted:
-        return ReportCancelled();
-    }
+    if (const std::optional<int> nExit = FailureExitOf(outcome.eResult))
+        return *nExit;
     if (progress.IsCancelRequested())
         return ReportCancelled();
     return SaveCliOutput(result, nShownRows, strOutput, eFormat, encode);

@@ -57,18 +57,8 @@ int CliSweep(const CCliSweep& sweep, const std::string& strInput)
     CTerminalProgress progress(ProgressShown());
     CSweepResults results;
     const CFrameOutcome outcome = RunSweep(sweep.runs, doc, progress, results);
-    switch (outcome.eResult) {
-    case EFrameResult::Done:
-        break;
-    case EFrameResult::NoImage:
-        return kExitBadInput;
-    case EFrameResult::Cancelled:
-    case EFrameResult::Refused:
-        return kExitRefused;
-    case EFrameResult::Interrupted:
-        PrintCliMessage("Cancelled.");
-        return kExitCancelled;
-    }
+    if (const std::optional<int> nExit = FailureExitOf(outcome.eResult))
+        return *nExit;
 
     std::vector<CSheetTile> tiles;
     for (std::size_t i = 0; i < sweep.runs.size(); ++i)
