@@ -12,40 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
-class CInfoFileSource : public CBmpSource {
-public:
-    explicit CInfoFileSource(CFile& file) : m_file(file), m_nSize(file.GetLength()) {}
-    std::uint64_t Size() const override { return m_nSize; }
-    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
-    {
-        return nOffset <= m_nSize && nCount <= m_nSize - nOffset && m_file.ReadAt(nOffset, pOut, nCount) == nCount;
-    }
-
-private:
-    CFile& m_file;
-    std::uint64_t m_nSize;
-};
-
-class CInfoBytesSource : public CBmpSource {
-public:
-    explicit CInfoBytesSource(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
-    std::uint64_t Size() const override { return m_bytes.size(); }
-    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
-    {
-        if (nOffset > m_bytes.size() || nCount > m_bytes.size() - nOffset)
-            return false;
-        std::memcpy(pOut, m_bytes.data() + nOffset, nCount);
-        return true;
-    }
-
-private:
-    const std::vector<std::uint8_t>& m_bytes;
-};
-
 bool IsBmp(CBmpSource& source)
 {
     std::uint8_t magic[2] = {};
@@ -108,7 +77,7 @@ std::optional<nlohmann::ordered_json> DescribeInput(const std::string& strInput,
         std::vector<std::uint8_t> bytes;
         if (!ReadInputStream(nDescriptor, strInput, bytes, strError))
             return std::nullopt;
-        CInfoBytesSource source(bytes);
+        CBmpBytesSource source(bytes.data(), bytes.size());
         return Describe(source, strInput, strError);
     }
     CFile file;
@@ -117,7 +86,7 @@ std::optional<nlohmann::ordered_json> DescribeInput(const std::string& strInput,
                    (file.OpenFailure().empty() ? "" : " " + file.OpenFailure());
         return std::nullopt;
     }
-    CInfoFileSource source(file);
+    CBmpFileSource source(file);
     return Describe(source, strInput, strError);
 }
 

@@ -7,20 +7,6 @@
 #include <cstdlib>
 
 namespace {
-class CHeaderFileSource : public CBmpSource {
-public:
-    explicit CHeaderFileSource(CFile& file) : m_file(file), m_nSize(file.GetLength()) {}
-    std::uint64_t Size() const override { return m_nSize; }
-    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
-    {
-        return nOffset <= m_nSize && nCount <= m_nSize - nOffset && m_file.ReadAt(nOffset, pOut, nCount) == nCount;
-    }
-
-private:
-    CFile& m_file;
-    std::uint64_t m_nSize;
-};
-
 std::int32_t Int32At(const std::uint8_t* p)
 {
     return std::int32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24);
@@ -51,7 +37,7 @@ std::optional<CHeaderSize> ReadHeaderSize(const std::string& strPath)
     CFile file;
     if (!file.Open(strPath, CFile::modeRead))
         return std::nullopt;
-    CHeaderFileSource source(file);
+    CBmpFileSource source(file);
     std::uint8_t magic[2] = {};
     if (source.Size() >= 2 && source.ReadAt(0, magic, 2) && magic[0] == 'B' && magic[1] == 'M')
         return BmpHeaderSize(source);

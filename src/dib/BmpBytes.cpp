@@ -22,24 +22,6 @@ inline constexpr std::uint64_t kFileHeaderSize = 14;
 inline constexpr std::size_t kPrefixSize = kFileHeaderSize + 124 + 16;
 inline constexpr std::size_t kFirstRleChunk = 64 * 1024;
 
-class CMemorySource : public CBmpSource {
-public:
-    CMemorySource(const std::uint8_t* pBytes, std::size_t nCount) : m_pBytes(pBytes), m_nCount(nCount) {}
-    std::uint64_t Size() const override { return m_nCount; }
-    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
-    {
-        if (!CByteReader(m_pBytes, m_nCount).Has(nOffset, nCount))
-            return false;
-        if (nCount > 0)
-            std::memcpy(pOut, m_pBytes + nOffset, nCount);
-        return true;
-    }
-
-private:
-    const std::uint8_t* m_pBytes;
-    std::size_t m_nCount;
-};
-
 // Where the parts lie in the file's DIB (offsets from its first byte, behind the file header).
 struct CFileParts {
     std::uint64_t nBits = 0;
@@ -250,6 +232,6 @@ HDIB ReadBmpFrom(CBmpSource& source, std::string* pstrError, std::string* pstrFo
 
 HDIB ReadBmpBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError, std::string* pstrFormat)
 {
-    CMemorySource source(pBytes, nCount);
+    CBmpBytesSource source(pBytes, nCount);
     return ReadBmpFrom(source, pstrError, pstrFormat);
 }

@@ -9,26 +9,11 @@
 
 namespace {
 inline constexpr std::size_t kFileHeaderSize = 14;
-
-// The file read in place: each part at its offset, straight into its buffer.
-class CFileSource : public CBmpSource {
-public:
-    explicit CFileSource(CFile& file) : m_file(file), m_nSize(file.GetLength()) {}
-    std::uint64_t Size() const override { return m_nSize; }
-    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
-    {
-        return nOffset <= m_nSize && nCount <= m_nSize - nOffset && m_file.ReadAt(nOffset, pOut, nCount) == nCount;
-    }
-
-private:
-    CFile& m_file;
-    std::uint64_t m_nSize;
-};
 } // namespace
 
 HDIB ReadBmpFile(CFile& file, std::string* pstrError, std::string* pstrFormat)
 {
-    CFileSource source(file);
+    CBmpFileSource source(file);
     return ReadBmpFrom(source, pstrError, pstrFormat);
 }
 

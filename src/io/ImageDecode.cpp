@@ -9,23 +9,6 @@
 #include <new>
 
 namespace {
-class CBytesSource : public CBmpSource {
-public:
-    CBytesSource(const std::uint8_t* pBytes, std::size_t nCount) : m_pBytes(pBytes), m_nCount(nCount) {}
-    std::uint64_t Size() const override { return m_nCount; }
-    bool ReadAt(std::uint64_t nOffset, std::uint8_t* pOut, std::size_t nCount) override
-    {
-        if (nOffset > m_nCount || nCount > m_nCount - nOffset)
-            return false;
-        std::copy_n(m_pBytes + nOffset, nCount, pOut);
-        return true;
-    }
-
-private:
-    const std::uint8_t* m_pBytes;
-    std::size_t m_nCount;
-};
-
 FormatDecoder DecoderFor(EReadFormat eFormat)
 {
     switch (eFormat) {
@@ -98,7 +81,7 @@ HDIB DecodeImageSource(CBmpSource& source, std::string* pstrError, std::string* 
 
 HDIB DecodeImageBytes(const std::uint8_t* pBytes, std::size_t nCount, std::string* pstrError, std::string* pstrFormat)
 {
-    CBytesSource source(pBytes, nCount);
+    CBmpBytesSource source(pBytes, nCount);
     return DecodeImageSource(source, pstrError, pstrFormat);
 }
 
