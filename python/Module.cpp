@@ -7,6 +7,7 @@
 #include "CliMain.h"
 #include "CommandTableExport.h"
 #include "Interrupt.h"
+#include "InterruptibleRun.h"
 #include "PathArgument.h"
 #include "PictureFiles.h"
 #include "RecipeBinding.h"
@@ -134,23 +135,12 @@ py::array Run(const std::string& strCommand, const py::object& image, const py::
         picture = NewImageArray(view.nHeight, view.nWidth);
         pOut = picture.mutable_data();
     }
-    CInterruptWatch interrupt;
-    try {
-        py::gil_scoped_release release;
-        // The command runs on this thread, which is where the plain switch is read.
-        const CPlainCodeScope plainScope(bPlain);
-        const CThreadCountScope threadScope(nThreads);
+    RunInterruptibly(bPlain, nThreads, [&](CProgress& progress) {
         if (bOnBytes)
-            RunByteCommandOnArray(*pCommand, params, view, interrupt.Progress(), pOut);
+            RunByteCommandOnArray(*pCommand, params, view, progress, pOut);
         else
-            RunCommandOnArray(*pCommand, params, view, interrupt.Progress(), result, bLabels ? &labels : nullptr);
-    } catch (const CRefusedError&) {
-        if (!interrupt.End())
-            throw;
-        RaiseKeyboardInterrupt();
-    }
-    if (interrupt.End())
-        RaiseKeyboardInterrupt();
+            RunCommandOnArray(*pCommand, params, view, progress, result, bLabels ? &labels : nullptr);
+    });
     if (bOnBytes)
         return picture;
     if (bLabels)

@@ -3,6 +3,7 @@
 #include "ArrayCommand.h"
 #include "CallErrors.h"
 #include "Interrupt.h"
+#include "InterruptibleRun.h"
 #include "PathArgument.h"
 #include "RunOptions.h"
 
@@ -92,20 +93,8 @@ py::array Run(const std::vector<CStepTuple>& steps, const py::object& image, con
     const CImageArrayView view = CheckImageArray(image, keepAlive);
     CRaster result;
     int nShownRows = 0;
-    CInterruptWatch interrupt;
-    try {
-        py::gil_scoped_release release;
-        // The steps run on this thread, which is where the plain switch is read.
-        const CPlainCodeScope plainScope(bPlain);
-        const CThreadCountScope threadScope(nThreads);
-        RunRecipeOnArray(resolved, view, interrupt.Progress(), result, nShownRows);
-    } catch (const CRefusedError&) {
-        if (!interrupt.End())
-            throw;
-        RaiseKeyboardInterrupt();
-    }
-    if (interrupt.End())
-        RaiseKeyboardInterrupt();
+    RunInterruptibly(bPlain, nThreads,
+                     [&](CProgress& progress) { RunRecipeOnArray(resolved, view, progress, result, nShownRows); });
     return ArrayFromRaster(result, nShownRows);
 }
 

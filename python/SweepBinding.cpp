@@ -3,6 +3,7 @@
 #include "ArrayRaster.h"
 #include "CallErrors.h"
 #include "Interrupt.h"
+#include "PathArgument.h"
 #include "RunOptions.h"
 
 #include "command/CommandOptions.h"
@@ -124,12 +125,6 @@ py::dict OptionsDict(const CSweepRun& run)
         if (const COptionDescriptor* option = FindCommandOption(name))
             options[py::str(OptionKeyword(*option))] = PythonValue(*option, text);
     return options;
-}
-
-[[noreturn]] void RaiseKeyboardInterrupt()
-{
-    PyErr_SetNone(PyExc_KeyboardInterrupt);
-    throw py::error_already_set();
 }
 
 // [(options, picture, label)] for corvala.sweep to wrap.
