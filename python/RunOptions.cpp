@@ -119,19 +119,25 @@ bool TakeLabelsKeyword(const CCommandInfo& command, py::dict& keywords)
     return bool(py::bool_(labels));
 }
 
+const COptionDescriptor& OptionOfKeyword(const CCommandInfo& command, const std::string& strKeyword, bool bLabels)
+{
+    std::string strName = strKeyword;
+    std::replace(strName.begin(), strName.end(), '_', '-');
+    const COptionDescriptor* option = FindCommandOption(strName);
+    // Only the underscore spelling is Python's.
+    if (!option || !CommandReadsOption(command, *option) || strKeyword != OptionKeyword(*option))
+        throw py::type_error(std::string(command.pszCliName) + " takes no keyword '" +
+                             EscapeControlCharacters(strKeyword) +
+                             "' (its keywords: " + RunKeywordNames(command, bLabels) + ")");
+    return *option;
+}
+
 CCommandParams ParseRunKeywords(const CCommandInfo& command, const py::dict& keywords)
 {
     std::vector<COptionValue> values;
     for (const auto& [key, value] : keywords) {
         const std::string strKeyword = py::str(key);
-        std::string strName = strKeyword;
-        std::replace(strName.begin(), strName.end(), '_', '-');
-        const COptionDescriptor* option = FindCommandOption(strName);
-        // Only the underscore spelling is Python's.
-        if (!option || !CommandReadsOption(command, *option) || strKeyword != OptionKeyword(*option))
-            throw py::type_error(std::string(command.pszCliName) + " takes no keyword '" +
-                                 EscapeControlCharacters(strKeyword) + "' (its keywords: " + RunKeywordNames(command) +
-                                 ")");
+        const COptionDescriptor* option = &OptionOfKeyword(command, strKeyword);
         if (value.is_none())
             continue;
         values.emplace_back(option->pszName, OptionText(*option, value));

@@ -1,6 +1,7 @@
 #pragma once
 // corvala.run's keyword options turned into option texts for the command table's own parser, so that a
 // value means the same as on the command line and a bad one gets the same message.
+#include "command/CommandOptions.h"
 #include "command/CommandTable.h"
 
 #include <pybind11/pybind11.h>
@@ -22,3 +23,8 @@ bool TakeLabelsKeyword(const CCommandInfo& command, pybind11::dict& keywords);
 // "mask, formula, output_type, inverse, threads, plain": every keyword the command's function takes
 // (and labels, for a command with a labelled form, unless bLabels is false: sweeps take none).
 std::string RunKeywordNames(const CCommandInfo& command, bool bLabels = true);
+
+// The option a keyword names for the command, in its underscore spelling only; TypeError naming
+// the command's keywords (RunKeywordNames with bLabels) for any other.
+const COptionDescriptor& OptionOfKeyword(const CCommandInfo& command, const std::string& strKeyword,
+                                         bool bLabels = true);

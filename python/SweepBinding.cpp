@@ -71,13 +71,7 @@ CSweepRequest SweepRequestOf(const CCommandInfo& command, const py::dict& lists,
     request.pCommand = &command;
     for (const auto& [key, value] : lists) {
         const std::string strKeyword = py::str(key);
-        std::string strName = strKeyword;
-        std::replace(strName.begin(), strName.end(), '_', '-');
-        const COptionDescriptor* option = FindCommandOption(strName);
-        if (!option || !CommandReadsOption(command, *option) || strKeyword != OptionKeyword(*option))
-            throw py::type_error(std::string(command.pszCliName) + " takes no keyword '" +
-                                 EscapeControlCharacters(strKeyword) +
-                                 "' (its keywords: " + RunKeywordNames(command, false) + ")");
+        const COptionDescriptor* option = &OptionOfKeyword(command, strKeyword, false);
         keep.push_back(py::reinterpret_borrow<py::object>(value));
         CSweepAxis& axis = request.axes.emplace_back();
         axis.strOption = option->pszName;
