@@ -149,28 +149,7 @@ void UpdateRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F 
 template <class F>
 void WriteRasterFromColumns(CRaster& result, int x0, int x1, int y0, int y1, F make)
 {
-    const int h = result.Height();
-    // Bands of tile columns write separate pixels, so they run across threads.
-    const int nBand = (RowsPerChunk(h) + kTransposeTile - 1) / kTransposeTile * kTransposeTile;
-    ParallelForChunks(x0, x1, nBand, [&](int xBand, int xEnd) {
-        COLORREF tile[kTransposeTile][kTransposeTile];
-        for (int xs = xBand; xs < xEnd; xs += kTransposeTile) {
-            const int nx = xEnd - xs < kTransposeTile ? xEnd - xs : kTransposeTile;
-            for (int ys = y0; ys < y1; ys += kTransposeTile) {
-                const int ny = y1 - ys < kTransposeTile ? y1 - ys : kTransposeTile;
-                for (int k = 0; k < nx; ++k) {
-                    const std::size_t base = std::size_t(xs + k) * std::size_t(h) + std::size_t(ys);
-                    for (int j = 0; j < ny; ++j)
-                        tile[j][k] = make(base + std::size_t(j));
-                }
-                for (int j = 0; j < ny; ++j) {
-                    COLORREF* pRow = result.row(ys + j).data() + xs;
-                    for (int k = 0; k < nx; ++k)
-                        pRow[k] = tile[j][k];
-                }
-            }
-        }
-    });
+    UpdateRasterFromColumns(result, x0, x1, y0, y1, make, [](COLORREF, COLORREF value) { return value; });
 }
 
 using CBytePlane = CPlane<std::uint8_t>;
