@@ -15,26 +15,6 @@
 #include <string>
 
 namespace {
-CRaster RandomRaster(int w, int h, std::uint32_t nSeed)
-{
-    CRandom random(nSeed);
-    CRaster raster;
-    raster.Create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            raster.SetPixel(x, y, RGB(random.rand() % 256, random.rand() % 256, random.rand() % 256));
-    return raster;
-}
-
-CGrid RandomGrid(int w, int h, int nPercent, CRandom& random)
-{
-    CGrid grid(w, h);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            grid.At(x, y) = random.rand() % 100 < nPercent ? CGrid::kEdge : CGrid::kNone;
-    return grid;
-}
-
 // Hands out the generator's draws through the general interface.
 class CForwardedDraws final : public CDrawSource {
 public:

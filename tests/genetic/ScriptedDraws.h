@@ -1,6 +1,8 @@
 #pragma once
-// Draw sources and grid helpers for the genetic engine's tests.
+// Draw sources, random pictures and grid helpers for the genetic engine's tests.
 #include "genetic/GeneticEngine.h"
+#include "platform/Random.h"
+#include "platform/Raster.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +54,26 @@ inline std::string GridText(const CGrid& grid)
         text += '\n';
     }
     return text;
+}
+
+// A picture of random colours, the same for a seed.
+inline CRaster RandomRaster(int w, int h, std::uint32_t nSeed)
+{
+    CRandom random(nSeed);
+    CRaster raster;
+    raster.Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            raster.SetPixel(x, y, RGB(random.rand() % 256, random.rand() % 256, random.rand() % 256));
+    return raster;
+}
+
+// Edges in about nPercent of the cells.
+inline CGrid RandomGrid(int w, int h, int nPercent, CRandom& random)
+{
+    CGrid grid(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            grid.At(x, y) = random.rand() % 100 < nPercent ? CGrid::kEdge : CGrid::kNone;
+    return grid;
 }
