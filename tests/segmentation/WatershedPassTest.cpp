@@ -183,27 +183,6 @@ TEST(WatershedPass, ChannelPassesMatchTheRules)
     }
 }
 
-namespace {
-// A photograph of the shared test images as a raster; empty when the folder is absent.
-CRaster ReadPhoto(const std::string& strName)
-{
-    CRaster photo;
-    const std::string strPath = TestDataPath("photos/" + strName);
-    CFile file;
-    if (strPath.empty() || !file.Open(strPath, CFile::modeRead))
-        return photo;
-    const CBlockOwner owner(ReadBmpFile(file));
-    int w = 0, h = 0;
-    DibImageSize(owner.Get(), w, h);
-    CPalette palette;
-    const bool bPalette = DibCreatePalette(owner.Get(), palette);
-    const RECT rc{0, 0, w, h};
-    if (w > 0 && h > 0 && photo.Create(w, h))
-        DibPaint(photo, rc, owner.Get(), rc, bPalette ? &palette : nullptr);
-    return photo;
-}
-} // namespace
-
 // The command with UsePlainCode() and without: the same pictures and the same stage texts, on odd
 // sizes and on photographs, cropped to keep the plain runs short.
 TEST(WatershedPass, CommandMatchesItsPlainVersion)

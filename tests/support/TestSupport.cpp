@@ -1,5 +1,10 @@
 #include "support/TestSupport.h"
 
+#include "dib/Dib.h"
+#include "dib/DibBlock.h"
+#include "dib/Myfile.h"
+#include "platform/File.h"
+
 #include <filesystem>
 
 CRaster MakeRaster(std::initializer_list<std::initializer_list<COLORREF>> rows)
@@ -59,4 +64,22 @@ std::string TestDataPath(const std::string& strRelative)
 {
     const std::filesystem::path path = std::filesystem::path(CORVALA_TESTDATA) / strRelative;
     return std::filesystem::exists(path) ? path.string() : std::string();
+}
+
+CRaster ReadPhoto(const std::string& strName)
+{
+    CRaster photo;
+    const std::string strPath = TestDataPath("photos/" + strName);
+    CFile file;
+    if (strPath.empty() || !file.Open(strPath, CFile::modeRead))
+        return photo;
+    const CBlockOwner owner(ReadBmpFile(file));
+    int w = 0, h = 0;
+    DibImageSize(owner.Get(), w, h);
+    CPalette palette;
+    const bool bPalette = DibCreatePalette(owner.Get(), palette);
+    const RECT rc{0, 0, w, h};
+    if (w > 0 && h > 0 && photo.Create(w, h))
+        DibPaint(photo, rc, owner.Get(), rc, bPalette ? &palette : nullptr);
+    return photo;
 }

@@ -48,3 +48,6 @@ private:
 
 // Path of a file under the shared test images, or "" when that folder is absent (tests then skip).
 std::string TestDataPath(const std::string& strRelative);
+
+// A photograph of the shared test images (photos/NAME) as a raster; empty when the folder is absent.
+CRaster ReadPhoto(const std::string& strName);

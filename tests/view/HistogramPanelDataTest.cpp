@@ -25,23 +25,6 @@ std::map<int, std::int64_t> PlainCount(const CRaster& picture, int nChannel)
         }
     return counts;
 }
-CRaster ReadPhoto(const std::string& strName)
-{
-    CRaster photo;
-    const std::string strPath = TestDataPath("photos/" + strName);
-    CFile file;
-    if (strPath.empty() || !file.Open(strPath, CFile::modeRead))
-        return photo;
-    const CBlockOwner owner(ReadBmpFile(file));
-    int w = 0, h = 0;
-    DibImageSize(owner.Get(), w, h);
-    CPalette palette;
-    const bool bPalette = DibCreatePalette(owner.Get(), palette);
-    const RECT rc{0, 0, w, h};
-    if (w > 0 && h > 0 && photo.Create(w, h))
-        DibPaint(photo, rc, owner.Get(), rc, bPalette ? &palette : nullptr);
-    return photo;
-}
 } // namespace
 
 TEST(HistogramPanelData, CountsOfAPhotoEqualAPlainCountAndTheStatisticsFollow)
